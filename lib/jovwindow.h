@@ -1,0 +1,100 @@
+// The application window: one per program, with a 4-channel back buffer of
+// its client size, a frame timer and a frame limiter.
+#pragma once
+
+#include "jovimage.h"
+#include "platform/platform.h"
+
+#include <cstdint>
+
+// High-resolution timer on the system's performance counter.
+class FrameTimer {
+public:
+    FrameTimer();
+
+    bool start();   // false when the counter frequency cannot be read
+    void update();  // measures the step since the last start or update
+    float getDelta() const { return mDelta; }
+    float getTotal() const;  // seconds from start to the latest update
+    void setPaused(bool paused) { mPaused = paused; }
+
+private:
+    int64_t mStartCount;
+    int64_t mLastCount;
+    double mSecondsPerCount;
+    float mDelta;
+    bool mPaused;
+};
+
+struct WindowDesc {
+    const char* title;
+    uint32_t style;
+    uint32_t exStyle;
+    int32_t width;   // client area
+    int32_t height;  // client area
+    int32_t x;       // negative: the system's default position
+    int32_t y;
+};
+
+class Window {
+public:
+    Window();
+    virtual bool create(plat::Instance* instance, const WindowDesc* desc);
+    virtual plat::LResult msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+    virtual ~Window();
+
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    bool registerClass();
+    bool createBackBuffer();
+    void present();
+
+    plat::NativeWindow* getHwnd() const { return mHwnd; }
+    Image* getBackBuffer() const { return mBackBuff; }
+    plat::DeviceContext* getBackBufferDC() const;
+    int32_t getClientWidth() const { return mRect.right; }
+    int32_t getClientHeight() const { return mRect.bottom; }
+    bool isActive() const { return mActive; }
+    bool isFullscreen() const { return mFullscreen; }
+    int32_t getFPS() const { return mFPS; }
+
+    void setFPS(unsigned int desiredFPS);
+    float getElapsed() const { return mElapsed; }
+    float getTargetFrameTime() const { return mTargetFrameTime; }
+    FrameTimer* getTimer() const { return mTimer; }
+
+    // Frame limiter: true when a frame is due (the input table is then fresh).
+    bool tick();
+    void updateFPS(float frameTime);
+
+    // Extras.
+    void drawText(const char* text, uint32_t color, int x, int y);
+    void drawFPS(uint32_t color, int x, int y);
+    void clearBackBuffer(uint8_t red, uint8_t blue, uint8_t green);
+    bool setWindowSize(int wid, int hgt);
+    bool setStyle(uint32_t style, uint32_t exStyle);
+    bool setClientSize(int wid, int hgt);
+    bool toggleFullscreen();
+
+private:
+    plat::Instance* mHInstance;
+    plat::NativeWindow* mHwnd;
+    plat::DeviceContext* mHDC;
+    Rect mRect;
+    uint32_t mStyle;
+    uint32_t mExStyle;
+    bool mFullscreen;
+    bool mActive;
+    float mTargetFrameTime;
+    float mElapsed;
+    int32_t mFPS;
+    Image* mBackBuff;
+    FrameTimer* mTimer;
+};
+
+// The window procedure registered with the class.
+plat::LResult staticWndProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WParam wParam, plat::LParam lParam);
+
+// The one window object, and the pointer everybody reaches it through.
+extern Window* const gWindow;

@@ -1,0 +1,9 @@
+#include "headless_internal.h"
+
+namespace headless {
+namespace detail {
+
+void resetVideo() {}
+
+}  // namespace detail
+}  // namespace headless

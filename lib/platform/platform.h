@@ -1,0 +1,317 @@
+// The platform layer: every operation the library and the editor need from
+// the system, in one list. A backend (headless/, sdl/) defines each function
+// declared here; portable code includes only this header.
+//
+// The model is a classic desktop window system: memory device contexts with
+// bitmaps selected into them, windows bound to a procedure that receives
+// messages, a polled key table, a high-resolution counter, modal dialogs.
+// Results follow that model too: null handles, false or 0 mean failure.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+// ---------------------------------------------------------------------------
+// Handles. Opaque outside the backends.
+struct DeviceContext;
+struct Bitmap;
+struct NativeWindow;
+struct Instance;
+struct Cursor;
+
+struct Point {
+    int32_t x;
+    int32_t y;
+};
+
+// Same layout as the library's Rect: right and bottom exclusive.
+struct Box {
+    int32_t left;
+    int32_t top;
+    int32_t right;
+    int32_t bottom;
+};
+
+// ---------------------------------------------------------------------------
+// Memory device contexts and bitmaps. Pixel memory is plain memory in every
+// backend: bottom-up lines, 24 or 32 bits per pixel, bytes blue, green, red
+// (and a fourth byte nobody but the library interprets), each line padded to
+// a multiple of 4 bytes.
+
+// Uncompressed header of a device-independent bitmap (40 bytes).
+struct BitmapHeader {
+    uint32_t size = 40;
+    int32_t width = 0;
+    int32_t height = 0;  // positive: bottom-up lines
+    uint16_t planes = 1;
+    uint16_t bitCount = 0;  // 24 or 32
+    uint32_t compression = 0;  // kCompressionRgb
+    uint32_t sizeImage = 0;
+    int32_t xPelsPerMeter = 0;
+    int32_t yPelsPerMeter = 0;
+    uint32_t clrUsed = 0;
+    uint32_t clrImportant = 0;
+};
+constexpr uint32_t kCompressionRgb = 0;
+
+// Description of a bitmap as getBitmapInfo fills it: 24 bytes.
+struct BitmapInfo {
+    int32_t type;
+    int32_t width;
+    int32_t height;
+    int32_t widthBytes;
+    uint16_t planes;
+    uint16_t bitsPerPixel;
+    uint32_t reserved;
+};
+constexpr int kBitmapInfoSize = 24;
+static_assert(sizeof(BitmapInfo) == kBitmapInfoSize, "bitmap description is 24 bytes");
+
+// Largest side and byte count a bitmap may have; larger requests fail.
+constexpr int32_t kMaxBitmapSide = 16384;
+constexpr int64_t kMaxBitmapBytes = int64_t(1) << 30;
+
+// A new memory context compatible with the screen; it starts with a 1 x 1
+// stock bitmap selected. Null on failure.
+DeviceContext* createMemoryDC();
+// A bitmap of the header's size whose pixel memory is zero-filled; *bits
+// receives the first byte of line 0. Null (and *bits null) on failure,
+// including sizes outside the limits above or bit counts other than 24/32.
+Bitmap* createDibSection(DeviceContext* dc, const BitmapHeader& header, uint8_t** bits);
+// Selects the bitmap into the context and returns the one selected before,
+// or null on failure (null arguments, or a bitmap selected elsewhere).
+Bitmap* selectBitmap(DeviceContext* dc, Bitmap* bitmap);
+// Deletes a bitmap that is not selected into any context. False otherwise.
+bool deleteBitmap(Bitmap* bitmap);
+// Deletes a memory context (its stock bitmap with it). False for null or a
+// window's context.
+bool deleteDC(DeviceContext* dc);
+// Copies a width x height block from src at (sx, sy) to dst at (dx, dy),
+// top-left origin on both sides, clipped to both bitmaps (never reads or
+// writes outside them). dst may be a window's context: the block then goes
+// to the window. Converts between 24 and 32 bits per pixel. False on failure.
+bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
+            DeviceContext* src, int32_t sx, int32_t sy);
+// Fills *info with the bitmap's description and returns the number of bytes
+// written (kBitmapInfoSize), or 0 when size is too small or bitmap is null.
+int getBitmapInfo(Bitmap* bitmap, int size, BitmapInfo* info);
+
+// Bitmap resources: BMP files compiled into the executable (see the CMake
+// function jov_add_bitmap_resources). Null when no resource has that id or
+// it cannot be decoded. The caller deletes the bitmap.
+Bitmap* loadBitmapResource(uint16_t id);
+
+// ---------------------------------------------------------------------------
+// Text into a device context, with the context's font (a system sans-serif in
+// the real backend). Only glyph strokes change pixels in transparent mode;
+// the fourth byte of a 32-bit pixel is never written.
+constexpr int kBkTransparent = 1;
+constexpr int kBkOpaque = 2;  // default: the text's box is filled with the background colour
+constexpr unsigned kDrawTextLeft = 0x0;
+constexpr unsigned kDrawTextRight = 0x2;
+
+int setBkMode(DeviceContext* dc, int mode);  // previous mode, 0 on failure
+int getBkMode(DeviceContext* dc);
+// Colours in the form 0x00BBGGRR (red in the lowest byte). Default black.
+uint32_t setTextColor(DeviceContext* dc, uint32_t color);  // previous colour
+uint32_t getTextColor(DeviceContext* dc);
+// Text with the top-left of its box at (x, y). len bytes of text.
+bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len);
+// Text on the top line of rect, left- or right-aligned (kDrawText*), clipped
+// to rect. len < 0: up to the terminating zero. Returns the line height, 0 on
+// failure.
+int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned format);
+
+// ---------------------------------------------------------------------------
+// Windows and messages.
+using LResult = intptr_t;
+using WParam = uintptr_t;
+using LParam = intptr_t;
+using WindowProc = LResult (*)(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
+
+// Message numbers.
+constexpr uint32_t kMsgCreate = 0x0001;    // lParam: const CreateInfo*
+constexpr uint32_t kMsgDestroy = 0x0002;
+constexpr uint32_t kMsgActivate = 0x0006;  // wParam low word: kInactive / kActive / kClickActive; high word: minimised
+constexpr uint32_t kMsgPaint = 0x000F;
+constexpr uint32_t kMsgClose = 0x0010;     // default processing destroys the window
+constexpr uint32_t kMsgQuit = 0x0012;      // wParam: exit value
+constexpr uint32_t kMsgNcCreate = 0x0081;  // arrives before kMsgCreate
+constexpr uint32_t kMsgKeyDown = 0x0100;   // wParam: virtual-key number
+constexpr uint32_t kMsgKeyUp = 0x0101;
+constexpr uint32_t kMsgChar = 0x0102;      // posted by translateMessage for printable keys
+
+constexpr uint16_t kInactive = 0;
+constexpr uint16_t kActive = 1;
+constexpr uint16_t kClickActive = 2;
+
+struct CreateInfo {
+    void* createParam;  // the last argument of createWindow
+};
+
+struct Message {
+    NativeWindow* window;
+    uint32_t msg;
+    WParam wParam;
+    LParam lParam;
+};
+
+// Window styles (bits) and the default-position value.
+constexpr uint32_t kStylePopup = 0x80000000u;
+constexpr uint32_t kStyleClipSiblings = 0x04000000u;
+constexpr uint32_t kStyleClipChildren = 0x02000000u;
+constexpr uint32_t kStyleCaption = 0x00C00000u;
+constexpr uint32_t kStyleSysMenu = 0x00080000u;
+constexpr uint32_t kStyleThickFrame = 0x00040000u;
+constexpr uint32_t kExStyleAppWindow = 0x00040000u;
+constexpr int32_t kUseDefault = int32_t(0x80000000u);
+
+// Class styles.
+constexpr uint32_t kClassOwnDC = 0x0020;
+constexpr uint32_t kClassHRedraw = 0x0002;
+constexpr uint32_t kClassVRedraw = 0x0001;
+
+struct WindowClass {
+    uint32_t style;
+    WindowProc proc;
+    Instance* instance;
+    Cursor* cursor;
+    const char* name;
+};
+
+Instance* getModuleInstance();
+Cursor* loadArrowCursor();  // the shared system arrow; never freed
+bool registerClass(const WindowClass& cls);  // false when it cannot be registered (or the name is taken)
+
+// Grows a client rectangle in place to the outer window rectangle for the
+// styles (no menu when menu is false). The real backend's frame may be empty.
+bool adjustWindowRect(Box& rect, uint32_t style, bool menu, uint32_t exStyle);
+
+// Creates a window of the registered class. Before it returns, the class's
+// procedure receives kMsgNcCreate and then kMsgCreate with a CreateInfo that
+// carries createParam. x or y kUseDefault: the system chooses. The window is
+// hidden until showWindow. Null on failure (unknown class, no display, ...).
+NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title,
+                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
+                           Instance* instance, void* createParam);
+// Destroys the window: its procedure receives kMsgDestroy first.
+bool destroyWindow(NativeWindow* window);
+
+// One pointer-sized slot per window, 0 until set. setUserData returns the old value.
+intptr_t setUserData(NativeWindow* window, intptr_t value);
+intptr_t getUserData(NativeWindow* window);
+
+constexpr int kShowNormal = 1;
+constexpr int kShow = 5;
+bool showWindow(NativeWindow* window, int command);  // true if it was visible before
+bool updateWindow(NativeWindow* window);
+
+bool getClientRect(NativeWindow* window, Box& rect);  // left, top 0
+bool getWindowRect(NativeWindow* window, Box& rect);  // outer, screen coordinates
+DeviceContext* getWindowDC(NativeWindow* window);     // null on failure; owned by the window
+
+// Takes the next waiting message (any window of this thread) without
+// blocking: false when none is waiting. Pending system events are turned
+// into messages here.
+bool peekMessage(Message& msg);
+void translateMessage(const Message& msg);
+LResult dispatchMessage(const Message& msg);
+LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
+void postQuitMessage(int exitCode);
+LResult sendMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
+
+// Debugger output: standard error on this platform.
+void debugOutput(const char* text);
+
+// ---------------------------------------------------------------------------
+// Window geometry, styles, placement, display.
+constexpr unsigned kPosNoSize = 0x0001;
+constexpr unsigned kPosNoMove = 0x0002;
+constexpr unsigned kPosNoZOrder = 0x0004;
+constexpr unsigned kPosFrameChanged = 0x0020;
+constexpr unsigned kPosNoCopyBits = 0x0100;
+
+bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int32_t height,
+                  unsigned flags);
+// Set the style or extended style and return the previous value. A 0 result
+// is a failure only when getLastError() is then nonzero.
+uint32_t setWindowStyle(NativeWindow* window, uint32_t style);
+uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle);
+void setLastError(uint32_t error);
+uint32_t getLastError();
+
+struct WindowPlacement {
+    int showCommand;
+    Point minPosition;
+    Point maxPosition;
+    Box normalPosition;  // the restored outer rectangle, screen coordinates
+};
+bool getWindowPlacement(NativeWindow* window, WindowPlacement& placement);
+bool setWindowPlacement(NativeWindow* window, const WindowPlacement& placement);
+
+struct DisplayMode {
+    uint32_t bitsPerPixel;
+    uint32_t width;
+    uint32_t height;
+    uint32_t frequency;
+};
+bool getCurrentDisplayMode(DisplayMode& mode);  // the primary display; false on failure
+
+// ---------------------------------------------------------------------------
+// Clock.
+bool queryPerformanceFrequency(int64_t& countsPerSecond);  // false when unavailable
+bool queryPerformanceCounter(int64_t& count);              // never decreasing
+
+// ---------------------------------------------------------------------------
+// Keyboard, mouse, cursor. Keys are virtual-key numbers: 1 left button,
+// 2 right, 4 middle, 0x10 Shift, 0x11 Ctrl (either side), 0x1B Escape,
+// 0x20 Space, 0x25-0x28 arrows, 0x30-0x39 digits, 0x41-0x5A letters.
+constexpr int kVkLButton = 0x01;
+constexpr int kVkRButton = 0x02;
+constexpr int kVkMButton = 0x04;
+constexpr int kVkShift = 0x10;
+constexpr int kVkControl = 0x11;
+constexpr int kVkEscape = 0x1B;
+constexpr int kVkSpace = 0x20;
+constexpr int kVkLeft = 0x25;
+constexpr int kVkUp = 0x26;
+constexpr int kVkRight = 0x27;
+constexpr int kVkDown = 0x28;
+
+// High bit (0x8000) set while the key is down, or was pressed since the
+// previous poll of that key (so a tap between two polls is not lost).
+int16_t getAsyncKeyState(int virtualKey);
+bool getCursorPos(Point& screenPos);
+bool setCursorPos(int32_t x, int32_t y);
+bool screenToClient(NativeWindow* window, Point& pos);
+
+// ---------------------------------------------------------------------------
+// Modal file dialogs and message boxes.
+constexpr uint32_t kDlgPathMustExist = 0x0800;  // the folder must exist
+constexpr uint32_t kDlgFileMustExist = 0x1000;  // the file must exist (open dialogs only)
+
+struct FileDialog {
+    NativeWindow* owner;
+    const char* filter;      // pairs of NUL-ended texts (name, pattern), ended by one more NUL
+    uint32_t filterIndex;
+    char* file;              // in: initial name (may be empty); out: the chosen path
+    uint32_t maxFile;        // size of the file buffer, terminating zero included
+    const char* initialDir;
+    const char* title;
+    uint32_t flags;
+    const char* defExt;      // appended (with a dot) to a name typed without extension
+};
+// True when a file was chosen: its path is in file. False when cancelled, or
+// when the path would not fit in maxFile bytes (the user is told; the buffer
+// then holds an empty name).
+bool getOpenFileName(FileDialog& dialog);
+bool getSaveFileName(FileDialog& dialog);
+
+constexpr unsigned kMbOk = 0x0;
+constexpr unsigned kMbIconError = 0x10;
+constexpr int kIdOk = 1;
+// Modal; returns the button pressed (kIdOk), 0 on failure.
+int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
+
+}  // namespace plat
