@@ -1,0 +1,52 @@
+#!/usr/bin/env bash
+# Fuzzes the image file loaders: ./fuzz.sh [seconds per target] (default 60).
+# Installs clang if missing, builds the libFuzzer targets into build-fuzz,
+# seeds each corpus with small valid and broken files, runs every target for
+# the given time and prints its executions. Exits non-zero when any target
+# crashes; the crashing input is left in build-fuzz/crashes/.
+source "$(dirname "$0")/scripts/setup.sh"
+
+FUZZ_SECONDS="${1:-60}"
+if ! [[ "$FUZZ_SECONDS" =~ ^[1-9][0-9]*$ ]]; then
+  echo "usage: $0 [seconds per target]" >&2
+  exit 2
+fi
+
+ensure_packages build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev
+
+BUILD="$ROOT/build-fuzz"
+TARGETS=(bmp tga png)
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+  -DJOV_FUZZ=ON -DJOV_SANITIZE=ON -DJOV_SDL=OFF -DJOV_BENCH=OFF >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds "${TARGETS[@]/#/fuzz_}"
+
+# The seeds are rewritten on every run; what the fuzzer found stays beside them.
+"$BUILD/bin/fuzz_seeds" "$BUILD/corpus"
+mkdir -p "$BUILD/crashes" "$BUILD/logs"
+
+failed=()
+summary=()
+for target in "${TARGETS[@]}"; do
+  echo "Fuzzing $target for $FUZZ_SECONDS s..."
+  log="$BUILD/logs/fuzz_$target.log"
+  status=0
+  # close_fd_mask=2 silences libpng's messages; crash reports still appear.
+  "$BUILD/bin/fuzz_$target" "$BUILD/corpus/$target" -max_total_time="$FUZZ_SECONDS" \
+    -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$BUILD/crashes/$target-" >"$log" 2>&1 || status=$?
+  runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  files="$(find "$BUILD/corpus/$target" -type f | wc -l)"
+  summary+=("$(printf '%-4s %12s executions  %6s corpus files' "$target" "${runs:-?}" "$files")")
+  if [ "$status" -ne 0 ]; then
+    failed+=("$target")
+    echo "fuzz_$target failed (exit $status); the end of $log:" >&2
+    tail -n 40 "$log" >&2
+  fi
+done
+
+printf '%s\n' "${summary[@]}"
+if [ ${#failed[@]} -ne 0 ]; then
+  echo "Crashes in: ${failed[*]} (inputs in $BUILD/crashes/)" >&2
+  exit 1
+fi
+echo "No crashes."

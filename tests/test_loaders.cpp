@@ -1,0 +1,530 @@
+// The image loaders: BMP, TGA, PNG files and bitmap resources, valid,
+// refused, cut short and hostile.
+#include "imagefiles.h"
+#include "jovimage.h"
+#include "platform/headless/headless.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace imagefiles;
+
+namespace {
+
+// Identifiers of the resources embedded into this test (tests/CMakeLists.txt).
+constexpr uint16_t kResource24 = 101;
+constexpr uint16_t kResource32 = 102;
+
+enum class Format { Bmp, Tga, Png };
+
+const char* formatName(Format format)
+{
+    switch (format) {
+    case Format::Bmp: return "BMP";
+    case Format::Tga: return "TGA";
+    case Format::Png: return "PNG";
+    }
+    return "?";
+}
+
+bool load(Image& image, Format format, const char* path)
+{
+    switch (format) {
+    case Format::Bmp: return image.loadBMP(path);
+    case Format::Tga: return image.loadTGA(path);
+    case Format::Png: return image.loadPNG(path);
+    }
+    return false;
+}
+
+Bytes line(const Image& image, int32_t lineNum, size_t count)
+{
+    const uint8_t* p = image.getLinePtr(lineNum);
+    return Bytes(p, p + count);
+}
+
+// A top-down RGBA picture for libpng, one {r, g, b, a} per pixel.
+PngPicture rgbaPicture(uint32_t width, uint32_t height, const Bytes& rgba)
+{
+    PngPicture picture;
+    picture.width = width;
+    picture.height = height;
+    picture.rows = rgba;
+    return picture;
+}
+
+class LoaderTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::reset();
+        mDir = makeTempDir();
+    }
+
+    std::string write(const std::string& name, const Bytes& bytes)
+    {
+        const std::string path = mDir + "/" + name;
+        FILE* file = std::fopen(path.c_str(), "wb");
+        EXPECT_NE(file, nullptr) << path;
+        if (file) {
+            const size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), file);
+            EXPECT_EQ(written, bytes.size());
+            std::fclose(file);
+        }
+        return path;
+    }
+
+    // Gives the image earlier content that a load which fails early keeps.
+    static void mark(Image& image)
+    {
+        ASSERT_TRUE(image.create(2, 1, 3));
+        const Bytes marker = {11, 22, 33, 44, 55, 66};
+        std::copy(marker.begin(), marker.end(), image.getLinePtr(0));
+    }
+
+    static void expectMarked(const Image& image)
+    {
+        ASSERT_EQ(image.getWidth(), 2);
+        ASSERT_EQ(image.getHeight(), 1);
+        ASSERT_EQ(image.getChannels(), 3);
+        ASSERT_NE(image.getDC(), nullptr);
+        EXPECT_EQ(line(image, 0, 6), (Bytes{11, 22, 33, 44, 55, 66}));
+    }
+
+    std::string mDir;
+};
+
+// --- PNG -------------------------------------------------------------------
+
+TEST_F(LoaderTest, PngTopLeftRedLandsInTheLastLineAsBgra)
+{
+    const Bytes rgba = {255, 0, 0, 255, 0, 0, 0, 0,   // top row
+                        0, 0, 0, 0, 0, 0, 0, 0};      // bottom row
+    Image image;
+    ASSERT_TRUE(image.loadPNG(write("red.png", pngFile(rgbaPicture(2, 2, rgba))).c_str()));
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getHeight(), 2);
+    EXPECT_EQ(image.getChannels(), 4);
+    EXPECT_EQ(line(image, 1, 8), (Bytes{0, 0, 255, 255, 0, 0, 0, 0}));
+    EXPECT_EQ(line(image, 0, 8), Bytes(8, 0));
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST_F(LoaderTest, PngEveryChannelReorderedPlainAndInterlaced)
+{
+    // 3 x 2, every byte distinct, so any swap of channels, pixels or rows shows.
+    const Bytes rgba = sequence(24);
+    for (bool interlaced : {false, true}) {
+        SCOPED_TRACE(interlaced ? "interlaced" : "plain");
+        PngPicture picture = rgbaPicture(3, 2, rgba);
+        picture.interlaced = interlaced;
+        Image image;
+        ASSERT_TRUE(image.loadPNG(write("seq.png", pngFile(picture)).c_str()));
+        EXPECT_EQ(line(image, 1, 12), (Bytes{3, 2, 1, 4, 7, 6, 5, 8, 11, 10, 9, 12}));
+        EXPECT_EQ(line(image, 0, 12), (Bytes{15, 14, 13, 16, 19, 18, 17, 20, 23, 22, 21, 24}));
+    }
+}
+
+TEST_F(LoaderTest, PngNotEightBitRgbaShowsTheMessageAndKeepsTheImage)
+{
+    PngPicture rgb;
+    rgb.width = 2;
+    rgb.height = 1;
+    rgb.colorType = PNG_COLOR_TYPE_RGB;
+    rgb.rows = sequence(6);
+    PngPicture rgba16 = rgbaPicture(2, 1, sequence(16));
+    rgba16.bitDepth = 16;
+    PngPicture palette;
+    palette.width = 2;
+    palette.height = 1;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.rows = {0, 1};
+    palette.palette = {{255, 0, 0}, {0, 0, 255}};
+    PngPicture grayAlpha;
+    grayAlpha.width = 2;
+    grayAlpha.height = 1;
+    grayAlpha.colorType = PNG_COLOR_TYPE_GRAY_ALPHA;
+    grayAlpha.rows = sequence(4);
+
+    const struct {
+        const char* name;
+        PngPicture picture;
+    } cases[] = {{"8-bit RGB", rgb}, {"16-bit RGBA", rgba16}, {"palette", palette}, {"grey + alpha", grayAlpha}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        const Bytes file = pngFile(c.picture);
+        ASSERT_FALSE(file.empty());
+        Image image;
+        mark(image);
+        EXPECT_FALSE(image.loadPNG(write("refused.png", file).c_str()));
+        expectMarked(image);
+        ASSERT_EQ(headless::messageBoxes().size(), 1u);
+        const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
+        EXPECT_EQ(box.text, "PNG Load Error - only 32 bit supported");
+        EXPECT_EQ(box.caption, "PNG Load Error");
+        EXPECT_EQ(box.type, plat::kMbIconError | plat::kMbOk);
+        EXPECT_FALSE(box.ownerSet);
+    }
+}
+
+TEST_F(LoaderTest, PngDamagedFilesFailSilentlyAndKeepTheImage)
+{
+    const Bytes good = pngFile(rgbaPicture(3, 2, sequence(24)));
+    ASSERT_FALSE(good.empty());
+    const size_t idat = pngChunkOffset(good, "IDAT");
+    ASSERT_LT(idat, good.size());
+
+    Bytes badDataCrc = good;
+    badDataCrc[idat + 9] ^= 0x01;  // a byte of the compressed data
+    Bytes badHeaderCrc = good;
+    badHeaderCrc[8 + 8 + 3] ^= 0x40;  // the low byte of the width
+    const Bytes bmpMagic = bmpFile(1, 1, 24, Bytes(4, 0));
+
+    const struct {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"starts with BM", bmpMagic},
+        {"empty", {}},
+        {"seven signature bytes", Bytes(good.begin(), good.begin() + 7)},
+        {"signature only", Bytes(good.begin(), good.begin() + 8)},
+        {"cut inside the header chunk", Bytes(good.begin(), good.begin() + 20)},
+        {"cut inside the image data", Bytes(good.begin(), good.begin() + long(idat) + 12)},
+        {"cut before the end chunk", Bytes(good.begin(), good.end() - 12)},
+        {"last byte missing", Bytes(good.begin(), good.end() - 1)},
+        {"bad image data checksum", badDataCrc},
+        {"bad header checksum", badHeaderCrc},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        mark(image);
+        EXPECT_FALSE(image.loadPNG(write("damaged.png", c.file).c_str()));
+        expectMarked(image);
+        EXPECT_TRUE(headless::messageBoxes().empty());
+    }
+}
+
+TEST_F(LoaderTest, PngAncillaryChunksDoNotChangeThePixels)
+{
+    const Bytes good = pngFile(rgbaPicture(1, 1, {1, 2, 3, 4}));
+    const size_t idat = pngChunkOffset(good, "IDAT");
+    const std::string text = std::string("Comment") + '\0' + "made by hand";
+    Bytes gamma;
+    putU32BigEndian(gamma, 45455);
+    Bytes damagedText = pngChunk("tEXt", Bytes(text.begin(), text.end()));
+    damagedText.back() ^= 0xFF;  // an ancillary checksum: not worth failing for
+    const Bytes file = Bytes(good.begin(), good.begin() + long(idat)) + pngChunk("gAMA", gamma)
+                       + pngChunk("zTXt", Bytes(50, 0xFF)) + damagedText
+                       + Bytes(good.begin() + long(idat), good.end());
+    Image image;
+    ASSERT_TRUE(image.loadPNG(write("chunks.png", file).c_str()));
+    EXPECT_EQ(line(image, 0, 4), (Bytes{3, 2, 1, 4}));
+}
+
+TEST_F(LoaderTest, PngLoadWorksAgainAfterADamagedOne)
+{
+    const Bytes good = pngFile(rgbaPicture(1, 1, {1, 2, 3, 4}));
+    Image image;
+    EXPECT_FALSE(image.loadPNG(write("cut.png", Bytes(good.begin(), good.end() - 5)).c_str()));
+    ASSERT_TRUE(image.loadPNG(write("good.png", good).c_str()));
+    EXPECT_EQ(line(image, 0, 4), (Bytes{3, 2, 1, 4}));
+}
+
+// --- BMP -------------------------------------------------------------------
+
+TEST_F(LoaderTest, Bmp24BitReadsWholePitchIncludingPadding)
+{
+    const Bytes pixels = sequence(24);  // 2 lines of 12 bytes, 3 of them padding
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("a.bmp", bmpFile(3, 2, 24, pixels)).c_str()));
+    EXPECT_EQ(image.getWidth(), 3);
+    EXPECT_EQ(image.getHeight(), 2);
+    EXPECT_EQ(image.getChannels(), 3);
+    EXPECT_EQ(image.getPitch(), 12);
+    EXPECT_EQ(line(image, 0, 12), Bytes(pixels.begin(), pixels.begin() + 12));
+    EXPECT_EQ(line(image, 1, 12), Bytes(pixels.begin() + 12, pixels.end()));
+}
+
+TEST_F(LoaderTest, Bmp32BitKeepsAlphaAsStored)
+{
+    const Bytes pixels = {1, 2, 3, 0, 4, 5, 6, 77, 7, 8, 9, 255, 10, 11, 12, 128};
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("a.bmp", bmpFile(2, 2, 32, pixels)).c_str()));
+    EXPECT_EQ(image.getChannels(), 4);
+    EXPECT_EQ(line(image, 0, 8), Bytes(pixels.begin(), pixels.begin() + 8));
+    EXPECT_EQ(line(image, 1, 8), Bytes(pixels.begin() + 8, pixels.end()));
+}
+
+TEST_F(LoaderTest, BmpPixelDataIsReadFromItsOffset)
+{
+    // Six bytes (a palette or masks) between the headers and the pixels.
+    const Bytes file = bmpHeaders(1, 1, 24, 60) + Bytes(6, 0xCC) + Bytes{7, 8, 9, 10};
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("a.bmp", file).c_str()));
+    EXPECT_EQ(line(image, 0, 4), (Bytes{7, 8, 9, 10}));
+}
+
+TEST_F(LoaderTest, BmpWithOtherBitCountsIsRefused)
+{
+    for (uint16_t bits : {1, 4, 8, 16, 0, 48, 64, 65535}) {
+        SCOPED_TRACE(bits);
+        Image image;
+        EXPECT_FALSE(image.loadBMP(write("a.bmp", bmpFile(2, 2, bits, Bytes(64, 1))).c_str()));
+        // As a refused create leaves it: the sizes asked for, no pixels.
+        EXPECT_EQ(image.getChannels(), bits / 8);
+        EXPECT_EQ(image.getDC(), nullptr);
+    }
+}
+
+TEST_F(LoaderTest, BmpCutShortKeepsZerosInTheUnreadLines)
+{
+    // 3 x 4 at 24 bits: 4 lines of 12 bytes, of which 18 are in the file.
+    const Bytes pixels = sequence(18);
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("cut.bmp", bmpFile(3, 4, 24, pixels)).c_str()));
+    EXPECT_EQ(image.getHeight(), 4);
+    EXPECT_EQ(line(image, 0, 12), Bytes(pixels.begin(), pixels.begin() + 12));
+    EXPECT_EQ(line(image, 1, 12), Bytes(pixels.begin() + 12, pixels.end()) + Bytes(6, 0));
+    EXPECT_EQ(line(image, 2, 12), Bytes(12, 0));
+    EXPECT_EQ(line(image, 3, 12), Bytes(12, 0));
+}
+
+TEST_F(LoaderTest, BmpWithNoPixelDataAtAllLoadsBlank)
+{
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("empty.bmp", bmpHeaders(2, 2, 32)).c_str()));
+    EXPECT_EQ(line(image, 0, 8), Bytes(8, 0));
+    EXPECT_EQ(line(image, 1, 8), Bytes(8, 0));
+}
+
+TEST_F(LoaderTest, BmpTopDownLoadsTheRightWayUp)
+{
+    // Stored top row first: the file's first row is the picture's top line.
+    const Bytes topRow = {1, 2, 3, 4, 5, 6, 7, 8};
+    const Bytes bottomRow = {9, 10, 11, 12, 13, 14, 15, 16};
+    Image image;
+    ASSERT_TRUE(image.loadBMP(write("td.bmp", bmpFile(2, -2, 32, topRow + bottomRow)).c_str()));
+    EXPECT_EQ(image.getHeight(), 2);
+    EXPECT_EQ(line(image, 1, 8), topRow);
+    EXPECT_EQ(line(image, 0, 8), bottomRow);
+}
+
+// --- TGA -------------------------------------------------------------------
+
+TEST_F(LoaderTest, TgaSkipsTheImageId)
+{
+    const Bytes pixels = sequence(8, 50);
+    const Bytes file = tgaFile(2, 2, 1, 32, pixels, 3);
+    ASSERT_EQ(file[21], 50);  // the first pixel byte
+    Image image;
+    ASSERT_TRUE(image.loadTGA(write("id.tga", file).c_str()));
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getHeight(), 1);
+    EXPECT_EQ(image.getChannels(), 4);
+    EXPECT_EQ(line(image, 0, 8), pixels);
+}
+
+TEST_F(LoaderTest, Tga24BitFillsWidthTimesThreeAndLeavesTheSpareBytes)
+{
+    const Bytes pixels = sequence(18);  // 2 rows of 9 bytes, no padding
+    Image image;
+    ASSERT_TRUE(image.loadTGA(write("a.tga", tgaFile(2, 3, 2, 24, pixels)).c_str()));
+    EXPECT_EQ(image.getPitch(), 12);
+    EXPECT_EQ(line(image, 0, 12), Bytes(pixels.begin(), pixels.begin() + 9) + Bytes(3, 0));
+    EXPECT_EQ(line(image, 1, 12), Bytes(pixels.begin() + 9, pixels.end()) + Bytes(3, 0));
+}
+
+TEST_F(LoaderTest, TgaOtherImageTypesAreRefusedAndKeepTheImage)
+{
+    for (uint8_t type : {0, 1, 3, 9, 10, 11, 32, 255}) {
+        SCOPED_TRACE(int(type));
+        Image image;
+        mark(image);
+        EXPECT_FALSE(image.loadTGA(write("a.tga", tgaFile(type, 2, 2, 32, Bytes(16, 1))).c_str()));
+        expectMarked(image);
+    }
+}
+
+TEST_F(LoaderTest, TgaWithOtherBitCountsIsRefused)
+{
+    for (uint8_t bits : {8, 15, 16, 0, 40, 255}) {
+        SCOPED_TRACE(int(bits));
+        Image image;
+        EXPECT_FALSE(image.loadTGA(write("a.tga", tgaFile(2, 2, 2, bits, Bytes(64, 1))).c_str()));
+        EXPECT_EQ(image.getDC(), nullptr);
+    }
+}
+
+TEST_F(LoaderTest, TgaCutShortFailsButKeepsTheNewSize)
+{
+    // 2 x 4 at 32 bits wants 32 bytes; 20 are there: lines 0 and 1, half of 2.
+    const Bytes pixels = sequence(20);
+    Image image;
+    mark(image);
+    EXPECT_FALSE(image.loadTGA(write("cut.tga", tgaFile(2, 2, 4, 32, pixels)).c_str()));
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getHeight(), 4);
+    EXPECT_EQ(image.getChannels(), 4);
+    EXPECT_EQ(line(image, 0, 8), Bytes(pixels.begin(), pixels.begin() + 8));
+    EXPECT_EQ(line(image, 1, 8), Bytes(pixels.begin() + 8, pixels.begin() + 16));
+    EXPECT_EQ(line(image, 3, 8), Bytes(8, 0));
+}
+
+// --- All files -------------------------------------------------------------
+
+TEST_F(LoaderTest, NullPathAndMissingFileFail)
+{
+    const std::string missing = mDir + "/missing";
+    for (Format format : {Format::Bmp, Format::Tga, Format::Png}) {
+        SCOPED_TRACE(formatName(format));
+        Image image;
+        mark(image);
+        EXPECT_FALSE(load(image, format, nullptr));
+        EXPECT_FALSE(load(image, format, missing.c_str()));
+        EXPECT_FALSE(load(image, format, mDir.c_str())) << "a folder";
+        expectMarked(image);
+    }
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+// Files no encoder writes: sizes that are absurd, negative, or whose byte
+// count overflows; offsets past the end; headers cut short. Each fails
+// before the image is touched, and nothing is read or written out of bounds
+// (the sanitizer build checks the latter).
+TEST_F(LoaderTest, HostileFilesFailAndKeepTheImage)
+{
+    const Bytes someBytes = sequence(64);
+    const Bytes bmpValid = bmpFile(2, 2, 24, Bytes(16, 1));
+    const Bytes pngEnd = pngChunk("IEND", {});
+    Bytes pngBadLength = pngSignature() + pngHeaderChunk(1, 1);
+    putU32BigEndian(pngBadLength, 0xFFFFFFFFu);
+    pngBadLength = pngBadLength + Bytes{'I', 'D', 'A', 'T'} + someBytes;
+    Bytes pngLongText = pngSignature() + pngHeaderChunk(1, 1);
+    putU32BigEndian(pngLongText, 0x7FFFFFFFu);
+    pngLongText = pngLongText + Bytes{'t', 'E', 'X', 't'} + someBytes;
+
+    const struct {
+        const char* name;
+        Format format;
+        Bytes file;
+    } cases[] = {
+        {"BMP width 0", Format::Bmp, bmpHeaders(0, 2, 24) + someBytes},
+        {"BMP height 0", Format::Bmp, bmpHeaders(2, 0, 24) + someBytes},
+        {"BMP width -1", Format::Bmp, bmpHeaders(-1, 2, 24) + someBytes},
+        {"BMP width INT32_MIN", Format::Bmp, bmpHeaders(INT32_MIN, 2, 32) + someBytes},
+        {"BMP height INT32_MIN", Format::Bmp, bmpHeaders(2, INT32_MIN, 32) + someBytes},
+        {"BMP width 2^31-1", Format::Bmp, bmpHeaders(INT32_MAX, 1, 24) + someBytes},
+        {"BMP width 2^30, 4 bytes a pixel", Format::Bmp, bmpHeaders(1 << 30, 1, 32) + someBytes},
+        {"BMP width 2^30+1, 3 bytes a pixel", Format::Bmp, bmpHeaders((1 << 30) + 1, 1, 24) + someBytes},
+        {"BMP width 16385", Format::Bmp, bmpHeaders(16385, 1, 24) + someBytes},
+        {"BMP height -16385", Format::Bmp, bmpHeaders(1, -16385, 24) + someBytes},
+        {"BMP offset 2^32-1", Format::Bmp, bmpHeaders(2, 2, 24, 0xFFFFFFFFu) + someBytes},
+        {"BMP offset 2^31", Format::Bmp, bmpHeaders(2, 2, 24, 0x80000000u) + someBytes},
+        {"BMP offset one past the end", Format::Bmp, bmpHeaders(1, 1, 24, 54 + 4 + 1) + Bytes(4, 1)},
+        {"BMP empty file", Format::Bmp, {}},
+        {"BMP only B", Format::Bmp, {'B'}},
+        {"BMP file header cut", Format::Bmp, Bytes(bmpValid.begin(), bmpValid.begin() + 10)},
+        {"BMP information header cut", Format::Bmp, Bytes(bmpValid.begin(), bmpValid.begin() + 53)},
+        {"BMP magic MB", Format::Bmp, Bytes{'M', 'B'} + Bytes(bmpValid.begin() + 2, bmpValid.end())},
+        {"TGA 65535 x 65535", Format::Tga, tgaFile(2, 65535, 65535, 32, someBytes)},
+        {"TGA 16385 x 1", Format::Tga, tgaFile(2, 16385, 1, 24, someBytes)},
+        {"TGA width 0", Format::Tga, tgaFile(2, 0, 4, 32, someBytes)},
+        {"TGA height 0", Format::Tga, tgaFile(2, 4, 0, 32, someBytes)},
+        {"TGA empty file", Format::Tga, {}},
+        {"TGA two bytes", Format::Tga, {0, 0}},
+        {"TGA header cut before the bit count", Format::Tga, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0}},
+        {"PNG width 2^31-1", Format::Png, pngSignature() + pngHeaderChunk(0x7FFFFFFFu, 1) + pngEnd},
+        {"PNG width 2^32-1", Format::Png, pngSignature() + pngHeaderChunk(0xFFFFFFFFu, 1) + pngEnd},
+        {"PNG width 16385", Format::Png, pngSignature() + pngHeaderChunk(16385, 1) + pngEnd},
+        {"PNG height 16385", Format::Png, pngSignature() + pngHeaderChunk(1, 16385) + pngEnd},
+        {"PNG width 0", Format::Png, pngSignature() + pngHeaderChunk(0, 1) + pngEnd},
+        {"PNG 16384 x 16384 with no image data", Format::Png,
+         pngSignature() + pngHeaderChunk(16384, 16384) + pngEnd},
+        {"PNG bit depth 3", Format::Png, pngSignature() + pngHeaderChunk(1, 1, 3) + pngEnd},
+        {"PNG chunk length 2^32-1", Format::Png, pngBadLength},
+        {"PNG text chunk longer than the file", Format::Png, pngLongText},
+        {"PNG no header chunk", Format::Png, pngSignature() + pngEnd},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        mark(image);
+        EXPECT_FALSE(load(image, c.format, write("hostile", c.file).c_str()));
+        expectMarked(image);
+    }
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+// --- Bitmap resources ------------------------------------------------------
+
+TEST_F(LoaderTest, ResourcesOf24And32BitsLoadAsStored)
+{
+    Image image24;
+    ASSERT_TRUE(image24.loadResource(kResource24));
+    EXPECT_EQ(image24.getWidth(), 3);
+    EXPECT_EQ(image24.getHeight(), 2);
+    EXPECT_EQ(image24.getChannels(), 3);
+    // tests/data/resource24.bmp: the padding bytes there are 0xEE; the
+    // block transfer copies pixels only, so here they stay zero.
+    EXPECT_EQ(line(image24, 0, 12), (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0}));
+    EXPECT_EQ(line(image24, 1, 12), (Bytes{11, 12, 13, 14, 15, 16, 17, 18, 19, 0, 0, 0}));
+
+    Image image32;
+    ASSERT_TRUE(image32.loadResource(kResource32));
+    EXPECT_EQ(image32.getWidth(), 2);
+    EXPECT_EQ(image32.getHeight(), 2);
+    EXPECT_EQ(image32.getChannels(), 4);
+    EXPECT_EQ(line(image32, 0, 8), (Bytes{1, 2, 3, 0, 4, 5, 6, 64}));
+    EXPECT_EQ(line(image32, 1, 8), (Bytes{7, 8, 9, 128, 10, 11, 12, 255}));
+}
+
+TEST_F(LoaderTest, UnknownResourceFailsAndKeepsTheImage)
+{
+    for (uint16_t id : {0, 100, 103, 65535}) {
+        SCOPED_TRACE(id);
+        Image image;
+        mark(image);
+        EXPECT_FALSE(image.loadResource(id));
+        expectMarked(image);
+    }
+}
+
+// Each failure gives back what the load had acquired (the leak checker of
+// the sanitizer build sees the rest); the resource loads afterwards.
+TEST_F(LoaderTest, ResourceFailuresCleanUpAndLeaveTheResourceUsable)
+{
+    using headless::Fault;
+    const struct {
+        const char* name;
+        Fault fault;
+        bool keepsImage;
+    } cases[] = {
+        {"no bitmap", Fault::LoadBitmapResource, true},
+        {"no memory context", Fault::CreateMemoryDC, true},
+        {"selection fails", Fault::SelectBitmap, true},
+        {"create fails", Fault::CreateDibSection, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        headless::reset();
+        Image image;
+        mark(image);
+        headless::failNext(c.fault);
+        EXPECT_FALSE(image.loadResource(kResource32));
+        if (c.keepsImage)
+            expectMarked(image);
+        else
+            EXPECT_EQ(image.getDC(), nullptr);
+        ASSERT_TRUE(image.loadResource(kResource32));
+        EXPECT_EQ(line(image, 1, 8), (Bytes{7, 8, 9, 128, 10, 11, 12, 255}));
+    }
+}
+
+}  // namespace
