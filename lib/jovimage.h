@@ -65,8 +65,9 @@ public:
     void fill(uint8_t red, uint8_t green, uint8_t blue);
     void fillRect(Rect* rect, uint8_t red, uint8_t green, uint8_t blue);
 
-    // Blits: copy src's rectangle (picture coordinates, trimmed in place to
-    // what was drawn) so that its top-left lands at (x, y).
+    // Blits: copy src's rectangle (picture coordinates) so that its top-left
+    // lands at (x, y). The caller's rectangle is trimmed in place to the part
+    // that fits the destination; of that, only what lies inside src is drawn.
     void blit(const Image& src, int32_t x, int32_t y, Rect* rect);
     void blitAlpha(const Image& src, int32_t x, int32_t y, Rect* rect);
     void blitColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t keyRed, uint8_t keyGreen,
@@ -81,12 +82,21 @@ public:
     bool loadPNG(const char* path);
     bool loadResource(uint16_t id);
 
-    // Scaling: fill this image (already created) from src.
+    // Scaling: fill this image (already created) from src. Pixels are meant
+    // to be 4 bytes in both; with other channel counts each pixel copies
+    // min(channels) bytes. scaleNearestRect's top and bottom are line numbers
+    // (line 0 at the bottom); its rectangle is clamped to src.
     void scaleNearest(const Image& src);
     void scaleNearestRect(const Image& src, int32_t left, int32_t top, int32_t right, int32_t bottom);
     void scaleBilinear(const Image& src);
 
 private:
+    // The clipping and line walk shared by the five blits. lineOp(dst, src,
+    // count) treats count pixels of one pair of lines; perPixel members
+    // require a 4-channel destination.
+    template <typename LineOp>
+    void blitLines(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, LineOp lineOp);
+
     int32_t mWidth;
     int32_t mHeight;
     int32_t mChannels;
