@@ -3,18 +3,53 @@
 
 #include "../common/surface.h"
 
+#include <SDL.h>
+
 namespace plat {
+
+// A window of ours: the SDL window, the class procedure and what the window
+// system keeps per window. Never freed before exit: a handle that outlives
+// its window stays a valid pointer whose every operation fails.
+struct NativeWindow {
+    SDL_Window* sdl = nullptr;  // null once destroyed
+    uint32_t sdlId = 0;
+    WindowProc proc = nullptr;
+    intptr_t userData = 0;
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+    DeviceContext dc;            // the window's own context (dc.window = this)
+    bool destroying = false;
+    bool minimised = false;
+};
+
 namespace sdl {
 
 // Brings SDL up once (video, events); false with a reason on standard error
 // when there is no usable display.
 bool ensureVideo();
+// True once ensureVideo has succeeded; never initialises anything itself.
+bool videoReady();
 
 // After a modal dialog or message box has closed: gives the input focus back
 // to the program's window, pumps its events once, and forgets every key and
 // button press latched while the dialog was open, so keys typed into the
 // dialog never act in the program.
 void restoreFocusAfterModal();
+
+// --- Windows (sdl_video.cpp).
+bool isLive(const NativeWindow* window);
+NativeWindow* windowFromSdlId(uint32_t sdlId);
+// The SDL window behind a live handle, or null.
+SDL_Window* sdlWindowOf(NativeWindow* window);
+// The first live, shown window (the program's main window), or null.
+NativeWindow* mainWindow();
+
+// --- Messages and input (sdl_events.cpp).
+void postMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
+// Removes the queued messages of a window that is being destroyed.
+void dropMessagesFor(const NativeWindow* window);
+// Turns every pending SDL event into messages and key state.
+void pumpEvents();
 
 }  // namespace sdl
 }  // namespace plat
