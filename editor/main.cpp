@@ -1,1 +1,7 @@
-int main() { return 0; }
+// The editor program.
+#include "mapeditor.h"
+
+int main()
+{
+    return runEditor();
+}

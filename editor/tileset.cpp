@@ -1,0 +1,49 @@
+#include "tileset.h"
+
+#include "fatalcheck.h"
+
+Tileset::~Tileset()
+{
+    for (Image* tile : mTiles)
+        delete tile;
+    for (Image* preview : mPreviews)
+        delete preview;
+}
+
+void Tileset::init(const char* path)
+{
+    Image tiles;
+    const bool loaded = tiles.loadPNG(path);
+    FATAL_CHECK("Error loading tileset image - Tileset::init()" && loaded);
+    FATAL_CHECK("Invalid tile dimensions - Tileset::init()" && tiles.getHeight() % TILEHEIGHT == 0 &&
+                tiles.getWidth() % TILEWIDTH == 0);
+    // The cuts read the picture's alpha byte.
+    FATAL_CHECK("Tileset image must have 4 channels - Tileset::init()" && tiles.getChannels() == 4);
+
+    const int32_t tilesPerRow = tiles.getWidth() / TILEWIDTH;
+    const int32_t tileRows = tiles.getHeight() / TILEHEIGHT;
+    for (int32_t i = 0; i < tileRows; ++i) {
+        for (int32_t j = 0; j < tilesPerRow; ++j) {
+            Image* pImage = new Image;
+            Image* pLImage = new Image;
+            mTiles.push_back(pImage);
+            mPreviews.push_back(pLImage);
+            const bool created = pImage->create(TILEWIDTH, TILEHEIGHT, 4) &&
+                                 pLImage->create(kPreviewSize, kPreviewSize, 4);
+            FATAL_CHECK("Could not create a tile image - Tileset::init()" && created);
+
+            // Blended onto the fresh all-zero image, not copied: a fully
+            // transparent pixel becomes all zeros.
+            Rect smRect(j * TILEWIDTH, i * TILEHEIGHT, j * TILEWIDTH + TILEWIDTH, i * TILEHEIGHT + TILEHEIGHT);
+            pImage->blitAlpha(tiles, 0, 0, &smRect);
+            pLImage->scaleBilinear(*pImage);
+        }
+    }
+}
+
+const Image* Tileset::getTile(uint32_t number, bool full) const
+{
+    if (number >= mTiles.size())
+        return nullptr;
+    return full ? mTiles[number] : mPreviews[number];
+}

@@ -1,0 +1,34 @@
+// The tileset: one picture cut into numbered 32 x 32 tiles, each with a
+// 100 x 100 preview. Tile n is the n-th square, row by row from the top-left.
+#pragma once
+
+#include "jovimage.h"
+
+#include <cstdint>
+#include <vector>
+
+class Tileset {
+public:
+    static constexpr int32_t kPreviewSize = 100;
+
+    Tileset() = default;
+    ~Tileset();
+    Tileset(const Tileset&) = delete;
+    Tileset& operator=(const Tileset&) = delete;
+
+    // Loads the picture and appends its tiles. A picture that cannot be
+    // loaded or whose sides are not multiples of the tile size stops the
+    // program.
+    void init(const char* path);
+
+    // The tile count: one more than the largest tile number.
+    uint32_t getMaxTileIndex() const { return uint32_t(mTiles.size()); }
+
+    // The tile's full-size image or its preview; null for a number that
+    // names no tile.
+    const Image* getTile(uint32_t number, bool full) const;
+
+private:
+    std::vector<Image*> mTiles;     // owned
+    std::vector<Image*> mPreviews;  // owned, same length as mTiles
+};

@@ -1,0 +1,603 @@
+// The editor object: its state after construction, painting cells, the
+// per-frame commands and the composed screen.
+#include "mapeditor.h"
+
+#include "jovinput.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+using edtest::Rgba;
+
+namespace {
+
+constexpr int kLeftButton = 0x01;
+constexpr int kRightButton = 0x02;
+constexpr int kShift = 0x10;
+constexpr int kCtrl = 0x11;
+constexpr int kSpace = 0x20;
+constexpr int kLeft = 0x25;
+constexpr int kUp = 0x26;
+constexpr int kRight = 0x27;
+constexpr int kDown = 0x28;
+
+// Holds the keys for one frame of the given length, runs the editor's
+// update, and lets them go again.
+void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
+{
+    for (int key : keys)
+        headless::setKeyDown(key, true);
+    ASSERT_TRUE(edtest::nextFrame(seconds));
+    editor.update();
+    for (int key : keys)
+        headless::setKeyDown(key, false);
+}
+
+// Long enough for every repeat countdown the editor sets (0.5 s at most).
+constexpr double kAfterAnyDelay = 0.51;
+
+void clickAt(MapEditor& editor, int32_t x, int32_t y, int button = kLeftButton)
+{
+    headless::setCursorClientPos(x, y);
+    frameWith(editor, {button});
+}
+
+void pressTimes(MapEditor& editor, const std::vector<int>& keys, int times)
+{
+    for (int i = 0; i < times; ++i)
+        frameWith(editor, keys, kAfterAnyDelay);
+}
+
+std::vector<uint8_t> canvasBytes(const Image& canvas)
+{
+    const uint8_t* first = canvas.getLinePtr(0);
+    return std::vector<uint8_t>(first, first + size_t(canvas.getPitch()) * size_t(canvas.getHeight()));
+}
+
+class Editor : public edtest::EditorTest {};
+
+}  // namespace
+
+// --- Construction.
+
+TEST(EditorConstruction, StartsAtTileFourUnscrolledEmptyAndDirty)
+{
+    ASSERT_TRUE(edtest::openWindow());
+    MapEditor editor;
+    EXPECT_EQ(editor.getCurrentTile(), 4);
+    EXPECT_EQ(editor.getScrollX(), 0);
+    EXPECT_EQ(editor.getScrollY(), 0);
+    EXPECT_TRUE(editor.isDirty());
+    for (int32_t cell : editor.getCells())
+        ASSERT_EQ(cell, 0);
+    EXPECT_EQ(editor.getCanvas().getWidth(), 2048);
+    EXPECT_EQ(editor.getCanvas().getHeight(), 2592);
+    EXPECT_EQ(editor.getCanvas().getChannels(), 4);
+    EXPECT_EQ(editor.getTileset().getMaxTileIndex(), 0u);
+    EXPECT_EQ(plat::getBkMode(gWindow->getBackBufferDC()), plat::kBkTransparent);
+}
+
+TEST(EditorConstruction, SetsTheRepeatDelaysAndStartsTheirCountdowns)
+{
+    ASSERT_TRUE(edtest::openWindow());
+    MapEditor editor;
+    struct Case {
+        int key;
+        float delay;
+    } cases[] = {{kSpace, 0.3f}, {kUp, 0.05f},   {kDown, 0.05f},      {kRight, 0.05f},
+                 {kLeft, 0.05f}, {'O', 0.5f},    {'S', 0.5f},         {'E', 0.0f},
+                 {kShift, 0.0f}, {kCtrl, 0.0f},  {kLeftButton, 0.0f}, {kRightButton, 0.0f}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(gKeyTimers[c.key].delay, c.delay) << "key " << c.key;
+        EXPECT_EQ(gKeyTimers[c.key].countdown, c.delay) << "key " << c.key;
+    }
+}
+
+class EditorKeyDelay : public edtest::EditorTest,
+                       public ::testing::WithParamInterface<std::tuple<int, double>> {};
+
+// Right after construction a delayed key fires only once its countdown has
+// run down; before, holding it does nothing.
+TEST_P(EditorKeyDelay, KeyWaitsForItsFirstCountdown)
+{
+    const int key = std::get<0>(GetParam());
+    const double delay = std::get<1>(GetParam());
+    auto state = [&] {
+        return std::make_tuple(editor().getCurrentTile(), editor().getScrollX(), editor().getScrollY(),
+                               headless::dialogs().size());
+    };
+    const auto before = state();
+    frameWith(editor(), {kCtrl, key}, delay * 0.8);
+    EXPECT_EQ(state(), before) << "fired too early";
+    frameWith(editor(), {kCtrl, key}, delay * 0.4);
+    EXPECT_NE(state(), before) << "did not fire after its delay";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, EditorKeyDelay,
+                         ::testing::Values(std::make_tuple(kSpace, 0.3), std::make_tuple(kDown, 0.05),
+                                           std::make_tuple(kRight, 0.05), std::make_tuple('O', 0.5),
+                                           std::make_tuple('S', 0.5)),
+                         [](const ::testing::TestParamInfo<std::tuple<int, double>>& info) {
+                             return "Key" + std::to_string(std::get<0>(info.param));
+                         });
+
+// --- Painting.
+
+struct Click {
+    int32_t x, y;
+    int rightSteps;  // presses of Right before the click: 16 pixels each
+    int32_t column, row;  // -1: no cell painted
+};
+
+void PrintTo(const Click& c, std::ostream* out)
+{
+    *out << "click (" << c.x << ", " << c.y << ") scroll " << 16 * c.rightSteps;
+}
+
+class EditorClick : public edtest::EditorTest, public ::testing::WithParamInterface<Click> {};
+
+TEST_P(EditorClick, PaintsTheCellUnderTheCursorOrNothing)
+{
+    const Click& c = GetParam();
+    pressTimes(editor(), {kRight}, c.rightSteps);
+    ASSERT_EQ(editor().getScrollX(), 16 * c.rightSteps);
+    const std::vector<uint8_t> canvasBefore = canvasBytes(editor().getCanvas());
+    editor().draw();
+    clickAt(editor(), c.x, c.y);
+    EXPECT_TRUE(editor().isDirty()) << "a click marks the screen even when it paints nothing";
+    EXPECT_EQ(editor().getScrollX(), 16 * c.rightSteps);
+    EXPECT_EQ(editor().getScrollY(), 0);
+    EXPECT_EQ(editor().getCurrentTile(), 4);
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+        for (int32_t row = 0; row < MAPROWS; ++row) {
+            const int32_t expected = column == c.column && row == c.row ? 4 : 0;
+            ASSERT_EQ(editor().getCells()[cellIndex(column, row)], expected) << column << ", " << row;
+        }
+    }
+    if (c.column < 0) {
+        EXPECT_TRUE(canvasBytes(editor().getCanvas()) == canvasBefore) << "the canvas is untouched";
+    } else {
+        EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), c.column * 32 + 7, c.row * 32 + 9), edtest::tileColor(4, 0));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clicks, EditorClick,
+    ::testing::Values(Click{60, 60, 0, 0, 0}, Click{50, 50, 0, 0, 0}, Click{49, 60, 0, -1, -1},
+                      Click{60, 49, 0, -1, -1}, Click{-3, -3, 0, -1, -1},
+                      Click{700, 100, 0, 20, 1},                   // over the preview: outside the view
+                      Click{50, 50, 2, 1, 0},                      // scrolled by 32
+                      Click{50 + 2047, 60, 0, 63, 0},              // the grid's last column
+                      Click{50 + 2048, 60, 0, -1, -1},             // one pixel beyond it
+                      Click{50 + 2048, 50 + 3 * 32, 0, -1, -1},    // column 64, row 3
+                      Click{60, 50 + 2591, 0, 0, 80},              // the grid's last row
+                      Click{60, 50 + 2592, 0, -1, -1},             // one pixel below it
+                      Click{2082, 60, 1, -1, -1},                  // beyond, once scrolled
+                      Click{2000000000, 2000000000, 3, -1, -1}),  // far off: no overflow
+    [](const ::testing::TestParamInfo<Click>& info) {
+        const Click& c = info.param;
+        auto n = [](int32_t v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+        return "At" + n(c.x) + "x" + n(c.y) + "Scroll" + std::to_string(16 * c.rightSteps) +
+               (c.column < 0 ? std::string("Nothing") : "Cell" + n(c.column) + "x" + n(c.row));
+    });
+
+TEST_F(Editor, RightButtonPaintsTheGroundTile)
+{
+    clickAt(editor(), 60, 60);
+    ASSERT_EQ(editor().getCells()[0], 4);
+    clickAt(editor(), 60, 60, kRightButton);
+    EXPECT_EQ(editor().getCells()[0], 0);
+    // Blended over tile 4, not a copy: at full weight a darker byte lands one above.
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5),
+              edtest::blendOver(edtest::tileColor(0, 0), edtest::tileColor(4, 0)));
+}
+
+TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
+{
+    headless::setKeyDown(kLeftButton, true);
+    for (int32_t x : {60, 100, 140}) {
+        headless::setCursorClientPos(x, 60);
+        ASSERT_TRUE(edtest::nextFrame());
+        editor().update();
+    }
+    for (int32_t column : {0, 1, 2})
+        EXPECT_EQ(editor().getCells()[cellIndex(column, 0)], 4) << column;
+}
+
+TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeys)
+{
+    headless::setCursorClientPos(100, 60);
+    frameWith(editor(), {kLeftButton, kRightButton, kSpace, kDown, kCtrl, 'E'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 4) << "left, not right";
+    EXPECT_EQ(editor().getCurrentTile(), 4);
+    EXPECT_EQ(editor().getScrollY(), 0);
+    EXPECT_TRUE(headless::dialogs().empty());
+
+    frameWith(editor(), {kRightButton, kSpace}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 0) << "right alone paints the ground";
+    EXPECT_EQ(editor().getCurrentTile(), 4);
+}
+
+class EditorOverpaint : public edtest::EditorTest {
+protected:
+    static constexpr Rgba kGround{0, 200, 0, 255};
+    static constexpr Rgba kRed{220, 0, 0, 255};
+    static constexpr Rgba kBlue{0, 0, 230, 180};
+    static constexpr Rgba kClear{50, 50, 50, 0};
+
+    // Tile 0 ground; tile 4 red on its left half; tile 5 half-opaque blue on
+    // its top half; everything else clear.
+    void writeData() override
+    {
+        edtest::writePng("tiles/worldtile.png", 8 * 32, 32, [](int32_t x, int32_t y) {
+            const int32_t tile = x / 32;
+            const int32_t u = x % 32;
+            if (tile == 0)
+                return kGround;
+            if (tile == 4 && u < 16)
+                return kRed;
+            if (tile == 5 && y < 16)
+                return kBlue;
+            return kClear;
+        });
+    }
+};
+
+TEST_F(EditorOverpaint, PaintingOverATileLeavesBothVisibleUntilRebuilt)
+{
+    using edtest::asCut;
+    using edtest::blendOver;
+    clickAt(editor(), 60, 60);
+    frameWith(editor(), {kSpace}, kAfterAnyDelay);
+    ASSERT_EQ(editor().getCurrentTile(), 5);
+    clickAt(editor(), 60, 60);
+    EXPECT_EQ(editor().getCells()[0], 5) << "the grid holds only the last number";
+
+    const Image& canvas = editor().getCanvas();
+    const Rgba clear = asCut(kClear);
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 5), blendOver(asCut(kBlue), blendOver(asCut(kRed), kGround)));
+    EXPECT_EQ(edtest::pixelAt(canvas, 25, 5), blendOver(asCut(kBlue), blendOver(clear, kGround)));
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 25), blendOver(clear, blendOver(asCut(kRed), kGround)))
+        << "tile 4 still shows under tile 5's clear half";
+    EXPECT_EQ(edtest::pixelAt(canvas, 25, 25), kGround);
+
+    editor().rebuildCanvas();
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 25), kGround) << "rebuilt: tile 5 over tile 0 alone";
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 5), blendOver(asCut(kBlue), kGround));
+}
+
+TEST_F(Editor, PlacingATileThatIsNotInTheTilesetIsAProgrammingError)
+{
+    headless::setCursorClientPos(60, 60);
+    ASSERT_TRUE(edtest::nextFrame());
+    EXPECT_DEATH(editor().placeTile(16),
+                 "Assertion failed: newTileNumber < mTileset.getMaxTileIndex\\(\\), file .*mapeditor.cpp, line [0-9]+");
+    EXPECT_DEATH(editor().placeTile(uint32_t(-1)), "newTileNumber < mTileset.getMaxTileIndex\\(\\)");
+}
+
+// --- Selection.
+
+TEST_F(Editor, SpaceStepsThroughTheTilesAndWrapsBothWays)
+{
+    pressTimes(editor(), {kSpace}, 11);
+    EXPECT_EQ(editor().getCurrentTile(), 15);
+    pressTimes(editor(), {kSpace}, 1);
+    EXPECT_EQ(editor().getCurrentTile(), 0) << "forward from the last tile";
+    pressTimes(editor(), {kShift, kSpace}, 1);
+    EXPECT_EQ(editor().getCurrentTile(), 15) << "backward from tile 0";
+    pressTimes(editor(), {kShift, kSpace}, 1);
+    EXPECT_EQ(editor().getCurrentTile(), 14);
+}
+
+TEST_F(Editor, HeldSpaceRepeatsOnlyAfterItsCountdown)
+{
+    headless::setKeyDown(kSpace, true);
+    ASSERT_TRUE(edtest::nextFrame(0.31));
+    editor().update();
+    ASSERT_EQ(editor().getCurrentTile(), 5);
+    for (int i = 0; i < 5; ++i) {  // 0.1 s: the countdown has 0.3 s
+        ASSERT_TRUE(edtest::nextFrame(0.02));
+        editor().update();
+    }
+    EXPECT_EQ(editor().getCurrentTile(), 5);
+    ASSERT_TRUE(edtest::nextFrame(0.21));
+    editor().update();
+    EXPECT_EQ(editor().getCurrentTile(), 6);
+}
+
+TEST_F(Editor, KeysThatDoNothingLeaveTheScreenClean)
+{
+    const std::vector<int> idle[] = {{kShift}, {kCtrl}, {'E'}, {'O'}, {'Q'}, {}};
+    for (const auto& keys : idle) {
+        editor().draw();
+        frameWith(editor(), keys, kAfterAnyDelay);
+        EXPECT_FALSE(editor().isDirty());
+        EXPECT_EQ(editor().getCurrentTile(), 4);
+    }
+    EXPECT_TRUE(headless::dialogs().empty());
+}
+
+// --- Scrolling.
+
+TEST_F(Editor, ScrollingStopsOneShortOfTheCanvasEdge)
+{
+    struct Leg {
+        int key;
+        int presses;
+        int32_t expected;  // after the presses
+        bool vertical;
+    } legs[] = {
+        {kDown, 120, 1920, true}, {kDown, 1, 1923, true}, {kDown, 1, 1923, true},
+        {kUp, 1, 1907, true},     {kUp, 119, 3, true},    {kUp, 1, 0, true},
+        {kRight, 90, 1440, false}, {kRight, 1, 1453, false}, {kRight, 5, 1453, false},
+        {kLeft, 1, 1437, false},  {kLeft, 89, 13, false}, {kLeft, 1, 0, false},
+    };
+    for (const Leg& leg : legs) {
+        for (int i = 0; i < leg.presses; ++i)
+            frameWith(editor(), {leg.key}, 0.06);
+        const int32_t scroll = leg.vertical ? editor().getScrollY() : editor().getScrollX();
+        ASSERT_EQ(scroll, leg.expected) << "key " << leg.key;
+    }
+}
+
+TEST_F(Editor, ScrollAtTheLimitStillMarksTheScreen)
+{
+    for (int key : {kUp, kLeft}) {
+        editor().draw();
+        frameWith(editor(), {key}, 0.06);
+        EXPECT_EQ(editor().getScrollX(), 0);
+        EXPECT_EQ(editor().getScrollY(), 0);
+        EXPECT_TRUE(editor().isDirty()) << "key " << key;
+    }
+}
+
+TEST_F(Editor, ViewAtTheLargestScrollShowsTheCanvasUpToOnePixelShort)
+{
+    // Cell (63, 80) holds a missing number: its mark reaches the cell's
+    // last pixel column and row.
+    edtest::writeBytes("maps/corner.bkm",
+                       edtest::mapFileBytes([](int32_t c, int32_t r) { return c == 63 && r == 80 ? 999 : 0; }));
+    editor().loadMap("maps/corner.bkm");
+    for (int i = 0; i < 125; ++i)
+        frameWith(editor(), {kDown}, 0.06);
+    for (int i = 0; i < 95; ++i)
+        frameWith(editor(), {kRight}, 0.06);
+    ASSERT_EQ(editor().getScrollX(), 1453);
+    ASSERT_EQ(editor().getScrollY(), 1923);
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    const Image& canvas = editor().getCanvas();
+    // View pixel (593, 667) is canvas pixel (2046, 2590).
+    EXPECT_EQ(edtest::frameRgb(frame, 50 + 593, 50 + 667), edtest::rgbOf(edtest::pixelAt(canvas, 2046, 2590)));
+    EXPECT_EQ(edtest::frameRgb(frame, 50, 50), edtest::rgbOf(edtest::pixelAt(canvas, 1453, 1923)));
+    EXPECT_EQ(edtest::frameRgb(frame, 50 + 594, 50 + 667), edtest::rgbOf(kBackground)) << "the view ends at x 644";
+}
+
+// --- File commands from the keyboard.
+
+TEST_F(Editor, CtrlRunsTheFirstOfOSAndE)
+{
+    frameWith(editor(), {kCtrl, 'O', 'S', 'E'}, kAfterAnyDelay);
+    ASSERT_EQ(headless::dialogs().size(), 1u);
+    EXPECT_EQ(headless::dialogs()[0].title, "Open Brisoka Map");
+
+    frameWith(editor(), {kCtrl, 'S', 'E'}, kAfterAnyDelay);
+    ASSERT_EQ(headless::dialogs().size(), 2u);
+    EXPECT_EQ(headless::dialogs()[1].title, "Save Brisoka Map");
+
+    frameWith(editor(), {kCtrl, 'E'});
+    ASSERT_EQ(headless::dialogs().size(), 3u);
+    EXPECT_EQ(headless::dialogs()[2].title, "Export Brisoka Map");
+}
+
+TEST_F(Editor, LettersWithoutCtrlRunNothing)
+{
+    frameWith(editor(), {'O', 'S', 'E'}, kAfterAnyDelay);
+    EXPECT_TRUE(headless::dialogs().empty());
+}
+
+TEST_F(Editor, HeldCtrlEExportsAgainOnTheNextFrame)
+{
+    headless::setKeyDown(kCtrl, true);
+    headless::setKeyDown('E', true);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(edtest::nextFrame());
+        editor().update();
+    }
+    EXPECT_EQ(headless::dialogs().size(), 2u);
+}
+
+TEST_F(Editor, HeldCtrlODoesNotReopenBeforeItsCountdown)
+{
+    headless::setKeyDown(kCtrl, true);
+    headless::setKeyDown('O', true);
+    ASSERT_TRUE(edtest::nextFrame(kAfterAnyDelay));
+    editor().update();
+    ASSERT_TRUE(edtest::nextFrame(0.1));
+    editor().update();
+    EXPECT_EQ(headless::dialogs().size(), 1u);
+}
+
+// --- The screen.
+
+TEST_F(Editor, DrawWhenNothingChangedPresentsNothing)
+{
+    editor().draw();
+    const int presents = headless::presentCount();
+    EXPECT_FALSE(editor().isDirty());
+    editor().draw();
+    EXPECT_EQ(headless::presentCount(), presents);
+}
+
+TEST_F(Editor, FrameShowsBackgroundViewAndPreview)
+{
+    clickAt(editor(), 60, 60);  // cell (0, 0) gets tile 4
+    const int presents = headless::presentCount();
+    editor().draw();
+    EXPECT_EQ(headless::presentCount(), presents + 1);
+    const headless::Frame& frame = headless::lastFrame();
+    ASSERT_EQ(frame.width, 1024);
+    ASSERT_EQ(frame.height, 768);
+    const uint32_t background = edtest::rgbOf(kBackground);
+    EXPECT_EQ(edtest::frameRgb(frame, 10, 10), background);
+    EXPECT_EQ(edtest::frameRgb(frame, 1000, 700), background);
+    EXPECT_EQ(edtest::frameRgb(frame, 49, 49), background);
+    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(4, 0))) << "painted cell";
+    EXPECT_EQ(edtest::frameRgb(frame, 100, 55), edtest::rgbOf(edtest::tileColor(0, 0))) << "ground";
+    EXPECT_EQ(edtest::frameRgb(frame, 643, 717), edtest::rgbOf(edtest::tileColor(0, 0))) << "last view pixel";
+    EXPECT_EQ(edtest::frameRgb(frame, 644, 300), background);
+    EXPECT_EQ(edtest::frameRgb(frame, 300, 718), background);
+    const Image& preview = *editor().getTileset().getTile(4, false);
+    EXPECT_EQ(edtest::frameRgb(frame, 700, 50), edtest::rgbOf(edtest::pixelAt(preview, 0, 0))) << "preview";
+    EXPECT_EQ(edtest::frameRgb(frame, 799, 149), edtest::rgbOf(edtest::pixelAt(preview, 99, 99))) << "preview";
+    EXPECT_EQ(edtest::frameRgb(frame, 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50))) << "preview";
+    EXPECT_NE(edtest::frameRgb(frame, 750, 100), edtest::frameRgb(frame, 100, 55)) << "not tile 0's";
+    EXPECT_EQ(edtest::frameRgb(frame, 800, 100), background);
+}
+
+class EditorCaption : public edtest::EditorTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    // 128 tiles, so that three-digit numbers name a tile.
+    void writeData() override
+    {
+        edtest::writeSolidTileset("tiles/worldtile.png", 32, 4);
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+};
+
+// The caption in the text model: "Tile Number " from the left of (700, 170)
+// - (800, 250) and the number ending at its right edge, every non-blank
+// character a glyph outline on the same top line.
+TEST_P(EditorCaption, NumberEndsAtTheRightEdgeOnTheLabelsLine)
+{
+    const int32_t tile = GetParam();
+    pressTimes(editor(), {kSpace}, tile - 4);
+    ASSERT_EQ(editor().getCurrentTile(), tile);
+    editor().draw();
+
+    const std::string label = "Tile Number ";
+    const std::string number = std::to_string(tile);
+    std::vector<std::pair<int32_t, char>> glyphs;  // left edge, character
+    for (size_t i = 0; i < label.size(); ++i)
+        glyphs.emplace_back(700 + headless::kGlyphAdvance * int32_t(i), label[i]);
+    const int32_t numberLeft = 800 - headless::kGlyphAdvance * int32_t(number.size());
+    for (size_t i = 0; i < number.size(); ++i)
+        glyphs.emplace_back(numberLeft + headless::kGlyphAdvance * int32_t(i), number[i]);
+    auto onOutline = [&](int32_t x, int32_t y) {
+        for (const auto& [left, c] : glyphs) {
+            if (c == ' ')
+                continue;
+            const int32_t right = left + headless::kGlyphWidth - 1;
+            const int32_t top = 170;
+            const int32_t bottom = top + headless::kGlyphHeight - 1;
+            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
+            if (inside && (x == left || x == right || y == top || y == bottom))
+                return true;
+        }
+        return false;
+    };
+
+    const headless::Frame& frame = headless::lastFrame();
+    const uint32_t black = 0x000000;
+    for (int32_t y = 160; y < 260; ++y) {
+        for (int32_t x = 690; x < 810; ++x) {
+            const uint32_t expected = onOutline(x, y) ? black : edtest::rgbOf(kBackground);
+            ASSERT_EQ(edtest::frameRgb(frame, x, y), expected) << x << ", " << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, EditorCaption, ::testing::Values(7, 42, 123),
+                         [](const ::testing::TestParamInfo<int32_t>& info) { return std::to_string(info.param); });
+
+class EditorFewTiles : public edtest::EditorTest {
+protected:
+    void writeData() override
+    {
+        edtest::writeSolidTileset("tiles/worldtile.png", 4, 1);
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+};
+
+TEST_F(EditorFewTiles, SelectionThatNamesNoTileShowsBackgroundAndPaintsNothing)
+{
+    ASSERT_EQ(editor().getCurrentTile(), 4);
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 750, 100), edtest::rgbOf(kBackground));
+
+    const std::vector<uint8_t> canvasBefore = canvasBytes(editor().getCanvas());
+    clickAt(editor(), 60, 60);
+    EXPECT_EQ(editor().getCells()[0], 0);
+    EXPECT_TRUE(editor().isDirty());
+    EXPECT_TRUE(canvasBytes(editor().getCanvas()) == canvasBefore);
+
+    // Backward from 4 lands on 3, the last tile; forward from 4 wraps to 0.
+    pressTimes(editor(), {kShift, kSpace}, 1);
+    EXPECT_EQ(editor().getCurrentTile(), 3);
+    editor().draw();
+    const Image& preview = *editor().getTileset().getTile(3, false);
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
+}
+
+TEST_F(EditorFewTiles, ForwardFromAnUnnamedSelectionWrapsToZero)
+{
+    pressTimes(editor(), {kSpace}, 1);
+    EXPECT_EQ(editor().getCurrentTile(), 0);
+}
+
+class EditorBackground24 : public edtest::EditorTest {
+protected:
+    void writeData() override
+    {
+        edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 24, kBackground);
+    }
+};
+
+TEST_F(EditorBackground24, TwentyFourBitBackgroundIsDrawnConverted)
+{
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    EXPECT_EQ(edtest::frameRgb(frame, 10, 10), edtest::rgbOf(kBackground));
+    EXPECT_EQ(edtest::frameRgb(frame, 1023, 767), edtest::rgbOf(kBackground));
+    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
+}
+
+class EditorNoBackground : public edtest::EditorTest {
+protected:
+    void writeData() override { edtest::writeSolidTileset("tiles/worldtile.png", 8, 2); }
+};
+
+TEST_F(EditorNoBackground, MissingBackgroundIsTolerated)
+{
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    EXPECT_EQ(edtest::frameRgb(frame, 10, 10), 0u) << "the back buffer keeps what it held";
+    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
+    const Image& preview = *editor().getTileset().getTile(4, false);
+    EXPECT_EQ(edtest::frameRgb(frame, 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
+}
+
+TEST_F(Editor, CellsThatNameNoTileShowTheGroundWithAMark)
+{
+    edtest::writeBytes("maps/odd.bkm", edtest::mapFileBytes([](int32_t c, int32_t r) {
+        if (r != 0)
+            return 0;
+        return c == 1 ? 16 : c == 2 ? -1 : c == 3 ? INT32_MIN : 0;
+    }));
+    editor().loadMap("maps/odd.bkm");
+    const Image& canvas = editor().getCanvas();
+    const Rgba ground = edtest::tileColor(0, 0);
+    const Rgba red{255, 0, 0, 255};
+    for (int32_t column : {1, 2, 3}) {
+        const int32_t left = column * 32;
+        for (int32_t i : {0, 10, 31}) {
+            EXPECT_EQ(edtest::rgbOf(edtest::pixelAt(canvas, left + i, i)), edtest::rgbOf(red)) << column;
+            EXPECT_EQ(edtest::rgbOf(edtest::pixelAt(canvas, left + 31 - i, i)), edtest::rgbOf(red)) << column;
+        }
+        EXPECT_EQ(edtest::pixelAt(canvas, left + 16, 3), ground) << "the ground around the mark";
+    }
+    EXPECT_EQ(edtest::pixelAt(canvas, 0, 0), ground) << "a cell of 0 is unmarked";
+    EXPECT_EQ(edtest::pixelAt(canvas, 4 * 32 + 10, 10), ground);
+    EXPECT_EQ(editor().getCells()[cellIndex(2, 0)], -1) << "the number is kept as loaded";
+}

@@ -1,0 +1,165 @@
+// The program entry and its main loop, run on the headless backend.
+#include "mapeditor.h"
+
+#include "jovinput.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+// Runs loop passes without letting the clock move, so that no frame comes
+// due: only the queued messages are handled. False once the loop has ended.
+bool handleQueuedMessages(MapEditor& editor)
+{
+    for (int i = 0; i < 50; ++i)
+        if (!runLoopStep(editor))
+            return false;
+    return true;
+}
+
+void writeData()
+{
+    edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
+    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+}
+
+}  // namespace
+
+TEST(EditorMain, WindowThatCannotBeCreatedEndsWithOneBeforeAnyLoading)
+{
+    headless::reset();
+    // No tileset here: loading one would stop the program with exit code 3.
+    const std::string dir = makeTempDir();
+    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    headless::failNext(headless::Fault::CreateWindow);
+    EXPECT_EQ(runEditor(), 1);
+    EXPECT_EQ(headless::lastWindow(), nullptr);
+    EXPECT_EQ(headless::presentCount(), 0);
+    EXPECT_TRUE(headless::messageBoxes().empty());
+}
+
+TEST(EditorMain, StartUpOpensTheWindowPresentsAndLoads)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor, MapEditor::getInstance()) << "the one editor";
+    plat::NativeWindow* window = headless::lastWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(headless::windowTitle(window), "Brisoka Level Ed - v.1 (BETA)");
+    EXPECT_EQ(headless::windowStyle(window), 0x06C80000u);
+    EXPECT_EQ(headless::windowExStyle(window), 0x00040000u);
+    EXPECT_TRUE(headless::isVisible(window));
+    EXPECT_EQ(gWindow->getClientWidth(), 1024);
+    EXPECT_EQ(gWindow->getClientHeight(), 768);
+    EXPECT_FLOAT_EQ(gWindow->getTargetFrameTime(), 1.0f / 60.0f);
+    EXPECT_EQ(headless::presentCount(), 1) << "one present before the loading";
+    EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 16u);
+}
+
+TEST(EditorMain, CloseRequestEndsTheProgramWithZero)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    plat::NativeWindow* window = headless::lastWindow();
+    // A notice queued ahead of the close is still handled.
+    headless::postActivate(window, false, false);
+    headless::postClose(window);
+    ASSERT_FALSE(handleQueuedMessages(*editor)) << "the loop must end";
+    EXPECT_FALSE(gWindow->isActive());
+    EXPECT_EQ(headless::lastWindow(), nullptr) << "the window is gone";
+    EXPECT_EQ(headless::quitCode(), 0);
+}
+
+TEST(EditorMain, MainLoopReturnsZeroAfterEscape)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    headless::postKeyDown(headless::lastWindow(), 0x1B);
+    ::alarm(60);  // a loop that never ends fails the test instead of hanging it
+    EXPECT_EQ(runMainLoop(*editor), 0);
+    ::alarm(0);
+    EXPECT_TRUE(headless::quitPosted());
+}
+
+TEST(EditorMain, MainLoopReturnsZeroAfterTheCloseBox)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    headless::postClose(headless::lastWindow());
+    ::alarm(60);
+    EXPECT_EQ(runMainLoop(*editor), 0);
+    ::alarm(0);
+}
+
+TEST(EditorMain, FramesWhileInactiveNeitherUpdateNorDraw)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    plat::NativeWindow* window = headless::lastWindow();
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    const int presents = headless::presentCount();
+
+    headless::postActivate(window, false, false);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    ASSERT_FALSE(gWindow->isActive());
+    headless::setKeyDown(0x20, true);  // Space, past its repeat delay below
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor));
+    EXPECT_TRUE(gKeys[0x20]) << "the frame came due and polled the keys";
+    EXPECT_EQ(editor->getCurrentTile(), 4) << "no update";
+    EXPECT_EQ(headless::presentCount(), presents) << "no draw";
+    EXPECT_TRUE(editor->isDirty());
+
+    headless::postActivate(window, true, false);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    ASSERT_TRUE(gWindow->isActive());
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor));
+    EXPECT_EQ(editor->getCurrentTile(), 5) << "update ran";
+    EXPECT_EQ(headless::presentCount(), presents + 1) << "draw ran";
+    EXPECT_FALSE(editor->isDirty());
+}
+
+TEST(EditorMain, IdleFramesPresentNothing)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    headless::advanceClock(0.1);
+    ASSERT_TRUE(runLoopStep(*editor));
+    const int presents = headless::presentCount();
+    for (int i = 0; i < 5; ++i) {
+        headless::advanceClock(0.1);
+        ASSERT_TRUE(runLoopStep(*editor));
+    }
+    EXPECT_EQ(headless::presentCount(), presents);
+}
+
+TEST(EditorMain, MissingTilesetStopsTheProgramWithExitCodeThree)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    EXPECT_EXIT(runEditor(), ::testing::ExitedWithCode(3),
+                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded");
+}

@@ -1,0 +1,333 @@
+// Shared by the editor's test files: small tilesets and backgrounds written
+// to disk, pixel reads, the blend rule, and a headless window driven frame
+// by frame.
+#pragma once
+
+#include "jovimage.h"
+#include "jovwindow.h"
+#include "mapeditor.h"
+#include "platform/headless/headless.h"
+#include "testsupport.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace edtest {
+
+struct Rgba {
+    uint8_t r, g, b, a;
+    bool operator==(const Rgba& other) const
+    {
+        return r == other.r && g == other.g && b == other.b && a == other.a;
+    }
+};
+
+inline std::ostream& operator<<(std::ostream& out, const Rgba& c)
+{
+    return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
+}
+
+using PixelFunction = std::function<Rgba(int32_t x, int32_t y)>;
+
+// An 8-bit RGBA PNG; the pixel function is asked for every pixel, (0, 0) top-left.
+inline void writePng(const std::string& path, int32_t width, int32_t height, const PixelFunction& pixel)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        throw std::runtime_error("cannot write " + path);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        std::fclose(file);
+        throw std::runtime_error("libpng failed on " + path);
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(size_t(width) * 4);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const Rgba c = pixel(x, y);
+            png_byte* p = &row[size_t(x) * 4];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+            p[3] = c.a;
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    std::fclose(file);
+}
+
+// The colour test tilesets give tile (column j, row i) of the picture.
+inline Rgba tileColor(int32_t j, int32_t i)
+{
+    return Rgba{uint8_t(10 + 20 * j), uint8_t(10 + 50 * i), 77, 255};
+}
+
+// A tileset of solid, opaque tiles: each tile square in its tileColor.
+inline void writeSolidTileset(const std::string& path, int32_t tilesAcross, int32_t tilesDown)
+{
+    writePng(path, tilesAcross * TILEWIDTH, tilesDown * TILEHEIGHT,
+             [](int32_t x, int32_t y) { return tileColor(x / TILEWIDTH, y / TILEHEIGHT); });
+}
+
+inline void putU16(std::vector<uint8_t>& out, uint32_t value)
+{
+    out.push_back(uint8_t(value));
+    out.push_back(uint8_t(value >> 8));
+}
+
+inline void putU32(std::vector<uint8_t>& out, uint32_t value)
+{
+    putU16(out, value);
+    putU16(out, value >> 16);
+}
+
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// An uncompressed bottom-up BMP of one colour, 24 or 32 bits per pixel.
+inline void writeSolidBmp(const std::string& path, int32_t width, int32_t height, uint16_t bitCount, Rgba color)
+{
+    const int32_t bytesPerPixel = bitCount / 8;
+    const int32_t pitch = (width * bytesPerPixel + 3) / 4 * 4;
+    std::vector<uint8_t> out = {'B', 'M'};
+    putU32(out, uint32_t(54 + pitch * height));
+    putU32(out, 0);
+    putU32(out, 54);
+    putU32(out, 40);
+    putU32(out, uint32_t(width));
+    putU32(out, uint32_t(height));
+    putU16(out, 1);
+    putU16(out, bitCount);
+    for (int i = 0; i < 6; ++i)
+        putU32(out, 0);
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            out.push_back(color.b);
+            out.push_back(color.g);
+            out.push_back(color.r);
+            if (bytesPerPixel == 4)
+                out.push_back(color.a);
+        }
+        out.insert(out.end(), size_t(pitch - width * bytesPerPixel), 0);
+    }
+    writeBytes(path, out);
+}
+
+// The pixel at picture position (x, y), (0, 0) top-left.
+inline Rgba pixelAt(const Image& image, int32_t x, int32_t y)
+{
+    const uint8_t* p = image.getLinePtr(image.getHeight() - 1 - y) + size_t(x) * size_t(image.getChannels());
+    return Rgba{p[2], p[1], p[0], image.getChannels() == 4 ? p[3] : uint8_t(255)};
+}
+
+// The frame's pixel at client (x, y), alpha dropped.
+inline uint32_t frameRgb(const headless::Frame& frame, int32_t x, int32_t y)
+{
+    return frame.at(x, y) & 0xFFFFFFu;
+}
+
+inline uint32_t rgbOf(Rgba c)
+{
+    return uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b;
+}
+
+// The library's per-pixel blend of one byte.
+inline uint8_t blendByte(uint8_t source, uint8_t dest, uint8_t alpha)
+{
+    return uint8_t(dest + (((source - dest) * alpha + 255) >> 8));
+}
+
+inline Rgba blendOver(Rgba source, Rgba dest)
+{
+    return Rgba{blendByte(source.r, dest.r, source.a), blendByte(source.g, dest.g, source.a),
+                blendByte(source.b, dest.b, source.a), blendByte(source.a, dest.a, source.a)};
+}
+
+// A tile as the tileset cuts it: the picture's pixel blended onto zeros.
+inline Rgba asCut(Rgba c)
+{
+    return blendOver(c, Rgba{0, 0, 0, 0});
+}
+
+// Opens the headless window the way the program does.
+inline bool openWindow()
+{
+    headless::reset();
+    WindowDesc desc;
+    desc.title = "Brisoka Level Ed - v.1 (BETA)";
+    desc.style = 0x06C80000;
+    desc.exStyle = 0x00040000;
+    desc.width = 1024;
+    desc.height = 768;
+    desc.x = -1;
+    desc.y = -1;
+    return gWindow->create(plat::getModuleInstance(), &desc);
+}
+
+// Lets the virtual clock run and polls one due frame: the input table then
+// holds the keys and cursor as set.
+inline bool nextFrame(double seconds = 0.02)
+{
+    headless::advanceClock(seconds);
+    return gWindow->tick();
+}
+
+// A folder holding tiles/worldtile.png (and images/, maps/), made the working
+// directory, as the program expects to find its data.
+inline std::string enterDataDir()
+{
+    const std::string dir = makeTempDir();
+    std::filesystem::create_directories(dir + "/tiles");
+    std::filesystem::create_directories(dir + "/images");
+    std::filesystem::create_directories(dir + "/maps");
+    if (::chdir(dir.c_str()) != 0)
+        throw std::runtime_error("cannot enter " + dir);
+    return dir;
+}
+
+}  // namespace edtest
+
+namespace edtest {
+
+// An editor on a real (headless) window, with its data folder as working
+// directory and a tileset of tilesAcross x tilesDown solid tiles.
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(openWindow());
+        mDir = enterDataDir();
+        writeData();
+        mEditor = std::make_unique<MapEditor>();
+        mEditor->init("tiles/worldtile.png");
+    }
+
+    // The data files, written into the working directory before init:
+    // by default 8 x 2 solid tiles and a 32-bit background.
+    virtual void writeData()
+    {
+        writeSolidTileset("tiles/worldtile.png", 8, 2);
+        writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+
+    MapEditor& editor() { return *mEditor; }
+
+    static constexpr Rgba kBackground{90, 100, 110, 255};
+
+    std::string mDir;
+    std::unique_ptr<MapEditor> mEditor;
+};
+
+// A map file written byte by byte, independently of the editor's encoder.
+inline std::vector<uint8_t> mapFileBytes(const std::function<int32_t(int32_t column, int32_t row)>& cell,
+                                         uint32_t version = 1, uint32_t dataSize = 20736)
+{
+    std::vector<uint8_t> out;
+    putU32(out, version);
+    for (uint8_t b : {8, 9, 8, 9})
+        out.push_back(b);
+    putU32(out, dataSize);
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+        for (int32_t row = 0; row < MAPROWS; ++row)
+            putU32(out, uint32_t(cell(column, row)));
+    return out;
+}
+
+// Every cell different, some negative.
+inline int32_t patternCell(int32_t column, int32_t row)
+{
+    return column * 1000 + row - 7;
+}
+
+// The names in a folder, sorted.
+inline std::vector<std::string> folderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// For exit tests: prints the message boxes shown so far on standard error
+// and ends the child at once (no static destructors: they would remove the
+// parent's temporary folders).
+[[noreturn]] inline void reportBoxesAndExit()
+{
+    for (const headless::MessageBoxRecord& box : headless::messageBoxes())
+        std::fprintf(stderr, "box[%s|%u|%s]\n", box.caption.c_str(), box.type, box.text.c_str());
+    std::fflush(stderr);
+    ::_exit(0);
+}
+
+// In a child: from now on this process cannot write into folders it does not
+// own. Root ignores permission bits, so root becomes nobody.
+inline void loseWriteRights()
+{
+    if (::geteuid() == 0 && (::setgid(65534) != 0 || ::setuid(65534) != 0)) {
+        std::fprintf(stderr, "cannot drop privileges\n");
+        ::_exit(2);
+    }
+}
+
+// In a child: files may grow to at most limit bytes; a write beyond fails
+// with EFBIG instead of killing the process.
+inline void limitFileSize(rlim_t limit)
+{
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit rl{limit, limit};
+    if (::setrlimit(RLIMIT_FSIZE, &rl) != 0) {
+        std::fprintf(stderr, "cannot limit file size\n");
+        ::_exit(2);
+    }
+}
+
+// A folder nobody but its owner may write into, holding one file "old" with
+// the given bytes; the folders above it are opened for everyone to pass.
+inline std::string readOnlyFolderWith(const std::string& base, const std::string& name,
+                                      const std::vector<uint8_t>& bytes)
+{
+    const std::string folder = base + "/ro";
+    std::filesystem::create_directory(folder);
+    writeBytes(folder + "/" + name, bytes);
+    ::chmod(base.c_str(), 0755);
+    ::chmod((folder + "/" + name).c_str(), 0644);
+    ::chmod(folder.c_str(), 0555);
+    return folder;
+}
+
+}  // namespace edtest

@@ -1,0 +1,192 @@
+// The tileset: cutting a picture into numbered tiles and previews, and the
+// checks that stop the program on a bad picture.
+#include "tileset.h"
+
+#include "fatalcheck.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using edtest::Rgba;
+
+namespace {
+
+std::string tilesetFile(int32_t width, int32_t height)
+{
+    const std::string path = makeTempDir() + "/tiles.png";
+    edtest::writePng(path, width, height, [](int32_t x, int32_t y) {
+        return edtest::tileColor(x / TILEWIDTH, y / TILEHEIGHT);
+    });
+    return path;
+}
+
+// Run in the child of an exit test, at exit: shows the message boxes on
+// standard error, where the parent's pattern can find them.
+void printMessageBoxes()
+{
+    for (const headless::MessageBoxRecord& box : headless::messageBoxes())
+        std::fprintf(stderr, "box[%s|%u|%s]\n", box.caption.c_str(), box.type, box.text.c_str());
+}
+
+void initAndReport(const std::string& path)
+{
+    std::atexit(printMessageBoxes);
+    Tileset tileset;
+    tileset.init(path.c_str());
+}
+
+}  // namespace
+
+TEST(Tileset, NumbersTilesRowByRowFromTheTopLeft)
+{
+    headless::reset();
+    Tileset tileset;
+    tileset.init(tilesetFile(256, 64).c_str());
+    ASSERT_EQ(tileset.getMaxTileIndex(), 16u);
+    for (uint32_t n = 0; n < 16; ++n) {
+        const Image* tile = tileset.getTile(n, true);
+        ASSERT_NE(tile, nullptr) << n;
+        EXPECT_EQ(tile->getWidth(), 32);
+        EXPECT_EQ(tile->getHeight(), 32);
+        EXPECT_EQ(tile->getChannels(), 4);
+        const Rgba expected = edtest::tileColor(int32_t(n % 8), int32_t(n / 8));
+        EXPECT_EQ(edtest::pixelAt(*tile, 0, 0), expected) << "tile " << n;
+        EXPECT_EQ(edtest::pixelAt(*tile, 31, 31), expected) << "tile " << n;
+    }
+}
+
+TEST(Tileset, PreviewIsTheTileEnlargedTo100)
+{
+    headless::reset();
+    Tileset tileset;
+    tileset.init(tilesetFile(64, 32).c_str());
+    for (uint32_t n = 0; n < 2; ++n) {
+        const Image* preview = tileset.getTile(n, false);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->getWidth(), 100);
+        EXPECT_EQ(preview->getHeight(), 100);
+        EXPECT_EQ(preview->getChannels(), 4);
+        // Made from the cut tile, byte for byte what the scaler gives.
+        Image expected;
+        ASSERT_TRUE(expected.create(100, 100, 4));
+        expected.scaleBilinear(*tileset.getTile(n, true));
+        for (int32_t y = 0; y < 100; ++y)
+            for (int32_t x = 0; x < 100; ++x)
+                ASSERT_EQ(edtest::pixelAt(*preview, x, y), edtest::pixelAt(expected, x, y)) << x << ", " << y;
+        // A solid tile stays its colour, at most one step darker.
+        const Rgba centre = edtest::pixelAt(*preview, 50, 50);
+        const Rgba colour = edtest::tileColor(int32_t(n), 0);
+        EXPECT_LE(colour.r - centre.r, 1);
+        EXPECT_GE(colour.r - centre.r, 0);
+        EXPECT_NE(preview, tileset.getTile(n, true));
+    }
+}
+
+TEST(Tileset, OneSquareGivesOneTile)
+{
+    headless::reset();
+    Tileset tileset;
+    tileset.init(tilesetFile(32, 32).c_str());
+    EXPECT_EQ(tileset.getMaxTileIndex(), 1u);
+    EXPECT_NE(tileset.getTile(0, true), nullptr);
+    EXPECT_EQ(tileset.getTile(1, true), nullptr);
+}
+
+TEST(Tileset, NumbersThatNameNoTileGiveNoImage)
+{
+    headless::reset();
+    Tileset tileset;
+    EXPECT_EQ(tileset.getMaxTileIndex(), 0u);
+    EXPECT_EQ(tileset.getTile(0, true), nullptr) << "empty before init";
+    tileset.init(tilesetFile(256, 64).c_str());
+    const uint32_t minusOne = uint32_t(-1);
+    for (uint32_t number : {16u, 17u, minusOne, 0x80000000u}) {
+        for (bool full : {true, false})
+            EXPECT_EQ(tileset.getTile(number, full), nullptr) << number << " full " << full;
+    }
+    EXPECT_NE(tileset.getTile(15, false), nullptr);
+}
+
+TEST(Tileset, TransparentSquareGivesAllZeroTileAndPreview)
+{
+    headless::reset();
+    const std::string path = makeTempDir() + "/clear.png";
+    // Tile 0 fully transparent but coloured; tile 1 opaque, so the picture
+    // is not simply empty.
+    edtest::writePng(path, 64, 32, [](int32_t x, int32_t) {
+        return x < 32 ? Rgba{200, 100, 50, 0} : Rgba{1, 2, 3, 255};
+    });
+    Tileset tileset;
+    tileset.init(path.c_str());
+    for (bool full : {true, false}) {
+        const Image* image = tileset.getTile(0, full);
+        ASSERT_NE(image, nullptr);
+        for (int32_t y = 0; y < image->getHeight(); ++y)
+            for (int32_t x = 0; x < image->getWidth(); ++x)
+                ASSERT_EQ(edtest::pixelAt(*image, x, y), (Rgba{0, 0, 0, 0})) << x << ", " << y << " full " << full;
+    }
+    EXPECT_EQ(edtest::pixelAt(*tileset.getTile(1, true), 5, 5), (Rgba{1, 2, 3, 255}));
+}
+
+TEST(Tileset, PartlyTransparentPixelsAreWeightedByTheirAlpha)
+{
+    headless::reset();
+    const std::string path = makeTempDir() + "/half.png";
+    const Rgba half{200, 100, 50, 128};
+    edtest::writePng(path, 32, 32, [&](int32_t, int32_t) { return half; });
+    Tileset tileset;
+    tileset.init(path.c_str());
+    const Rgba cut = edtest::pixelAt(*tileset.getTile(0, true), 3, 4);
+    EXPECT_EQ(cut, edtest::asCut(half));
+    EXPECT_EQ(cut.a, 64);
+}
+
+struct BadSize {
+    int32_t width;
+    int32_t height;
+};
+
+void PrintTo(const BadSize& size, std::ostream* out)
+{
+    *out << size.width << " x " << size.height;
+}
+
+class TilesetBadSize : public ::testing::TestWithParam<BadSize> {};
+
+TEST_P(TilesetBadSize, StopsTheProgramWithTheDimensionsMessage)
+{
+    headless::reset();
+    const std::string path = tilesetFile(GetParam().width, GetParam().height);
+    EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
+                "Assertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
+                "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
+                "file .*tileset.cpp, line [0-9]+\n"
+                "box\\[Fatal Error\\|16\\|Assertion failed: \"Invalid tile dimensions");
+}
+
+INSTANTIATE_TEST_SUITE_P(NotMultiplesOf32, TilesetBadSize,
+                         ::testing::Values(BadSize{33, 32}, BadSize{32, 48}, BadSize{64, 31}),
+                         [](const ::testing::TestParamInfo<BadSize>& info) {
+                             return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
+                         });
+
+TEST(Tileset, MissingPictureStopsTheProgramWithTheLoadMessage)
+{
+    headless::reset();
+    const std::string path = makeTempDir() + "/tiles/worldtile.png";
+    EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
+                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
+                "file .*tileset.cpp, line [0-9]+\n"
+                "box\\[Fatal Error\\|16\\|Assertion failed: \"Error loading tileset image");
+}
+
+TEST(Tileset, FileThatIsNoPngStopsTheProgramWithTheLoadMessage)
+{
+    headless::reset();
+    const std::string path = makeTempDir() + "/tiles.png";
+    edtest::writeBytes(path, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+    EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
+                "Error loading tileset image - Tileset::init\\(\\)");
+}
