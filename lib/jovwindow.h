@@ -57,6 +57,8 @@ public:
     int32_t getClientHeight() const { return mRect.bottom; }
     bool isActive() const { return mActive; }
     bool isFullscreen() const { return mFullscreen; }
+    uint32_t getStyle() const { return mStyle; }
+    uint32_t getExStyle() const { return mExStyle; }
     int32_t getFPS() const { return mFPS; }
 
     void setFPS(unsigned int desiredFPS);
@@ -78,6 +80,8 @@ public:
     bool toggleFullscreen();
 
 private:
+    void readClientRect();  // the window's client rectangle into mRect
+
     plat::Instance* mHInstance;
     plat::NativeWindow* mHwnd;
     plat::DeviceContext* mHDC;

@@ -10,7 +10,9 @@
 // Text model: every byte of text is a glyph box kGlyphWidth x kGlyphHeight
 // pixels, advancing by kGlyphAdvance. A blank draws nothing; any other byte
 // fills its box's outline (a one-pixel frame) in the text colour. Opaque mode
-// first fills the whole text box with the background colour (white).
+// first fills the whole text box with the background colour (white). The
+// text box of n bytes is n * kGlyphAdvance wide and kGlyphHeight high;
+// kDrawTextRight puts its right edge on rect.right.
 #pragma once
 
 #include "../common/surface.h"

@@ -1,9 +1,271 @@
+// Messages, the virtual clock, and the scripted keyboard and cursor of the
+// headless backend.
 #include "headless_internal.h"
 
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <deque>
+
 namespace headless {
+namespace {
+
+std::deque<plat::Message> gQueue;
+bool gQuitPending = false;  // delivered once the queue has run dry
+bool gQuitPosted = false;   // ever, since reset
+int gQuitCode = 0;
+
+int64_t gCounter = 0;
+
+// A key reads as down while it is held, and also on the first poll after a
+// press that was already released: a tap between two polls is not lost.
+std::array<bool, 256> gKeyDown{};
+std::array<bool, 256> gKeyLatched{};
+plat::Point gCursor{0, 0};
+
+bool validKey(int virtualKey)
+{
+    return virtualKey >= 0 && virtualKey < int(gKeyDown.size());
+}
+
+// The character a key-down stands for, or 0 for a key that types nothing.
+char typedChar(plat::WParam key)
+{
+    if (key == plat::WParam(plat::kVkSpace) || (key >= '0' && key <= '9'))
+        return char(key);
+    if (key >= 'A' && key <= 'Z')
+        return detail::keyIsDown(plat::kVkShift) ? char(key) : char(key - 'A' + 'a');
+    return 0;
+}
+
+// a - b, saturated to the 32-bit range.
+int32_t offset(int32_t a, int32_t b)
+{
+    const int64_t value = int64_t(a) - int64_t(b);
+    return int32_t(std::clamp(value, int64_t(INT32_MIN), int64_t(INT32_MAX)));
+}
+
+bool takeQueued(plat::Message& msg)
+{
+    while (!gQueue.empty()) {
+        msg = gQueue.front();
+        gQueue.pop_front();
+        // Messages for a window destroyed meanwhile went with it.
+        if (!msg.window || detail::liveWindow(msg.window))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+void advanceClock(double seconds)
+{
+    if (!(seconds > 0.0))
+        return;  // the counter never goes back
+    gCounter += int64_t(std::llround(seconds * double(kCounterFrequency)));
+}
+
+int64_t counter()
+{
+    return gCounter;
+}
+
+void setKeyDown(int virtualKey, bool down)
+{
+    if (!validKey(virtualKey))
+        return;
+    gKeyDown[size_t(virtualKey)] = down;
+    if (down)
+        gKeyLatched[size_t(virtualKey)] = true;
+}
+
+void releaseAllKeys()
+{
+    gKeyDown.fill(false);
+    gKeyLatched.fill(false);
+}
+
+void setCursorScreenPos(int32_t x, int32_t y)
+{
+    gCursor = plat::Point{x, y};
+}
+
+plat::Point cursorScreenPos()
+{
+    return gCursor;
+}
+
+void setCursorClientPos(int32_t x, int32_t y)
+{
+    plat::NativeWindow* window = lastWindow();
+    const plat::Box client = window ? detail::clientBox(*window) : plat::Box{0, 0, 0, 0};
+    gCursor = plat::Point{offset(x, -client.left), offset(y, -client.top)};
+}
+
+void postClose(plat::NativeWindow* window)
+{
+    detail::postMessage(window, plat::kMsgClose, 0, 0);
+}
+
+void postActivate(plat::NativeWindow* window, bool active, bool minimised)
+{
+    const plat::WParam low = active ? plat::kActive : plat::kInactive;
+    const plat::WParam high = minimised ? 1 : 0;
+    detail::postMessage(window, plat::kMsgActivate, (high << 16) | low, 0);
+}
+
+void postKeyDown(plat::NativeWindow* window, int virtualKey)
+{
+    detail::postMessage(window, plat::kMsgKeyDown, plat::WParam(virtualKey), 0);
+}
+
+bool quitPosted()
+{
+    return gQuitPosted;
+}
+
+int quitCode()
+{
+    return gQuitCode;
+}
+
 namespace detail {
 
-void resetEvents() {}
+void postMessage(plat::NativeWindow* window, uint32_t msg, plat::WParam wParam, plat::LParam lParam)
+{
+    gQueue.push_back(plat::Message{window, msg, wParam, lParam});
+}
+
+bool keyIsDown(int virtualKey)
+{
+    return validKey(virtualKey) && gKeyDown[size_t(virtualKey)];
+}
+
+void resetEvents()
+{
+    gQueue.clear();
+    gQuitPending = false;
+    gQuitPosted = false;
+    gQuitCode = 0;
+    gCounter = 0;
+    releaseAllKeys();
+    gCursor = plat::Point{0, 0};
+}
 
 }  // namespace detail
 }  // namespace headless
+
+namespace plat {
+
+using headless::detail::liveWindow;
+
+// Posted messages come first; the quit message only once they have run dry.
+bool peekMessage(Message& msg)
+{
+    if (headless::takeQueued(msg))
+        return true;
+    if (headless::gQuitPending) {
+        headless::gQuitPending = false;
+        msg = Message{nullptr, kMsgQuit, WParam(intptr_t(headless::gQuitCode)), 0};
+        return true;
+    }
+    return false;
+}
+
+void translateMessage(const Message& msg)
+{
+    if (msg.msg != kMsgKeyDown || !liveWindow(msg.window))
+        return;
+    const char typed = headless::typedChar(msg.wParam);
+    if (typed)
+        headless::gQueue.push_front(Message{msg.window, kMsgChar, WParam(uint8_t(typed)), 0});
+}
+
+LResult dispatchMessage(const Message& msg)
+{
+    NativeWindow* window = liveWindow(msg.window);
+    if (!window)
+        return 0;
+    return headless::detail::deliver(*window, msg.msg, msg.wParam, msg.lParam);
+}
+
+LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam, LParam)
+{
+    switch (msg) {
+    case kMsgNcCreate:
+        return 1;  // go on with the creation
+    case kMsgClose:
+        destroyWindow(window);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+void postQuitMessage(int exitCode)
+{
+    headless::gQuitPending = true;
+    headless::gQuitPosted = true;
+    headless::gQuitCode = exitCode;
+}
+
+LResult sendMessage(NativeWindow* handle, uint32_t msg, WParam wParam, LParam lParam)
+{
+    NativeWindow* window = liveWindow(handle);
+    if (!window)
+        return 0;
+    return headless::detail::deliver(*window, msg, wParam, lParam);
+}
+
+bool queryPerformanceFrequency(int64_t& countsPerSecond)
+{
+    if (detail::shouldFail(detail::Fault::PerformanceFrequency)) {
+        countsPerSecond = 0;
+        return false;
+    }
+    countsPerSecond = headless::kCounterFrequency;
+    return true;
+}
+
+bool queryPerformanceCounter(int64_t& count)
+{
+    count = headless::gCounter;
+    return true;
+}
+
+int16_t getAsyncKeyState(int virtualKey)
+{
+    if (!headless::validKey(virtualKey))
+        return 0;
+    const size_t slot = size_t(virtualKey);
+    const bool down = headless::gKeyDown[slot] || headless::gKeyLatched[slot];
+    headless::gKeyLatched[slot] = false;
+    return down ? int16_t(0x8000 - 0x10000) : int16_t(0);
+}
+
+bool getCursorPos(Point& screenPos)
+{
+    screenPos = headless::gCursor;
+    return true;
+}
+
+bool setCursorPos(int32_t x, int32_t y)
+{
+    headless::gCursor = Point{x, y};
+    return true;
+}
+
+bool screenToClient(NativeWindow* handle, Point& pos)
+{
+    const NativeWindow* window = liveWindow(handle);
+    if (!window)
+        return false;
+    const Box client = headless::detail::clientBox(*window);
+    pos.x = headless::offset(pos.x, client.left);
+    pos.y = headless::offset(pos.y, client.top);
+    return true;
+}
+
+}  // namespace plat
