@@ -82,6 +82,29 @@ std::unique_ptr<Bitmap> decodeBmp(const unsigned char* data, size_t size)
     return bitmap;
 }
 
+std::string withDefaultExtension(const FileDialog& dialog, std::string path)
+{
+    const size_t slash = path.find_last_of('/');
+    const size_t dot = path.find_last_of('.');
+    const bool hasExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    if (dialog.defExt && *dialog.defExt && !hasExtension)
+        path += std::string(".") + dialog.defExt;
+    return path;
+}
+
+bool handBackPath(FileDialog& dialog, const std::string& path)
+{
+    if (!dialog.file || dialog.maxFile == 0)
+        return false;
+    if (path.size() + 1 > dialog.maxFile) {
+        dialog.file[0] = '\0';
+        messageBox(dialog.owner, "The chosen path is too long.", dialog.title, kMbIconError);
+        return false;
+    }
+    std::memcpy(dialog.file, path.c_str(), path.size() + 1);
+    return true;
+}
+
 }  // namespace detail
 
 DeviceContext* createMemoryDC()

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <string>
 
 namespace plat {
 
@@ -71,6 +72,13 @@ std::unique_ptr<Bitmap> makeBitmap(int32_t width, int32_t height, int32_t bitCou
 void registerBitmapResource(uint16_t id, const unsigned char* data, size_t size);
 // Decodes an uncompressed 24- or 32-bit BMP held in memory; null otherwise.
 std::unique_ptr<Bitmap> decodeBmp(const unsigned char* data, size_t size);
+
+// What both backends' file dialogs do with a chosen path: append the default
+// extension when the last component has none, then copy it into the
+// caller's buffer. A path that does not fit is refused with a message box
+// and leaves an empty name; it is never truncated.
+std::string withDefaultExtension(const FileDialog& dialog, std::string path);
+bool handBackPath(FileDialog& dialog, const std::string& path);
 
 }  // namespace detail
 }  // namespace plat

@@ -1,7 +1,6 @@
 // File dialogs and message boxes: answered from a queue, recorded for tests.
 #include "headless_internal.h"
 
-#include <cstring>
 #include <deque>
 #include <optional>
 
@@ -24,13 +23,6 @@ std::vector<std::string> splitFilter(const char* filter)
     return parts;
 }
 
-bool hasExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 bool runDialog(plat::FileDialog& dialog, bool save)
 {
     DialogRecord record;
@@ -50,18 +42,9 @@ bool runDialog(plat::FileDialog& dialog, bool save)
         return false;
     std::optional<std::string> answer = gAnswers.front();
     gAnswers.pop_front();
-    if (!answer || !dialog.file || dialog.maxFile == 0)
+    if (!answer)
         return false;
-    std::string path = *answer;
-    if (dialog.defExt && *dialog.defExt && !hasExtension(path))
-        path += std::string(".") + dialog.defExt;
-    if (path.size() + 1 > dialog.maxFile) {
-        dialog.file[0] = '\0';
-        plat::messageBox(dialog.owner, "The chosen path is too long.", dialog.title, plat::kMbIconError);
-        return false;
-    }
-    std::memcpy(dialog.file, path.c_str(), path.size() + 1);
-    return true;
+    return plat::detail::handBackPath(dialog, plat::detail::withDefaultExtension(dialog, *answer));
 }
 
 }  // namespace

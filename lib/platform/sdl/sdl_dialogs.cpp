@@ -170,13 +170,6 @@ std::string baseName(const std::string& path)
     return result;
 }
 
-bool hasExtension(const std::string& path)
-{
-    const size_t slash = path.find_last_of('/');
-    const size_t dot = path.find_last_of('.');
-    return dot != std::string::npos && (slash == std::string::npos || dot > slash);
-}
-
 // GTK matches patterns case-sensitively; the dialogs the program was
 // written for do not: "*.bkm" becomes "*.[bB][kK][mM]".
 std::string caseless(const std::string& pattern)
@@ -396,8 +389,7 @@ bool runFileDialog(plat::FileDialog& dialog, bool save)
                 gtk_entry_set_text(GTK_ENTRY(entry), "");
             continue;
         }
-        if (dialog.defExt && dialog.defExt[0] && !hasExtension(chosen))
-            chosen += std::string(".") + dialog.defExt;
+        chosen = plat::detail::withDefaultExtension(dialog, chosen);
         const std::string reason = refusal(chosen, dialog.flags, save);
         if (reason.empty()) {
             path = chosen;
@@ -411,13 +403,7 @@ bool runFileDialog(plat::FileDialog& dialog, bool save)
     plat::sdl::restoreFocusAfterModal();
     if (path.empty())
         return false;
-    if (path.size() + 1 > dialog.maxFile) {
-        dialog.file[0] = '\0';
-        plat::messageBox(dialog.owner, "The chosen path is too long.", dialog.title, plat::kMbIconError);
-        return false;
-    }
-    std::memcpy(dialog.file, path.c_str(), path.size() + 1);
-    return true;
+    return plat::detail::handBackPath(dialog, path);
 }
 
 }  // namespace
