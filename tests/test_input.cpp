@@ -5,6 +5,8 @@
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -36,16 +38,6 @@ void frame(double seconds)
     ASSERT_EQ(gWindow->getElapsed(), float(seconds));
 }
 
-std::string assertionPattern(const std::string& expression)
-{
-    std::string escaped;
-    for (char c : expression) {
-        if (std::string("()[]{}.*+?^$|\\").find(c) != std::string::npos)
-            escaped += '\\';
-        escaped += c;
-    }
-    return "Assertion failed: " + escaped + ", file .*jovinput\\.cpp, line [0-9]+";
-}
 
 }  // namespace
 
@@ -341,5 +333,5 @@ TEST(InputDeathTest, AssertionsQuoteTheirExpressions)
         {"(unsigned int)key < kMaxKeys", [] { setKeyDelay(1000, 0.5f); }},
     };
     for (const Case& c : cases)
-        EXPECT_DEATH(c.call(), assertionPattern(c.expression)) << c.expression;
+        EXPECT_DEATH(c.call(), assertionPattern(c.expression, "jovinput.cpp")) << c.expression;
 }

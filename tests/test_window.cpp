@@ -4,6 +4,8 @@
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -52,16 +54,6 @@ bool pumpMessages(int* exitCode = nullptr)
     return false;
 }
 
-std::string assertionPattern(const std::string& expression)
-{
-    std::string escaped;
-    for (char c : expression) {
-        if (std::string("()[]{}.*+?^$|\\").find(c) != std::string::npos)
-            escaped += '\\';
-        escaped += c;
-    }
-    return "Assertion failed: " + escaped + ", file .*jovwindow\\.cpp, line [0-9]+";
-}
 
 }  // namespace
 
@@ -450,9 +442,9 @@ TEST(WindowDeathTest, AssertionsQuoteTheirExpressions)
 {
     headless::reset();
     Window window;
-    EXPECT_DEATH(window.setFPS(0), assertionPattern("desiredFPS > 0"));
-    EXPECT_DEATH(window.present(), assertionPattern("mBackBuff"));
-    EXPECT_DEATH(window.createBackBuffer(), assertionPattern("mHwnd != NULL"));
+    EXPECT_DEATH(window.setFPS(0), assertionPattern("desiredFPS > 0", "jovwindow.cpp"));
+    EXPECT_DEATH(window.present(), assertionPattern("mBackBuff", "jovwindow.cpp"));
+    EXPECT_DEATH(window.createBackBuffer(), assertionPattern("mHwnd != NULL", "jovwindow.cpp"));
 }
 
 TEST(WindowDeathTest, BackBufferNeedsTheWindowsContext)
@@ -461,7 +453,7 @@ TEST(WindowDeathTest, BackBufferNeedsTheWindowsContext)
     headless::failNext(headless::Fault::GetWindowDC);
     ASSERT_FALSE(createGlobalWindow());
     ASSERT_NE(gWindow->getHwnd(), nullptr);
-    EXPECT_DEATH(gWindow->createBackBuffer(), assertionPattern("mHDC != NULL"));
+    EXPECT_DEATH(gWindow->createBackBuffer(), assertionPattern("mHDC != NULL", "jovwindow.cpp"));
 }
 
 TEST(WindowFps, SetFpsStoresTheFloatReciprocal)

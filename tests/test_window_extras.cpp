@@ -3,6 +3,8 @@
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 
+#include "testsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -112,16 +114,6 @@ void expectOnlyInkChanged(const Image& image, const std::vector<uint8_t>& before
     EXPECT_GT(changed, 0);
 }
 
-std::string assertionPattern(const std::string& expression)
-{
-    std::string escaped;
-    for (char c : expression) {
-        if (std::string("()[]{}.*+?^$|\\").find(c) != std::string::npos)
-            escaped += '\\';
-        escaped += c;
-    }
-    return "Assertion failed: " + escaped + ", file .*jovwindow\\.cpp, line [0-9]+";
-}
 
 }  // namespace
 
@@ -391,7 +383,7 @@ TEST(WindowSizeDeathTest, SizesMustBePositiveAndTheWindowMustExist)
         {"mBackBuff", [] { Window().drawText("x", 0, 0, 0); }},
     };
     for (const Case& c : cases)
-        EXPECT_DEATH(c.call(), assertionPattern(c.expression)) << c.expression;
+        EXPECT_DEATH(c.call(), assertionPattern(c.expression, "jovwindow.cpp")) << c.expression;
 }
 
 // --- Fullscreen

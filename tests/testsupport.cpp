@@ -30,3 +30,17 @@ std::string makeTempDir()
     gTempDirs.paths.push_back(pattern);
     return pattern;
 }
+
+std::string assertionPattern(const std::string& expression, const std::string& sourceFile)
+{
+    auto escaped = [](const std::string& text) {
+        std::string result;
+        for (char c : text) {
+            if (std::string("()[]{}.*+?^$|\\").find(c) != std::string::npos)
+                result += '\\';
+            result += c;
+        }
+        return result;
+    };
+    return "Assertion failed: " + escaped(expression) + ", file .*" + escaped(sourceFile) + ", line [0-9]+";
+}

@@ -5,3 +5,7 @@
 
 // A fresh, empty folder for one test; removed with its contents at exit.
 std::string makeTempDir();
+
+// The death-test pattern of a failed JOV_ASSERT of this expression in the
+// named source file.
+std::string assertionPattern(const std::string& expression, const std::string& sourceFile);
