@@ -7,6 +7,7 @@
 #include "jovwindow.h"
 #include "platform/platform.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -47,6 +48,42 @@ void writeOrReport(const char* path, const void* data, size_t size, const char* 
         return;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
+}
+
+// Copies src onto dst at (0, 0) except inside the holes (dst coordinates),
+// band by band between the holes' top and bottom edges and, in each band,
+// span by span between the holes that cross it, left to right.
+void blitAround(Image& dst, const Image& src, const Rect* holes, int32_t holeCount)
+{
+    std::vector<int32_t> edges = {0, src.getHeight()};
+    for (int32_t i = 0; i < holeCount; ++i) {
+        edges.push_back(std::clamp(holes[i].top, 0, src.getHeight()));
+        edges.push_back(std::clamp(holes[i].bottom, 0, src.getHeight()));
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+
+    for (size_t band = 0; band + 1 < edges.size(); ++band) {
+        const int32_t top = edges[band];
+        const int32_t bottom = edges[band + 1];
+        std::vector<Rect> crossing;
+        for (int32_t i = 0; i < holeCount; ++i)
+            if (holes[i].top <= top && holes[i].bottom >= bottom && holes[i].left < holes[i].right)
+                crossing.push_back(holes[i]);
+        std::sort(crossing.begin(), crossing.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+        int32_t x = 0;
+        for (const Rect& hole : crossing) {
+            if (hole.left > x) {
+                Rect span(x, top, std::min(hole.left, src.getWidth()), bottom);
+                dst.blit(src, x, top, &span);
+            }
+            x = std::max(x, hole.right);
+        }
+        if (x < src.getWidth()) {
+            Rect span(x, top, src.getWidth(), bottom);
+            dst.blit(src, x, top, &span);
+        }
+    }
 }
 
 }  // namespace
@@ -124,15 +161,27 @@ void MapEditor::init(const char* tilesetPath)
 void MapEditor::rebuildCanvas()
 {
     const Image* ground = mTileset.getTile(0, true);
+    // Every cell of one tile number ends the same: tile 0 with the tile
+    // blended over it. The first such cell is drawn so and the others copy
+    // it, which spares a blend per cell.
+    std::vector<int32_t> firstCell(mTileset.getMaxTileIndex(), -1);
     for (int32_t row = 0; row < MAPROWS; ++row) {
         for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
             const int32_t x = column * TILEWIDTH;
             const int32_t y = row * TILEHEIGHT;
+            const int32_t number = mCells[cellIndex(column, row)];
+            if (number != 0 && namesTile(number) && ground && firstCell[size_t(number)] >= 0) {
+                const int32_t first = firstCell[size_t(number)];
+                const int32_t firstX = first % MAPCOLUMNS * TILEWIDTH;
+                const int32_t firstY = first / MAPCOLUMNS * TILEHEIGHT;
+                Rect cellRect(firstX, firstY, firstX + TILEWIDTH, firstY + TILEHEIGHT);
+                mCanvas.blit(mCanvas, x, y, &cellRect);
+                continue;
+            }
             if (ground) {
                 Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
                 mCanvas.blit(*ground, x, y, &tileRect);
             }
-            const int32_t number = mCells[cellIndex(column, row)];
             if (number == 0)
                 continue;
             if (!namesTile(number)) {
@@ -141,6 +190,8 @@ void MapEditor::rebuildCanvas()
             }
             Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
             mCanvas.blitAlpha(*mTileset.getTile(uint32_t(number), true), x, y, &tileRect);
+            if (ground)
+                firstCell[size_t(number)] = row * MAPCOLUMNS + column;
         }
     }
 }
@@ -173,14 +224,24 @@ void MapEditor::draw()
     if (!mDirty)
         return;
     Image* back = gWindow->getBackBuffer();
-    if (mBackground.getWidth() > 0) {
-        Rect backRect(0, 0, mBackground.getWidth(), mBackground.getHeight());
-        back->blit(mBackground, 0, 0, &backRect);
-    }
+    // The view and the preview are drawn over the background wherever they
+    // are drawn whole, so the background is copied around them only.
+    Rect holes[2];
+    int32_t holeCount = 0;
+    const bool viewWhole = mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= mCanvas.getWidth() &&
+                           mScrollY + VIEWHEIGHT <= mCanvas.getHeight();
+    if (viewWhole)
+        holes[holeCount++] = Rect(mViewX, mViewY, mViewX + VIEWWIDTH, mViewY + VIEWHEIGHT);
+    // A selection that names no tile leaves the background in the panel.
+    const bool preview = namesTile(mCurrentTile);
+    if (preview)
+        holes[holeCount++] = Rect(mPanelX, mPanelY, mPanelX + Tileset::kPreviewSize, mPanelY + Tileset::kPreviewSize);
+    if (mBackground.getWidth() > 0)
+        blitAround(*back, mBackground, holes, holeCount);
+
     Rect mapRect(mScrollX, mScrollY, mScrollX + VIEWWIDTH, mScrollY + VIEWHEIGHT);
     back->blit(mCanvas, mViewX, mViewY, &mapRect);
-    // A selection that names no tile leaves the background in the panel.
-    if (namesTile(mCurrentTile)) {
+    if (preview) {
         Rect texRect(0, 0, Tileset::kPreviewSize, Tileset::kPreviewSize);
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), mPanelX, mPanelY, &texRect);
     }

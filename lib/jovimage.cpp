@@ -1,8 +1,10 @@
 #include "jovimage.h"
 
 #include "jovassert.h"
+#include "jovkernels.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 Image::Image()
@@ -160,30 +162,21 @@ void Image::fillRect(Rect* rect, uint8_t red, uint8_t green, uint8_t blue)
 
 namespace {
 
-// The blend of one byte: d moves toward s by weight a / 256, rounded with
-// the +255 so that weight 0 keeps d exactly. This is the definition every
-// faster blend kernel must reproduce. An opaque weight is not a copy: a
-// source byte below the destination's comes out one higher.
-inline uint8_t blendByte(int32_t s, int32_t d, int32_t a)
-{
-    return uint8_t(d + (((s - d) * a + 255) >> 8));
-}
+using kernels::blendByte;
 
 inline bool matchesKey(const uint8_t* s, uint8_t keyRed, uint8_t keyGreen, uint8_t keyBlue)
 {
     return s[2] == keyRed && s[1] == keyGreen && s[0] == keyBlue;
 }
 
-// Per-line kernels. Callers do the clipping; dst is always 4 bytes a pixel
-// except in copyLine, src steps by srcChannels.
+// Per-line loops of the conversions and of the three blits the editor does
+// not use; the 4-channel copy and blend are in jovkernels. Callers do the
+// clipping; dst is always 4 bytes a pixel except in convertLine, src steps by
+// srcChannels.
 
-void copyLine(uint8_t* dst, int32_t dstChannels, const uint8_t* src, int32_t srcChannels, int32_t count)
+// 3 to 4 channels: the copy is opaque; 4 to 3: the alpha is dropped.
+void convertLine(uint8_t* dst, int32_t dstChannels, const uint8_t* src, int32_t srcChannels, int32_t count)
 {
-    if (dstChannels == srcChannels) {
-        std::memcpy(dst, src, size_t(count) * size_t(srcChannels));
-        return;
-    }
-    // 3 to 4 channels: the copy is opaque; 4 to 3: the alpha is dropped.
     for (int32_t i = 0; i < count; ++i) {
         dst[0] = src[0];
         dst[1] = src[1];
@@ -196,16 +189,15 @@ void copyLine(uint8_t* dst, int32_t dstChannels, const uint8_t* src, int32_t src
 }
 
 // A 3-channel source has no alpha and counts as opaque.
-void alphaLine(uint8_t* dst, const uint8_t* src, int32_t srcChannels, int32_t count)
+void opaqueAlphaLine(uint8_t* dst, const uint8_t* src, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i) {
-        const int32_t a = srcChannels == 4 ? src[3] : 255;
-        dst[2] = blendByte(src[2], dst[2], a);
-        dst[1] = blendByte(src[1], dst[1], a);
-        dst[0] = blendByte(src[0], dst[0], a);
-        dst[3] = blendByte(a, dst[3], a);
+        dst[2] = blendByte(src[2], dst[2], 255);
+        dst[1] = blendByte(src[1], dst[1], 255);
+        dst[0] = blendByte(src[0], dst[0], 255);
+        dst[3] = blendByte(255, dst[3], 255);
         dst += 4;
-        src += srcChannels;
+        src += 3;
     }
 }
 
@@ -276,10 +268,20 @@ bool clipToDestination(int32_t width, int32_t height, int32_t& x, int32_t& y, Re
     return true;
 }
 
+// The line-by-line form of a blit's rectangle operation.
+template <typename LineOp>
+auto eachLine(LineOp lineOp)
+{
+    return [=](uint8_t* d, ptrdiff_t dstStep, const uint8_t* s, ptrdiff_t srcStep, int32_t count, int32_t lines) {
+        for (int32_t line = 0; line < lines; ++line, d += dstStep, s += srcStep)
+            lineOp(d, s, count);
+    };
+}
+
 }  // namespace
 
-template <typename LineOp>
-void Image::blitLines(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, LineOp lineOp)
+template <typename RectOp>
+void Image::blitRect(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, RectOp rectOp)
 {
     JOV_ASSERT(rect != nullptr);
     // An image whose create failed may report a size but has no lines.
@@ -302,53 +304,62 @@ void Image::blitLines(const Image& src, int32_t x, int32_t y, Rect* rect, bool p
     const int32_t dx = int32_t(int64_t(x) + left - rect->left);
     const int32_t dy = int32_t(int64_t(y) + top - rect->top);
 
-    // From the rectangle's top row down: lines count from the bottom.
-    int32_t dstLine = mHeight - 1 - dy;
-    for (int32_t srcLine = src.mHeight - 1 - top; srcLine > src.mHeight - 1 - bottom; --srcLine, --dstLine)
-        lineOp(getLinePtr(dstLine) + mChannels * dx, src.getLinePtr(srcLine) + src.mChannels * left, right - left);
+    // From the rectangle's top row down: lines count from the bottom, so
+    // both walks go to lower lines.
+    rectOp(getLinePtr(mHeight - 1 - dy) + mChannels * dx, -ptrdiff_t(mPitch),
+           src.getLinePtr(src.mHeight - 1 - top) + src.mChannels * left, -ptrdiff_t(src.mPitch), right - left,
+           bottom - top);
 }
 
 void Image::blit(const Image& src, int32_t x, int32_t y, Rect* rect)
 {
     const int32_t dstChannels = mChannels;
     const int32_t srcChannels = src.getChannels();
-    blitLines(src, x, y, rect, false, [=](uint8_t* d, const uint8_t* s, int32_t count) {
-        copyLine(d, dstChannels, s, srcChannels, count);
-    });
+    if (dstChannels == srcChannels) {
+        blitRect(src, x, y, rect, false,
+                 [=](uint8_t* d, ptrdiff_t dstStep, const uint8_t* s, ptrdiff_t srcStep, int32_t count, int32_t lines) {
+                     kernels::copyRect(d, dstStep, s, srcStep, size_t(count) * size_t(srcChannels), lines);
+                 });
+        return;
+    }
+    blitRect(src, x, y, rect, false, eachLine([=](uint8_t* d, const uint8_t* s, int32_t count) {
+                 convertLine(d, dstChannels, s, srcChannels, count);
+             }));
 }
 
 void Image::blitAlpha(const Image& src, int32_t x, int32_t y, Rect* rect)
 {
-    const int32_t srcChannels = src.getChannels();
-    blitLines(src, x, y, rect, true, [=](uint8_t* d, const uint8_t* s, int32_t count) {
-        alphaLine(d, s, srcChannels, count);
-    });
+    if (src.getChannels() == 4) {
+        blitRect(src, x, y, rect, true, kernels::alphaRect);
+        return;
+    }
+    blitRect(src, x, y, rect, true, eachLine(opaqueAlphaLine));
 }
 
 void Image::blitColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t keyRed, uint8_t keyGreen,
                          uint8_t keyBlue)
 {
     const int32_t srcChannels = src.getChannels();
-    blitLines(src, x, y, rect, true, [=](uint8_t* d, const uint8_t* s, int32_t count) {
-        colorKeyLine(d, s, srcChannels, count, keyRed, keyGreen, keyBlue);
-    });
+    blitRect(src, x, y, rect, true, eachLine([=](uint8_t* d, const uint8_t* s, int32_t count) {
+                 colorKeyLine(d, s, srcChannels, count, keyRed, keyGreen, keyBlue);
+             }));
 }
 
 void Image::blitBlend(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t alpha)
 {
     const int32_t srcChannels = src.getChannels();
-    blitLines(src, x, y, rect, true, [=](uint8_t* d, const uint8_t* s, int32_t count) {
-        blendLine(d, s, srcChannels, count, alpha);
-    });
+    blitRect(src, x, y, rect, true, eachLine([=](uint8_t* d, const uint8_t* s, int32_t count) {
+                 blendLine(d, s, srcChannels, count, alpha);
+             }));
 }
 
 void Image::blitBlendColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t alpha, uint8_t keyRed,
                               uint8_t keyGreen, uint8_t keyBlue)
 {
     const int32_t srcChannels = src.getChannels();
-    blitLines(src, x, y, rect, true, [=](uint8_t* d, const uint8_t* s, int32_t count) {
-        blendColorKeyLine(d, s, srcChannels, count, alpha, keyRed, keyGreen, keyBlue);
-    });
+    blitRect(src, x, y, rect, true, eachLine([=](uint8_t* d, const uint8_t* s, int32_t count) {
+                 blendColorKeyLine(d, s, srcChannels, count, alpha, keyRed, keyGreen, keyBlue);
+             }));
 }
 
 // ---------------------------------------------------------------------------
@@ -410,55 +421,32 @@ void Image::scaleBilinear(const Image& src)
         return;
     const int32_t w = src.mWidth;
     const int32_t h = src.mHeight;
+    if (mChannels == 4) {
+        kernels::scaleBilinear(mBits, mPitch, mWidth, mHeight, src.mBits, src.mPitch, w, h);
+        return;
+    }
+
+    // Other channel counts: the same rule on the bytes each pixel has.
     const float xRatio = ratio(w, mWidth);
     const float yRatio = ratio(h, mHeight);
     const int32_t channels = mChannels;
-
     for (int32_t i = 0; i < mHeight; ++i) {
-        float sy = float((i + 0.5) * double(yRatio) - 0.5);
-        if (sy < 0)
-            sy = 0;
-        int32_t y0 = int32_t(sy);
-        if (y0 >= h)
-            y0 = h - 1;
-        const float fy = float(double(sy) - y0);
-        const float gy = float(1.0 - double(fy));
-        const uint8_t* lineA = src.getLinePtr(y0);
-        const uint8_t* lineB = y0 == h - 1 ? lineA : src.getLinePtr(y0 + 1);
-
+        const kernels::BilinearTap ty = kernels::bilinearTap(i, yRatio, h);
+        const uint8_t* lineA = src.getLinePtr(ty.i0);
+        const uint8_t* lineB = src.getLinePtr(ty.i1);
         uint8_t* dst = getLinePtr(i);
         for (int32_t j = 0; j < mWidth; ++j) {
-            float sx = float((j + 0.5) * double(xRatio) - 0.5);
-            if (sx < 0)
-                sx = 0;
-            int32_t x0 = int32_t(sx);
-            int32_t x1 = x0 + 1;
-            if (x0 >= w - 1) {
-                x0 = w - 1;
-                x1 = x0;
-            }
-            const float fx = float(double(sx) - x0);
-            const float gx = float(1.0 - double(fx));
-            const float wA0 = float(double(gy) * double(gx));
-            const float wB0 = float(double(fy) * double(gx));
-            const float wA1 = float(double(gy) * double(fx));
-            const float wB1 = float(double(fy) * double(fx));
-
-            const uint8_t* a0 = lineA + x0 * channels;
-            const uint8_t* b0 = lineB + x0 * channels;
-            const uint8_t* a1 = lineA + x1 * channels;
-            const uint8_t* b1 = lineB + x1 * channels;
-            for (int32_t k : {2, 1, 0, 3}) {
-                if (k >= channels)
-                    continue;
-                // Only the first product is truncated before the sum; the
-                // sum is truncated too, so results can only come out low.
-                double v = double(int32_t(double(a0[k]) * double(wA0)));
-                v = v + double(b0[k]) * double(wB0);
-                v = v + double(a1[k]) * double(wA1);
-                v = v + double(b1[k]) * double(wB1);
-                dst[k] = uint8_t(int32_t(v));
-            }
+            const kernels::BilinearTap tx = kernels::bilinearTap(j, xRatio, w);
+            const float wA0 = float(double(ty.g) * double(tx.g));
+            const float wB0 = float(double(ty.f) * double(tx.g));
+            const float wA1 = float(double(ty.g) * double(tx.f));
+            const float wB1 = float(double(ty.f) * double(tx.f));
+            const uint8_t* a0 = lineA + tx.i0 * channels;
+            const uint8_t* b0 = lineB + tx.i0 * channels;
+            const uint8_t* a1 = lineA + tx.i1 * channels;
+            const uint8_t* b1 = lineB + tx.i1 * channels;
+            for (int32_t k = 0; k < channels; ++k)
+                dst[k] = kernels::bilinearByte(a0[k], b0[k], a1[k], b1[k], wA0, wB0, wA1, wB1);
             dst += channels;
         }
     }

@@ -91,11 +91,13 @@ public:
     void scaleBilinear(const Image& src);
 
 private:
-    // The clipping and line walk shared by the five blits. lineOp(dst, src,
-    // count) treats count pixels of one pair of lines; perPixel members
+    // The clipping and line walk shared by the five blits. rectOp(dst,
+    // dstStep, src, srcStep, count, lines) treats count pixels of lines
+    // pairs of lines, from the rectangle's top row, each next line step
+    // bytes on (down the picture, so minus the pitch); perPixel members
     // require a 4-channel destination.
-    template <typename LineOp>
-    void blitLines(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, LineOp lineOp);
+    template <typename RectOp>
+    void blitRect(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, RectOp rectOp);
 
     int32_t mWidth;
     int32_t mHeight;

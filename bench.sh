@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds jovbench in build/ and runs it with
+# interleaved repetitions; then one RATIO line per operation and anchor,
+# from the medians. JOV_BENCH_REPS (default 10) sets the repetitions; any
+# arguments go to jovbench (for example --benchmark_filter=blitAlpha or a
+# longer --benchmark_min_time).
+source "$(dirname "$0")/scripts/setup.sh"
+
+# Only the benchmark's anchors need these.
+JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev python3)
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
+
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets
+
+# The editor's benchmarks start it on the bundled data.
+if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
+  "$ROOT/build/bin/make_assets" "$ROOT/assets"
+fi
+
+json="$ROOT/build/jovbench.json"
+"$ROOT/build/bin/jovbench" \
+  --benchmark_repetitions="${JOV_BENCH_REPS:-10}" --benchmark_min_time=0.2 \
+  --benchmark_enable_random_interleaving=true \
+  --benchmark_report_aggregates_only=true \
+  --benchmark_out="$json" --benchmark_out_format=json \
+  "$@"
+echo
+python3 "$ROOT/bench/ratios.py" "$json"

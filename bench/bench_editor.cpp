@@ -1,0 +1,275 @@
+// The editor's own work on the bundled data, headless: a full canvas
+// rebuild, one dirty frame, the start-up of init, and libpng decoding the
+// tileset alone as the floor under that start-up.
+#include "benchdata.h"
+#include "jovinput.h"
+#include "jovwindow.h"
+#include "mapeditor.h"
+#include "mapfile.h"
+
+#include <benchmark/benchmark.h>
+#include <png.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char kTilesetPath[] = "tiles/worldtile.png";
+
+// Checked here because the tileset's own check ends the program.
+bool haveBundledData(std::string& why)
+{
+    std::error_code error;
+    std::filesystem::current_path(JOV_SOURCE_DIR "/assets", error);
+    if (error) {
+        why = "no assets folder (run make_assets)";
+        return false;
+    }
+    if (!std::filesystem::exists(kTilesetPath)) {
+        why = "no assets/tiles/worldtile.png (run make_assets)";
+        return false;
+    }
+    return true;
+}
+
+bool createWindow(std::string& why)
+{
+    static bool created = false;
+    if (created)
+        return true;
+    WindowDesc desc{};
+    desc.title = "jovbench";
+    desc.style = plat::kStyleCaption | plat::kStyleSysMenu;
+    desc.width = 1024;
+    desc.height = 768;
+    desc.x = -1;
+    desc.y = -1;
+    created = gWindow->create(plat::getModuleInstance(), &desc);
+    if (!created)
+        why = "the headless window could not be created";
+    return created;
+}
+
+// The editor every benchmark but init shares, started once as the program
+// starts it, on a map of random tiles.
+MapEditor* sharedEditor(std::string& why)
+{
+    static std::unique_ptr<MapEditor> editor;
+    if (editor)
+        return editor.get();
+    if (!haveBundledData(why) || !createWindow(why))
+        return nullptr;
+    editor = std::make_unique<MapEditor>();
+    editor->init(kTilesetPath);
+
+    MapCells cells;
+    std::vector<uint8_t> bytes(cells.size());
+    fillRandom(bytes.data(), bytes.size(), kSeedSource);
+    const uint32_t tileCount = editor->getTileset().getMaxTileIndex();
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = int32_t(bytes[i] % tileCount);
+    const std::string path = (std::filesystem::temp_directory_path() / "jovbench-random.bkm").string();
+    const std::vector<uint8_t> file = encodeMapFile(cells);
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out || std::fwrite(file.data(), 1, file.size(), out) != file.size()) {
+        if (out)
+            std::fclose(out);
+        why = "could not write the random map";
+        return nullptr;
+    }
+    std::fclose(out);
+    editor->loadMap(path.c_str());
+    std::filesystem::remove(path);
+    if (editor->getCells() != cells) {
+        why = "the random map did not load";
+        return nullptr;
+    }
+    return editor.get();
+}
+
+void benchRebuildCanvas(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        editor->rebuildCanvas();
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * MAPCOLUMNS * TILEWIDTH * MAPROWS * TILEHEIGHT * 4);
+}
+
+// update() with the right button held over no cell only marks the screen
+// dirty (a few nanoseconds), so each draw composes a whole frame.
+void benchDraw(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    setCursor(0, 0);
+    setKeyState(plat::kVkRButton, true);
+    for (auto _ : state) {
+        editor->update();
+        editor->draw();
+        benchmark::ClobberMemory();
+    }
+    setKeyState(plat::kVkRButton, false);
+    if (editor->isDirty())
+        state.SkipWithError("draw left the screen dirty");
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+}
+
+// draw less the backend's present it ends with: each frame's time minus
+// that of a present made right after it, of the same back buffer.
+void benchDrawWithoutPresent(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    setCursor(0, 0);
+    setKeyState(plat::kVkRButton, true);
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        editor->update();
+        editor->draw();
+        const Clock::time_point drawn = Clock::now();
+        gWindow->present();
+        const Clock::time_point presented = Clock::now();
+        const std::chrono::duration<double> frame = drawn - start;
+        const std::chrono::duration<double> present = presented - drawn;
+        state.SetIterationTime(std::max(0.0, frame.count() - present.count()));
+    }
+    setKeyState(plat::kVkRButton, false);
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+}
+
+// The limit under the same conditions: a present (which streams the whole
+// client area through the caches, as draw's own does) and then, timed, one
+// copy of the back buffer's bytes into it.
+void benchMemcpyAfterPresent(benchmark::State& state)
+{
+    std::string why;
+    if (!sharedEditor(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    Image& back = *gWindow->getBackBuffer();
+    const size_t bytes = size_t(back.getPitch()) * size_t(back.getHeight());
+    std::vector<uint8_t> source(bytes);
+    fillRandom(source.data(), bytes, kSeedSource);
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        gWindow->present();
+        const Clock::time_point start = Clock::now();
+        std::memcpy(back.getLinePtr(0), source.data(), bytes);
+        benchmark::ClobberMemory();
+        const std::chrono::duration<double> copy = Clock::now() - start;
+        state.SetIterationTime(copy.count());
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(bytes));
+}
+
+// The backend's part of every frame, which draw ends with; the headless
+// backend records the whole client area as a frame of its own.
+void benchPresent(benchmark::State& state)
+{
+    std::string why;
+    if (!sharedEditor(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        gWindow->present();
+        benchmark::ClobberMemory();
+    }
+}
+
+// Everything init does, on a fresh editor each time; building and dropping
+// the editor (its canvas) is not timed.
+void benchInit(benchmark::State& state)
+{
+    std::string why;
+    if (!haveBundledData(why) || !createWindow(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto editor = std::make_unique<MapEditor>();
+        state.ResumeTiming();
+        editor->init(kTilesetPath);
+        benchmark::ClobberMemory();
+        state.PauseTiming();
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+// libpng alone: the whole picture decoded without transformations, as
+// loadPNG asks for it. Kept free of C++ objects because of the longjmp.
+bool decodePng(const char* path)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    bool decoded = false;
+    if (info && setjmp(png_jmpbuf(png)) == 0) {
+        png_init_io(png, file);
+        png_read_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+        decoded = png_get_rows(png, info) != nullptr;
+    }
+    png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
+    std::fclose(file);
+    return decoded;
+}
+
+void benchPngDecode(benchmark::State& state)
+{
+    std::string why;
+    if (!haveBundledData(why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        if (!decodePng(kTilesetPath)) {
+            state.SkipWithError("libpng could not decode the tileset");
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+void registerEditorBenchmarks()
+{
+    benchmark::RegisterBenchmark("rebuildCanvas/2048x2592", benchRebuildCanvas)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw/1024x768", benchDraw)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("draw-present/1024x768", benchDrawWithoutPresent)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("memcpy_after_present/1024x768", benchMemcpyAfterPresent)
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("present/1024x768", benchPresent)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("init/bundled", benchInit)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("libpng_decode/bundled", benchPngDecode)->Unit(benchmark::kMicrosecond);
+}

@@ -1,0 +1,528 @@
+// The fast pixel paths against the scalar rules they must reproduce byte for
+// byte: blitAlpha's blend, the opaque copies and scaleBilinear, each vector
+// path forced in turn (SSE2 everywhere on x86-64, AVX2 where the processor
+// has it); and the editor's canvas rebuild and frame against the cell-by-cell
+// and copy-everything compositions they shortcut.
+#include "jovkernels.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+using kernels::Path;
+
+namespace {
+
+// Puts the library's own choice back after each test.
+class KernelPaths : public ::testing::Test {
+protected:
+    void TearDown() override { kernels::setPath(mSaved); }
+
+    // The vector paths this processor runs.
+    static std::vector<Path> vectorPaths()
+    {
+        std::vector<Path> paths;
+        for (Path path : {Path::Sse2, Path::Avx2})
+            if (kernels::isSupported(path))
+                paths.push_back(path);
+        return paths;
+    }
+
+    static const char* name(Path path) { return path == Path::Avx2 ? "AVX2" : path == Path::Sse2 ? "SSE2" : "scalar"; }
+
+    Path mSaved = kernels::getPath();
+};
+
+std::vector<uint8_t> randomBytes(size_t count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes)
+        b = uint8_t(rng());
+    return bytes;
+}
+
+void fillImage(Image& image, const std::vector<uint8_t>& bytes)
+{
+    ASSERT_EQ(bytes.size(), size_t(image.getPitch()) * size_t(image.getHeight()));
+    std::memcpy(image.getLinePtr(0), bytes.data(), bytes.size());
+}
+
+std::vector<uint8_t> imageBytes(const Image& image)
+{
+    const uint8_t* first = image.getLinePtr(0);
+    return std::vector<uint8_t>(first, first + size_t(image.getPitch()) * size_t(image.getHeight()));
+}
+
+}  // namespace
+
+// --- The paths themselves.
+
+TEST_F(KernelPaths, SseIsAlwaysThereAndEachPathCanBeForced)
+{
+#if defined(__x86_64__)
+    EXPECT_TRUE(kernels::isSupported(Path::Sse2));
+    EXPECT_NE(kernels::getPath(), Path::Scalar) << "the library takes a vector path";
+#endif
+    EXPECT_TRUE(kernels::setPath(Path::Scalar));
+    EXPECT_EQ(kernels::getPath(), Path::Scalar);
+    for (Path path : vectorPaths()) {
+        EXPECT_TRUE(kernels::setPath(path));
+        EXPECT_EQ(kernels::getPath(), path);
+    }
+    if (!kernels::isSupported(Path::Avx2)) {
+        EXPECT_FALSE(kernels::setPath(Path::Avx2));
+        EXPECT_NE(kernels::getPath(), Path::Avx2);
+    }
+}
+
+// --- blitAlpha.
+
+TEST(BlendRule, KeepsAtWeightZeroAndLandsOnOrJustAboveTheSourceAtFull)
+{
+    for (int32_t s = 0; s < 256; ++s) {
+        for (int32_t d = 0; d < 256; ++d) {
+            ASSERT_EQ(kernels::blendByte(s, d, 0), d);
+            ASSERT_EQ(kernels::blendByte(s, d, 255), s >= d ? s : s + 1) << s << " over " << d;
+        }
+    }
+    EXPECT_EQ(kernels::blendByte(0, 255, 128), 128);
+    EXPECT_EQ(kernels::blendByte(255, 0, 1), 1);
+}
+
+// Every (source, destination, weight) for the colour bytes and every
+// (weight, destination alpha) for the alpha byte, through the rectangle
+// walk: one 256-pixel line per destination value, one call per weight.
+TEST_F(KernelPaths, AlphaMatchesTheRuleForEveryByteCombination)
+{
+    std::vector<uint8_t> src(256 * 4);
+    std::vector<uint8_t> start(256 * 256 * 4);
+    for (int32_t d = 0; d < 256; ++d)
+        for (int32_t k = 0; k < 256; ++k)
+            for (int32_t c = 0; c < 4; ++c)
+                start[size_t(d) * 1024 + size_t(k) * 4 + size_t(c)] = uint8_t(d);
+    for (Path path : vectorPaths()) {
+        for (int32_t a = 0; a < 256; ++a) {
+            for (int32_t k = 0; k < 256; ++k) {
+                src[size_t(k) * 4 + 0] = uint8_t(k);
+                src[size_t(k) * 4 + 1] = uint8_t(255 - k);
+                src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
+                src[size_t(k) * 4 + 3] = uint8_t(a);
+            }
+            std::vector<uint8_t> expected = start;
+            std::vector<uint8_t> actual = start;
+            kernels::alphaRectScalar(expected.data(), 1024, src.data(), 0, 256, 256);
+            ASSERT_TRUE(kernels::setPath(path));
+            kernels::alphaRect(actual.data(), 1024, src.data(), 0, 256, 256);
+            ASSERT_EQ(actual, expected) << name(path) << ", weight " << a;
+        }
+    }
+}
+
+// Widths 1 to 64 at odd pixel offsets, lines walked downward as the blits
+// walk them: the loop tails, and nothing written outside the rectangle.
+TEST_F(KernelPaths, AlphaMatchesTheRuleAtEveryWidthAndOffset)
+{
+    constexpr int32_t kPitch = 80 * 4;
+    constexpr int32_t kLines = 3;
+    const std::vector<uint8_t> src = randomBytes(size_t(kPitch) * kLines, 1);
+    const std::vector<uint8_t> start = randomBytes(size_t(kPitch) * kLines, 2);
+    for (Path path : vectorPaths()) {
+        for (int32_t width = 1; width <= 64; ++width) {
+            for (int32_t offset : {1, 3, 7, 13}) {
+                std::vector<uint8_t> expected = start;
+                std::vector<uint8_t> actual = start;
+                const size_t top = size_t(kPitch) * (kLines - 1);
+                kernels::alphaRectScalar(expected.data() + top + 4 * size_t(offset), -kPitch,
+                                         src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
+                ASSERT_TRUE(kernels::setPath(path));
+                kernels::alphaRect(actual.data() + top + 4 * size_t(offset), -kPitch,
+                                   src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
+                ASSERT_EQ(actual, expected) << name(path) << ", width " << width << ", offset " << offset;
+            }
+        }
+    }
+}
+
+// The same through Image::blitAlpha, clipping included: every path gives
+// the scalar path's image.
+TEST_F(KernelPaths, BlitAlphaGivesTheScalarImageOnEveryPath)
+{
+    Image src;
+    ASSERT_TRUE(src.create(70, 40, 4));
+    fillImage(src, randomBytes(70 * 40 * 4, 3));
+    const std::vector<uint8_t> start = randomBytes(90 * 50 * 4, 4);
+    auto blitAll = [&](Path path) {
+        EXPECT_TRUE(kernels::setPath(path));
+        Image dst;
+        EXPECT_TRUE(dst.create(90, 50, 4));
+        fillImage(dst, start);
+        for (int32_t width = 1; width <= 64; ++width) {
+            Rect rect(width % 5, width % 7, width % 5 + width, 40);
+            dst.blitAlpha(src, 2 * width - 37, width - 20, &rect);
+        }
+        return imageBytes(dst);
+    };
+    const std::vector<uint8_t> expected = blitAll(Path::Scalar);
+    EXPECT_NE(expected, start);
+    for (Path path : vectorPaths())
+        EXPECT_EQ(blitAll(path), expected) << name(path);
+}
+
+// An image drawn onto itself, overlapping, by the rule's walk: rows from
+// the rectangle's top down, pixels left to right (the opaque copy moves
+// each row as one block), each reading what the image holds by then.
+TEST_F(KernelPaths, AnImageDrawnOntoItselfFollowsTheWalk)
+{
+    constexpr int32_t kWidth = 40;
+    constexpr int32_t kHeight = 30;
+    const std::vector<uint8_t> start = randomBytes(kWidth * kHeight * 4, 14);
+    auto at = [](std::vector<uint8_t>& bytes, int32_t column, int32_t row) {
+        return bytes.data() + size_t(kHeight - 1 - row) * kWidth * 4 + size_t(column) * 4;
+    };
+    const int32_t places[][2] = {{5, 4}, {3, 3}, {1, 2}, {2, 1}};
+    for (Path path : {Path::Scalar, Path::Sse2, Path::Avx2}) {
+        if (!kernels::setPath(path))
+            continue;
+        for (const auto& place : places) {
+            for (bool alpha : {true, false}) {
+                std::vector<uint8_t> expected = start;
+                for (int32_t k = 0; k < 22; ++k) {
+                    uint8_t* d = at(expected, place[0], place[1] + k);
+                    const uint8_t* s = at(expected, 2, 3 + k);
+                    if (!alpha) {
+                        std::memmove(d, s, 28 * 4);
+                        continue;
+                    }
+                    for (int32_t j = 0; j < 28; ++j, d += 4, s += 4) {
+                        const int32_t a = s[3];
+                        for (int32_t c : {2, 1, 0, 3})
+                            d[c] = kernels::blendByte(s[c], d[c], a);
+                    }
+                }
+                Image image;
+                ASSERT_TRUE(image.create(kWidth, kHeight, 4));
+                fillImage(image, start);
+                Rect rect(2, 3, 30, 25);
+                if (alpha)
+                    image.blitAlpha(image, place[0], place[1], &rect);
+                else
+                    image.blit(image, place[0], place[1], &rect);
+                EXPECT_EQ(imageBytes(image), expected)
+                    << name(path) << (alpha ? " blend" : " copy") << " at " << place[0] << ", " << place[1];
+            }
+        }
+    }
+}
+
+// --- Opaque copies.
+
+// Source and destination at every distance up to 80 bytes apart modulo
+// 4 KiB, at sizes below, at and above the ones that take the vector copy.
+TEST(OpaqueCopy, CopiesEveryByteAtEveryDistanceAndSize)
+{
+    std::vector<uint8_t> memory(3 * 65536);
+    uint8_t* base = memory.data() + (4096 - reinterpret_cast<uintptr_t>(memory.data()) % 4096);
+    const std::vector<uint8_t> bytes = randomBytes(20000, 5);
+    for (size_t size : {1u, 63u, 2047u, 2048u, 2049u, 2112u, 4096u, 4100u, 20000u}) {
+        for (size_t distance = 0; distance <= 80; ++distance) {
+            uint8_t* src = base + 5;
+            uint8_t* dst = base + 5 + 32768 + distance;
+            std::memcpy(src, bytes.data(), size);
+            std::memset(dst - 1, 0xEE, size + 2);
+            kernels::copyRect(dst, 0, src, 0, size, 1);
+            ASSERT_EQ(std::memcmp(dst, bytes.data(), size), 0) << size << " bytes, " << distance << " apart";
+            ASSERT_EQ(dst[-1], 0xEE);
+            ASSERT_EQ(dst[size], 0xEE);
+        }
+    }
+}
+
+// Whole lines of equal pitches go in one block, others line by line; both
+// walk down the picture like the blits.
+TEST(OpaqueCopy, BlocksAndLinesLandWhereTheLineWalkPutsThem)
+{
+    const std::vector<uint8_t> src = randomBytes(64 * 10, 6);
+    for (ptrdiff_t dstPitch : {64, 80}) {
+        std::vector<uint8_t> dst(size_t(dstPitch) * 10, 0xEE);
+        kernels::copyRect(dst.data() + dstPitch * 9, -dstPitch, src.data() + 64 * 9, -64, 64, 10);
+        for (size_t line = 0; line < 10; ++line) {
+            ASSERT_EQ(std::memcmp(dst.data() + line * size_t(dstPitch), src.data() + line * 64, 64), 0) << line;
+            for (ptrdiff_t k = 64; k < dstPitch; ++k)
+                ASSERT_EQ(dst[line * size_t(dstPitch) + size_t(k)], 0xEE);
+        }
+    }
+}
+
+TEST(OpaqueCopy, FullWidthBlitEqualsTheLineByLineCopy)
+{
+    Image src;
+    Image dst;
+    ASSERT_TRUE(src.create(1024, 64, 4));
+    ASSERT_TRUE(dst.create(1024, 80, 4));
+    fillImage(src, randomBytes(1024 * 64 * 4, 7));
+    const std::vector<uint8_t> start = randomBytes(1024 * 80 * 4, 8);
+    fillImage(dst, start);
+    Rect rect(0, 3, 1024, 60);
+    dst.blit(src, 0, 11, &rect);
+    for (int32_t row = 0; row < 80; ++row) {
+        const uint8_t* line = dst.getLinePtr(79 - row);
+        const bool drawn = row >= 11 && row < 11 + 57;
+        const uint8_t* want = drawn ? src.getLinePtr(63 - (row - 11 + 3)) : start.data() + size_t(79 - row) * 4096;
+        ASSERT_EQ(std::memcmp(line, want, 4096), 0) << "row " << row;
+    }
+}
+
+// --- scaleBilinear.
+
+namespace {
+
+std::vector<uint8_t> scaled(const std::vector<uint8_t>& src, int32_t srcWidth, int32_t srcHeight, int32_t width,
+                            int32_t height, bool scalar)
+{
+    std::vector<uint8_t> dst(size_t(width) * size_t(height) * 4, 0xEE);
+    if (scalar)
+        kernels::scaleBilinearScalar(dst.data(), width * 4, width, height, src.data(), srcWidth * 4, srcWidth,
+                                     srcHeight);
+    else
+        kernels::scaleBilinear(dst.data(), width * 4, width, height, src.data(), srcWidth * 4, srcWidth, srcHeight);
+    return dst;
+}
+
+}  // namespace
+
+// A tile enlarged to its preview, at every output position: in the 256
+// sources byte k of pixel (x, y) is m + 17x + 59y + 101k, so as m runs
+// through 0..255 every one of the four neighbours of every output byte
+// takes every value; then random tiles and two-valued ones.
+TEST_F(KernelPaths, TileToPreviewMatchesTheRuleEverywhere)
+{
+    std::vector<std::vector<uint8_t>> sources;
+    for (int32_t m = 0; m < 256; ++m) {
+        std::vector<uint8_t> src(32 * 32 * 4);
+        for (int32_t y = 0; y < 32; ++y)
+            for (int32_t x = 0; x < 32; ++x)
+                for (int32_t k = 0; k < 4; ++k)
+                    src[size_t(y * 32 + x) * 4 + size_t(k)] = uint8_t(m + 17 * x + 59 * y + 101 * k);
+        sources.push_back(src);
+    }
+    for (uint32_t seed = 0; seed < 64; ++seed) {
+        std::vector<uint8_t> src = randomBytes(32 * 32 * 4, 100 + seed);
+        if (seed % 4 == 1)
+            for (uint8_t& b : src)
+                b = b & 1 ? 255 : 0;
+        if (seed % 4 == 2)
+            for (uint8_t& b : src)
+                b = b & 1 ? 200 : 0;
+        sources.push_back(src);
+    }
+    for (Path path : vectorPaths()) {
+        for (size_t n = 0; n < sources.size(); ++n) {
+            const std::vector<uint8_t> expected = scaled(sources[n], 32, 32, 100, 100, true);
+            ASSERT_TRUE(kernels::setPath(path));
+            ASSERT_EQ(scaled(sources[n], 32, 32, 100, 100, false), expected) << name(path) << ", source " << n;
+        }
+    }
+}
+
+// Other sizes: shrinking (the wide gathers), widths that leave a partial
+// group of eight, one-pixel sources, the largest vector sizes, and 2 to 130,
+// whose weights include some below 2^-22 (those lines take the rule).
+TEST_F(KernelPaths, OtherSizesMatchTheRule)
+{
+    const int32_t sizes[][4] = {{100, 100, 32, 32}, {7, 5, 13, 11}, {1, 1, 5, 3}, {1, 3, 65, 9},
+                                {2, 2, 130, 130},   {3, 3, 195, 4}, {128, 20, 256, 7}, {64, 64, 64, 64},
+                                {33, 31, 99, 101},  {200, 9, 50, 9}};
+    for (Path path : vectorPaths()) {
+        for (const auto& s : sizes) {
+            const std::vector<uint8_t> src = randomBytes(size_t(s[0]) * size_t(s[1]) * 4, uint32_t(s[0] * 7 + s[2]));
+            const std::vector<uint8_t> expected = scaled(src, s[0], s[1], s[2], s[3], true);
+            ASSERT_TRUE(kernels::setPath(path));
+            EXPECT_EQ(scaled(src, s[0], s[1], s[2], s[3], false), expected)
+                << name(path) << ", " << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3];
+        }
+    }
+}
+
+// Through Image::scaleBilinear: bottom-up lines, the tileset's sizes.
+TEST_F(KernelPaths, ScaleBilinearGivesTheScalarImageOnEveryPath)
+{
+    Image src;
+    ASSERT_TRUE(src.create(32, 32, 4));
+    fillImage(src, randomBytes(32 * 32 * 4, 9));
+    auto scale = [&](Path path) {
+        EXPECT_TRUE(kernels::setPath(path));
+        Image dst;
+        EXPECT_TRUE(dst.create(100, 100, 4));
+        dst.scaleBilinear(src);
+        return imageBytes(dst);
+    };
+    const std::vector<uint8_t> expected = scale(Path::Scalar);
+    for (Path path : vectorPaths())
+        EXPECT_EQ(scale(path), expected) << name(path);
+}
+
+// --- The editor's shortcuts.
+
+namespace {
+
+constexpr int kRightKey = 0x27;
+constexpr int kDownKey = 0x28;
+constexpr int kSpaceKey = 0x20;
+
+// A tileset whose pixels have every kind of alpha, so that blending shows.
+class EditorShortcuts : public edtest::EditorTest {
+protected:
+    void writeData() override
+    {
+        std::mt19937 rng(11);
+        edtest::writePng("tiles/worldtile.png", 8 * TILEWIDTH, 2 * TILEHEIGHT, [&](int32_t, int32_t) {
+            const uint32_t v = rng();
+            const uint8_t alpha = v % 3 == 0 ? 0 : v % 3 == 1 ? 255 : uint8_t(v >> 24);
+            return edtest::Rgba{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), alpha};
+        });
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+
+    void press(int key, int times)
+    {
+        for (int i = 0; i < times; ++i) {
+            headless::setKeyDown(key, true);
+            ASSERT_TRUE(edtest::nextFrame(0.51));
+            editor().update();
+            headless::setKeyDown(key, false);
+        }
+    }
+
+    // Fills the back buffer with noise, composes a frame, and checks it
+    // against copying the whole background and then view, preview and
+    // caption, as the frame is defined.
+    void expectFrameAsComposed(const char* what)
+    {
+        Image& back = *gWindow->getBackBuffer();
+        const std::vector<uint8_t> noise = randomBytes(size_t(back.getPitch()) * size_t(back.getHeight()), 12);
+        fillImage(back, noise);
+
+        Image expected;
+        ASSERT_TRUE(expected.create(back.getWidth(), back.getHeight(), 4));
+        fillImage(expected, noise);
+        Image background;
+        if (background.loadBMP("images/UIBackground.bmp")) {
+            Rect backRect(0, 0, background.getWidth(), background.getHeight());
+            expected.blit(background, 0, 0, &backRect);
+        }
+        Rect mapRect(editor().getScrollX(), editor().getScrollY(), editor().getScrollX() + VIEWWIDTH,
+                     editor().getScrollY() + VIEWHEIGHT);
+        expected.blit(editor().getCanvas(), 50, 50, &mapRect);
+        const int32_t tile = editor().getCurrentTile();
+        if (tile >= 0 && uint32_t(tile) < editor().getTileset().getMaxTileIndex()) {
+            Rect texRect(0, 0, 100, 100);
+            expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), 700, 50, &texRect);
+        }
+        plat::setBkMode(expected.getDC(), plat::kBkTransparent);
+        plat::Box label{700, 170, 800, 250};
+        plat::drawText(expected.getDC(), "Tile Number ", -1, &label, plat::kDrawTextLeft);
+        const std::string number = std::to_string(tile);
+        plat::Box digits{700, 170, 800, 250};
+        plat::drawText(expected.getDC(), number.c_str(), int(number.size()), &digits, plat::kDrawTextRight);
+
+        headless::setKeyDown(0x02, true);  // the right button over no cell: only marks the screen
+        headless::setCursorClientPos(10, 10);
+        ASSERT_TRUE(edtest::nextFrame());
+        editor().update();
+        headless::setKeyDown(0x02, false);
+        fillImage(back, noise);
+        editor().draw();
+        EXPECT_EQ(imageBytes(back), imageBytes(expected)) << what;
+    }
+};
+
+}  // namespace
+
+// Cell by cell: tile 0 copied, the cell's tile blended over it; numbers
+// that repeat, 0, and (left out of the comparison) numbers naming no tile.
+TEST_F(EditorShortcuts, RebuildGivesTheCellByCellCanvas)
+{
+    std::mt19937 rng(13);
+    std::vector<int32_t> cells(MAPCOLUMNS * MAPROWS);
+    for (int32_t& cell : cells)
+        cell = rng() % 10 == 0 ? int32_t(rng() % 40) - 10 : int32_t(rng() % 16);
+    const std::string path = mDir + "/random.bkm";
+    edtest::writeBytes(path, edtest::mapFileBytes([&](int32_t column, int32_t row) {
+                           return cells[size_t(column * MAPROWS + row)];
+                       }));
+    editor().loadMap(path.c_str());
+    ASSERT_EQ(editor().getCells()[1], cells[1]);
+
+    Image expected;
+    ASSERT_TRUE(expected.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+    const Tileset& tiles = editor().getTileset();
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            Rect groundRect(0, 0, 32, 32);
+            expected.blit(*tiles.getTile(0, true), column * 32, row * 32, &groundRect);
+            const int32_t number = cells[size_t(column * MAPROWS + row)];
+            if (number > 0 && number < 16) {
+                Rect tileRect(0, 0, 32, 32);
+                expected.blitAlpha(*tiles.getTile(uint32_t(number), true), column * 32, row * 32, &tileRect);
+            }
+        }
+    }
+    int32_t compared = 0;
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const int32_t number = cells[size_t(column * MAPROWS + row)];
+            if (number < 0 || number >= 16)
+                continue;
+            ++compared;
+            for (int32_t y = 0; y < 32; ++y) {
+                const int32_t line = MAPROWS * 32 - 1 - (row * 32 + y);
+                ASSERT_EQ(std::memcmp(editor().getCanvas().getLinePtr(line) + column * 128,
+                                      expected.getLinePtr(line) + column * 128, 128),
+                          0)
+                    << "cell " << column << ", " << row << " (tile " << number << ")";
+            }
+        }
+    }
+    EXPECT_GT(compared, 4000);
+}
+
+TEST_F(EditorShortcuts, FrameEqualsCopyingEverything)
+{
+    expectFrameAsComposed("at the start");
+    press(kRightKey, 5);
+    press(kDownKey, 3);
+    press(kSpaceKey, 2);
+    ASSERT_EQ(editor().getScrollX(), 80);
+    expectFrameAsComposed("scrolled");
+    press(kRightKey, 200);
+    press(kDownKey, 200);
+    expectFrameAsComposed("at the largest scroll");
+}
+
+namespace {
+
+// Two tiles: the initial selection 4 names none, so the preview's place
+// shows the background; and a background smaller than the window.
+class EditorShortcutsSmall : public EditorShortcuts {
+protected:
+    void writeData() override
+    {
+        edtest::writeSolidTileset("tiles/worldtile.png", 2, 1);
+        edtest::writeSolidBmp("images/UIBackground.bmp", 720, 100, 24, kBackground);
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorShortcutsSmall, FrameEqualsCopyingEverythingWithoutPreviewOrFullBackground)
+{
+    expectFrameAsComposed("selection naming no tile");
+    press(kSpaceKey, 1);
+    ASSERT_EQ(editor().getCurrentTile(), 0);
+    expectFrameAsComposed("preview over the background's edge");
+}
