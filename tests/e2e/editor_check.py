@@ -1,0 +1,678 @@
+#!/usr/bin/env python3
+"""What the editor should show and write, worked out independently of it,
+and the checks that compare it with real screenshots and files.
+
+Pictures are decoded here (PNG with zlib, BMP by hand), tiles are cut and
+previews enlarged the way the editor does it, and the map view is rebuilt
+from a list of operations:
+
+  map:FILE        the canvas rebuilt from a map file (tile 0, cell blended on top)
+  paint:C,R,T     tile T blended over whatever cell (C, R) shows
+
+Commands (run with --help for the options):
+
+  expect     takes screenshots until they show what is expected, or times out
+  mapfile    writes a map file: a pattern, single cells, bad headers
+  checkmap   decodes a saved map file and compares it with the operations
+  checkexport compares a text export with the layout for the operations
+"""
+import argparse
+import os
+import struct
+import subprocess
+import sys
+import time
+import zlib
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from screen import read_ppm  # noqa: E402
+
+TILE = 32
+COLUMNS, ROWS = 64, 81
+CELLS = COLUMNS * ROWS
+VIEW_X, VIEW_Y, VIEW_W, VIEW_H = 50, 50, 594, 668
+PREVIEW_X, PREVIEW_Y, PREVIEW = 700, 50, 100
+TEXT_RECT = (700, 170, 800, 250)
+CLIENT_W, CLIENT_H = 1024, 768
+
+
+# --- Pictures --------------------------------------------------------------
+
+def decode_png(path):
+    """Width, height and top-down rows of RGBA bytes of an 8-bit RGBA,
+    non-interlaced PNG."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise SystemExit("%s: not a PNG file" % path)
+    pos, idat, header = 8, [], None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            header = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat.append(body)
+        elif kind == b"IEND":
+            break
+        pos += 12 + length
+    width, height, depth, colour, _, _, interlace = header
+    if depth != 8 or colour != 6 or interlace != 0:
+        raise SystemExit("%s: only 8-bit RGBA without interlacing is read here" % path)
+    raw = zlib.decompress(b"".join(idat))
+    stride = width * 4
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        start = y * (stride + 1)
+        kind = raw[start]
+        line = bytearray(raw[start + 1:start + 1 + stride])
+        if kind == 1:
+            for i in range(4, stride):
+                line[i] = (line[i] + line[i - 4]) & 255
+        elif kind == 2:
+            for i in range(stride):
+                line[i] = (line[i] + prev[i]) & 255
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - 4] if i >= 4 else 0
+                line[i] = (line[i] + ((left + prev[i]) >> 1)) & 255
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - 4] if i >= 4 else 0
+                b = prev[i]
+                c = prev[i - 4] if i >= 4 else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 255
+        elif kind != 0:
+            raise SystemExit("%s: unknown filter %d" % (path, kind))
+        rows.append(bytes(line))
+        prev = line
+    return width, height, rows
+
+
+def decode_bmp(path):
+    """Top-down rows of RGB bytes of a 32- or 24-bit uncompressed BMP."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:2] != b"BM":
+        raise SystemExit("%s: not a BMP file" % path)
+    offset = struct.unpack("<I", data[10:14])[0]
+    width, height, _, bits, compression = struct.unpack("<iiHHI", data[18:34])
+    if bits not in (24, 32) or compression not in (0, 3):
+        raise SystemExit("%s: only uncompressed 24/32-bit BMP is read here" % path)
+    step = bits // 8
+    stride = (width * step + 3) & ~3
+    rows = []
+    for y in range(abs(height)):
+        line = y if height < 0 else abs(height) - 1 - y
+        src = data[offset + line * stride:offset + line * stride + width * step]
+        out = bytearray(width * 3)
+        out[0::3] = src[2::step]
+        out[1::3] = src[1::step]
+        out[2::3] = src[0::step]
+        rows.append(bytes(out))
+    return width, abs(height), rows
+
+
+def blend_byte(d, s, a):
+    # The editor's per-pixel alpha rule; Python's >> floors like an arithmetic shift.
+    return d + (((s - d) * a + 255) >> 8)
+
+
+def cut_tiles(png_path):
+    """Each 32 x 32 square blended onto all-zero pixels: lists of RGBA ints,
+    top-down, row by row."""
+    width, height, rows = decode_png(png_path)
+    tiles = []
+    for ty in range(height // TILE):
+        for tx in range(width // TILE):
+            px = []
+            for y in range(TILE):
+                line = rows[ty * TILE + y]
+                for x in range(TILE):
+                    r, g, b, a = line[(tx * TILE + x) * 4:(tx * TILE + x) * 4 + 4]
+                    px.extend((blend_byte(0, r, a), blend_byte(0, g, a), blend_byte(0, b, a), blend_byte(0, a, a)))
+            tiles.append(px)
+    return tiles
+
+
+def f32(value):
+    return struct.unpack("<f", struct.pack("<f", value))[0]
+
+
+def bilinear_preview(tile, size=PREVIEW):
+    """The 32 x 32 tile enlarged bilinearly the editor's way, worked out on
+    bottom-up lines as its images keep them. Returns top-down RGB rows."""
+    w = h = TILE
+    # Bottom-up source lines: line n is picture row h - 1 - n.
+    def src(line, column, k):
+        return tile[((h - 1 - line) * w + column) * 4 + k]
+
+    x_ratio = f32(w / size)
+    y_ratio = f32(h / size)
+    columns = []
+    for j in range(size):
+        sx = f32((j + 0.5) * x_ratio - 0.5)
+        if sx < 0:
+            sx = 0.0
+        x0 = int(sx)
+        if x0 >= w - 1:
+            x0 = w - 1
+            x1 = x0
+        else:
+            x1 = x0 + 1
+        fx = f32(sx - x0)
+        gx = f32(1 - fx)
+        columns.append((x0, x1, fx, gx))
+    lines = []
+    for i in range(size):
+        sy = f32((i + 0.5) * y_ratio - 0.5)
+        if sy < 0:
+            sy = 0.0
+        y0 = int(sy)
+        if y0 >= h:
+            y0 = h - 1
+        fy = f32(sy - y0)
+        gy = f32(1 - fy)
+        line_a = y0
+        line_b = y0 + 1 if y0 != h - 1 else y0
+        out = bytearray(size * 3)
+        for j, (x0, x1, fx, gx) in enumerate(columns):
+            w_a0 = f32(gy * gx)
+            w_b0 = f32(fy * gx)
+            w_a1 = f32(gy * fx)
+            w_b1 = f32(fy * fx)
+            for k in range(3):
+                v = float(int(src(line_a, x0, k) * w_a0))
+                v = v + src(line_b, x0, k) * w_b0
+                v = v + src(line_a, x1, k) * w_a1
+                v = v + src(line_b, x1, k) * w_b1
+                out[j * 3 + k] = int(v)
+        lines.append(bytes(out))
+    # lines[i] is bottom-up line i: the picture's row size - 1 - i.
+    return lines[::-1]
+
+
+def rgb_rows(px):
+    rows = []
+    for y in range(TILE):
+        out = bytearray(TILE * 3)
+        seg = px[y * TILE * 4:(y + 1) * TILE * 4]
+        out[0::3] = bytes(seg[0::4])
+        out[1::3] = bytes(seg[1::4])
+        out[2::3] = bytes(seg[2::4])
+        rows.append(bytes(out))
+    return rows
+
+
+# --- The map and the canvas ------------------------------------------------
+
+def read_map(path):
+    """Version, blockInfo, dataSize and the cells of a map file (None for the
+    cells when the file does not hold all of them)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if len(data) < 12:
+        return None, None, None, None, len(data)
+    version, = struct.unpack("<I", data[0:4])
+    block = tuple(data[4:8])
+    size, = struct.unpack("<I", data[8:12])
+    cells = None
+    if len(data) >= 12 + CELLS * 4:
+        cells = list(struct.unpack("<%di" % CELLS, data[12:12 + CELLS * 4]))
+    return version, block, size, cells, len(data)
+
+
+def parse_ops(text):
+    ops = []
+    for item in filter(None, (text or "").split(";")):
+        kind, _, arg = item.partition(":")
+        if kind == "map":
+            ops.append(("map", arg))
+        elif kind == "paint":
+            c, r, t = (int(v) for v in arg.split(","))
+            ops.append(("paint", c, r, t))
+        else:
+            raise SystemExit("unknown operation %r" % item)
+    return ops
+
+
+class Canvas:
+    """The cell grid and what each cell of the map canvas shows."""
+
+    def __init__(self, tiles):
+        self.tiles = tiles
+        self.cells = [0] * CELLS
+        self.special = {}   # (c, r) -> RGBA ints, or None where the picture is not ours to say
+        self.rows = {}      # cache of RGB rows per cell picture
+
+    def names_tile(self, number):
+        return 0 <= number < len(self.tiles)
+
+    def rebuild(self):
+        self.special = {}
+        over_ground = {}  # one picture per tile number, shared by its cells
+        for c in range(COLUMNS):
+            for r in range(ROWS):
+                n = self.cells[c * ROWS + r]
+                if n == 0:
+                    continue
+                if not self.names_tile(n):
+                    self.special[(c, r)] = None
+                    continue
+                if n not in over_ground:
+                    over_ground[n] = self.blend(self.tiles[0], self.tiles[n])
+                self.special[(c, r)] = over_ground[n]
+
+    def blend(self, under, over):
+        out = list(under)
+        for i in range(0, len(out), 4):
+            a = over[i + 3]
+            for k in range(4):
+                out[i + k] = blend_byte(out[i + k], over[i + k], a)
+        return out
+
+    def apply(self, ops):
+        for op in ops:
+            if op[0] == "map":
+                version, _, size, cells, _ = read_map(op[1])
+                if version != 1 or size != CELLS * 4 or cells is None:
+                    raise SystemExit("%s: not a valid map file" % op[1])
+                self.cells = cells
+                self.rebuild()
+            else:
+                _, c, r, t = op
+                self.cells[c * ROWS + r] = t
+                shown = self.special.get((c, r), self.tiles[0])
+                # Blending over a picture nobody can predict gives another one.
+                self.special[(c, r)] = None if shown is None else self.blend(shown, self.tiles[t])
+        self.rows = {}
+
+    def cell_rows(self, c, r):
+        px = self.special.get((c, r), self.tiles[0])
+        if px is None:
+            return None
+        key = id(px)
+        if key not in self.rows:
+            self.rows[key] = rgb_rows(px)
+        return self.rows[key]
+
+    def view_rows(self, scroll_x, scroll_y):
+        """Expected RGB rows of the view and, per row, the column ranges
+        nobody can predict."""
+        rows, unknown = [], []
+        c_first = scroll_x // TILE
+        c_last = (scroll_x + VIEW_W - 1) // TILE
+        for y in range(VIEW_H):
+            cy = scroll_y + y
+            r, ty = cy // TILE, cy % TILE
+            parts, holes = [], []
+            for c in range(c_first, c_last + 1):
+                x0 = max(c * TILE, scroll_x)
+                x1 = min(c * TILE + TILE, scroll_x + VIEW_W)
+                cell = self.cell_rows(c, r)
+                if cell is None:
+                    holes.append((x0 - scroll_x, x1 - scroll_x))
+                    parts.append(b"\0\0\0" * (x1 - x0))
+                else:
+                    parts.append(cell[ty][(x0 - c * TILE) * 3:(x1 - c * TILE) * 3])
+            rows.append(b"".join(parts))
+            unknown.append(holes)
+        return rows, unknown
+
+
+# --- Screenshot checks -----------------------------------------------------
+
+class Shot:
+    def __init__(self, path, win_x, win_y):
+        self.path = path
+        self.width, self.height, self.pixels = read_ppm(path)
+        self.wx, self.wy = win_x, win_y
+        if win_x < 0 or win_y < 0 or win_x + CLIENT_W > self.width or win_y + CLIENT_H > self.height:
+            raise SystemExit("the client area at %d,%d does not lie inside the %dx%d shot"
+                             % (win_x, win_y, self.width, self.height))
+
+    def row(self, x, y, w):
+        """RGB bytes of client pixels x .. x + w - 1 on client row y."""
+        start = ((self.wy + y) * self.width + self.wx + x) * 3
+        return self.pixels[start:start + w * 3]
+
+    def pixel(self, x, y):
+        return self.row(x, y, 1)
+
+
+def first_differences(seen, want, limit=1):
+    out = []
+    for i in range(0, min(len(seen), len(want)), 3):
+        if seen[i:i + 3] != want[i:i + 3]:
+            out.append(i // 3)
+            if len(out) >= limit:
+                break
+    return out
+
+
+def count_differences(seen, want, skip=()):
+    """Pixels that differ, leaving out the column ranges in skip."""
+    n, x = 0, 0
+    w = len(want) // 3
+    for a, b in sorted(skip) + [(w, w)]:
+        if a > x and seen[x * 3:a * 3] != want[x * 3:a * 3]:
+            for i in range(x * 3, a * 3, 3):
+                if seen[i:i + 3] != want[i:i + 3]:
+                    n += 1
+        x = max(x, b)
+    return n
+
+
+def check_area(shot, want_rows, x, y, what, skips=None, describe=None):
+    """Client area at (x, y) against expected RGB rows; None or a complaint."""
+    bad, first = 0, None
+    for dy, want in enumerate(want_rows):
+        w = len(want) // 3
+        seen = shot.row(x, y + dy, w)
+        if seen == want:
+            continue
+        skip = skips[dy] if skips else ()
+        n = count_differences(seen, want, skip)
+        if n and first is None:
+            for dx in first_differences(seen, want, w):
+                if not any(a <= dx < b for a, b in skip):
+                    first = (dx, dy, want[dx * 3:dx * 3 + 3].hex(), seen[dx * 3:dx * 3 + 3].hex())
+                    break
+        bad += n
+    if not bad:
+        return None
+    dx, dy, want, seen = first
+    where = describe(dx, dy) if describe else ""
+    return ("%s: %d pixels differ; first at client (%d, %d)%s: expected %s, saw %s"
+            % (what, bad, x + dx, y + dy, where, want, seen))
+
+
+def background_complaint(shot, background):
+    """Everything outside the view, the preview and the caption is background."""
+    holes = [(VIEW_X, VIEW_Y, VIEW_X + VIEW_W, VIEW_Y + VIEW_H),
+             (PREVIEW_X, PREVIEW_Y, PREVIEW_X + PREVIEW, PREVIEW_Y + PREVIEW),
+             TEXT_RECT]
+    bad, first = 0, None
+    for y in range(CLIENT_H):
+        want = background[y]
+        seen = shot.row(0, y, CLIENT_W)
+        if seen == want:
+            continue
+        skip = [(l, r) for l, t, r, b in holes if t <= y < b]
+        n = count_differences(seen, want, skip)
+        if n and first is None:
+            for x in first_differences(seen, want, CLIENT_W):
+                if not any(a <= x < b for a, b in skip):
+                    first = (x, y, want[x * 3:x * 3 + 3].hex(), seen[x * 3:x * 3 + 3].hex())
+                    break
+        bad += n
+    if not bad:
+        return None
+    return ("background: %d pixels outside the view, preview and caption differ from "
+            "images/UIBackground.bmp; first at client (%d, %d): expected %s, saw %s" % ((bad,) + first))
+
+
+def luminance(rgb):
+    return (rgb[0] * 299 + rgb[1] * 587 + rgb[2] * 114) // 1000
+
+
+def label_complaint(shot, background):
+    """Dark glyph strokes on the caption's top line: the label starts at the
+    left edge, the number ends at the right edge (x 800)."""
+    left, top, right, bottom = TEXT_RECT[0], TEXT_RECT[1], TEXT_RECT[2], TEXT_RECT[1] + 20
+    dark, xs = 0, []
+    for y in range(top, bottom):
+        seen = shot.row(left, y, right - left)
+        want = background[y][left * 3:right * 3]
+        for i in range(0, len(seen), 3):
+            if seen[i:i + 3] != want[i:i + 3] and luminance(seen[i:i + 3]) + 60 < luminance(want[i:i + 3]):
+                dark += 1
+                xs.append(left + i // 3)
+    if dark < 40:
+        return "caption: expected dark glyph strokes in (700,170)-(800,190), saw %d dark pixels" % dark
+    if min(xs) > left + 4:
+        return "caption: expected the label to start at x 700, its first stroke is at x %d" % min(xs)
+    if max(xs) < right - 6 or max(xs) >= right:
+        return "caption: expected the number to end at x 800, its last stroke is at x %d" % max(xs)
+    return None
+
+
+def text_rows(shot):
+    l, t, r, b = TEXT_RECT
+    return [shot.row(l, y, r - l) for y in range(t, b)]
+
+
+# --- expect ----------------------------------------------------------------
+
+def cmd_expect(args):
+    tiles = cut_tiles(os.path.join(args.assets, "tiles", "worldtile.png"))
+    background = None
+    if args.background or args.label:
+        _, _, background = decode_bmp(os.path.join(args.assets, "images", "UIBackground.bmp"))
+    checks = []
+    if args.view is not None:
+        sx, sy = (int(v) for v in args.view.split(","))
+        canvas = Canvas(tiles)
+        canvas.apply(parse_ops(args.ops))
+        want, unknown = canvas.view_rows(sx, sy)
+
+        def describe(dx, dy, sx=sx, sy=sy):
+            cx, cy = sx + dx, sy + dy
+            return " = canvas (%d, %d), cell (%d, %d) holding %d" % (
+                cx, cy, cx // TILE, cy // TILE, canvas.cells[(cx // TILE) * ROWS + cy // TILE])
+
+        checks.append(lambda s: check_area(s, want, VIEW_X, VIEW_Y, "view at scroll (%d, %d)" % (sx, sy),
+                                           unknown, describe))
+    if args.preview is not None:
+        preview = bilinear_preview(tiles[args.preview])
+        checks.append(lambda s: check_area(s, preview, PREVIEW_X, PREVIEW_Y,
+                                           "preview of tile %d" % args.preview))
+    if args.not_preview is not None:
+        other = bilinear_preview(tiles[args.not_preview])
+        checks.append(lambda s: None if check_area(s, other, PREVIEW_X, PREVIEW_Y, "") else
+                      "preview: expected something other than tile %d, saw exactly tile %d"
+                      % (args.not_preview, args.not_preview))
+    if args.background:
+        checks.append(lambda s: background_complaint(s, background))
+    if args.label:
+        checks.append(lambda s: label_complaint(s, background))
+    for ref in args.caption_like or []:
+        checks.append(lambda s, ref=ref: None if text_rows(s) == text_rows(Shot(ref, s.wx, s.wy)) else
+                      "caption: expected the same text as in %s, saw other text" % ref)
+    for ref in args.caption_unlike or []:
+        checks.append(lambda s, ref=ref: "caption: expected other text than in %s, saw the same" % ref
+                      if text_rows(s) == text_rows(Shot(ref, s.wx, s.wy)) else None)
+
+    win_x, win_y = (int(v) for v in args.win.split(","))
+    deadline = time.monotonic() + args.timeout
+    attempt = 0
+    while True:
+        attempt += 1
+        path = "%s.ppm" % args.shot
+        taken = subprocess.run(["import", "-window", "root", "-depth", "8", path],
+                               stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+        if taken.returncode == 0:
+            shot = Shot(path, win_x, win_y)
+            complaints = [c for c in (check(shot) for check in checks) if c]
+        else:
+            complaints = ["no screenshot: %s" % taken.stderr.decode(errors="replace").strip()]
+        if not complaints:
+            if args.save_as:
+                os.replace(path, args.save_as)
+            else:
+                os.remove(path)
+            return 0
+        if time.monotonic() >= deadline:
+            break
+        time.sleep(0.1)
+    if args.quiet:
+        if os.path.exists(path):
+            os.remove(path)
+        return 1
+    failed = "%s.failed.ppm" % args.shot
+    if os.path.exists(path):
+        os.replace(path, failed)
+        write_png_from_ppm(failed, failed[:-4] + ".png")
+    print("FAIL: %s (after %d screenshots in %.1f s)" % (args.what, attempt, args.timeout), file=sys.stderr)
+    for c in complaints:
+        print("  " + c, file=sys.stderr)
+    print("  last screenshot: %s (.png beside it)" % failed, file=sys.stderr)
+    return 1
+
+
+def write_png_from_ppm(ppm, png):
+    width, height, pixels = read_ppm(ppm)
+    raw = b"".join(b"\0" + pixels[y * width * 3:(y + 1) * width * 3] for y in range(height))
+
+    def chunk(kind, body):
+        return struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body))
+
+    with open(png, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n")
+        f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)))
+        f.write(chunk(b"IDAT", zlib.compress(raw, 6)))
+        f.write(chunk(b"IEND", b""))
+
+
+# --- Files ------------------------------------------------------------------
+
+def cmd_mapfile(args):
+    cells = [0] * CELLS
+    if args.pattern:
+        # Every tile number in turn, shifted from column to column.
+        for c in range(COLUMNS):
+            for r in range(ROWS):
+                cells[c * ROWS + r] = (c * 7 + r * 13) % 56
+    for item in args.set or []:
+        c, r, t = (int(v) for v in item.split(","))
+        cells[c * ROWS + r] = t
+    data = struct.pack("<I", args.version) + bytes((8, 9, 8, 9)) + struct.pack("<I", args.datasize)
+    data += struct.pack("<%di" % CELLS, *cells)
+    if args.length is not None:
+        data = data[:args.length]
+    with open(args.file, "wb") as f:
+        f.write(data)
+    return 0
+
+
+def model_cells(ops):
+    cells = [0] * CELLS
+    for op in parse_ops(ops):
+        if op[0] == "map":
+            cells = read_map(op[1])[3]
+        else:
+            cells[op[1] * ROWS + op[2]] = op[3]
+    return cells
+
+
+def cmd_checkmap(args):
+    version, block, size, cells, length = read_map(args.file)
+    complaints = []
+    if length != 12 + CELLS * 4:
+        complaints.append("size: expected 20748 bytes, saw %d" % length)
+    if version != 1:
+        complaints.append("version: expected 1, saw %s" % version)
+    if block != (8, 9, 8, 9):
+        complaints.append("blockInfo: expected 8 9 8 9, saw %s" % (block,))
+    if size != CELLS * 4:
+        complaints.append("dataSize: expected 20736, saw %s" % size)
+    if cells is not None:
+        want = model_cells(args.ops)
+        wrong = [(i // ROWS, i % ROWS, want[i], cells[i]) for i in range(CELLS) if want[i] != cells[i]]
+        for c, r, w, s in wrong[:8]:
+            complaints.append("cell (%d, %d): expected %d, saw %d" % (c, r, w, s))
+        if len(wrong) > 8:
+            complaints.append("... %d cells wrong in all" % len(wrong))
+    if complaints:
+        print("FAIL: %s: %s" % (args.what, args.file), file=sys.stderr)
+        for c in complaints:
+            print("  " + c, file=sys.stderr)
+        return 1
+    return 0
+
+
+def export_text(cells):
+    out = []
+    for i in range(9):
+        for j in range(8):
+            out.append("{")
+            for r in range(8):
+                for c in range(8):
+                    out.append("%d, " % cells[(j * 8 + c) * ROWS + i * 9 + r])
+                out.append("\n ")
+            out.append(", ".join("%d" % cells[(j * 8 + c) * ROWS + i * 9 + 8] for c in range(8)))
+            out.append("};\n\n")
+    return "".join(out)
+
+
+def cmd_checkexport(args):
+    want = export_text(model_cells(args.ops)).encode()
+    with open(args.file, "rb") as f:
+        seen = f.read()
+    if seen == want:
+        return 0
+    want_lines = want.split(b"\n")
+    seen_lines = seen.split(b"\n")
+    print("FAIL: %s: %s (%d bytes, expected %d)" % (args.what, args.file, len(seen), len(want)), file=sys.stderr)
+    for n in range(max(len(want_lines), len(seen_lines))):
+        w = want_lines[n] if n < len(want_lines) else None
+        s = seen_lines[n] if n < len(seen_lines) else None
+        if w != s:
+            print("  line %d: expected %r" % (n + 1, w), file=sys.stderr)
+            print("  line %d: saw      %r" % (n + 1, s), file=sys.stderr)
+            break
+    return 1
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    sub = parser.add_subparsers(dest="command", required=True)
+
+    p = sub.add_parser("expect")
+    p.add_argument("--assets", required=True, help="folder with tiles/ and images/")
+    p.add_argument("--win", required=True, help="X,Y of the client area on the screen")
+    p.add_argument("--shot", required=True, help="screenshot path without extension")
+    p.add_argument("--what", required=True, help="what is being waited for, for the report")
+    p.add_argument("--timeout", type=float, default=10)
+    p.add_argument("--view", help="SCROLLX,SCROLLY: the view shows the canvas from there")
+    p.add_argument("--ops", default="", help="operations that made the canvas")
+    p.add_argument("--preview", type=int, help="the preview shows this tile")
+    p.add_argument("--not-preview", type=int, help="the preview does not show this tile")
+    p.add_argument("--background", action="store_true", help="background outside view, preview, caption")
+    p.add_argument("--label", action="store_true", help="dark caption glyphs from x 700 to x 800")
+    p.add_argument("--caption-like", action="append", help="caption as in this earlier screenshot")
+    p.add_argument("--caption-unlike", action="append", help="caption other than in this screenshot")
+    p.add_argument("--save-as", help="keep the matching screenshot here")
+    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
+    p.set_defaults(run=cmd_expect)
+
+    p = sub.add_parser("mapfile")
+    p.add_argument("file")
+    p.add_argument("--pattern", action="store_true", help="cell (c, r) holds (7c + 13r) mod 56")
+    p.add_argument("--set", action="append", help="C,R,T: cell (C, R) holds T")
+    p.add_argument("--version", type=int, default=1)
+    p.add_argument("--datasize", type=int, default=CELLS * 4)
+    p.add_argument("--length", type=int, help="cut the file to this many bytes")
+    p.set_defaults(run=cmd_mapfile)
+
+    p = sub.add_parser("checkmap")
+    p.add_argument("file")
+    p.add_argument("--ops", default="")
+    p.add_argument("--what", default="saved map")
+    p.set_defaults(run=cmd_checkmap)
+
+    p = sub.add_parser("checkexport")
+    p.add_argument("file")
+    p.add_argument("--ops", default="")
+    p.add_argument("--what", default="text export")
+    p.set_defaults(run=cmd_checkexport)
+
+    args = parser.parse_args()
+    sys.exit(args.run(args))
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,507 @@
+#!/usr/bin/env bash
+# The editor on a private X server, driven like a person drives it: real
+# mouse clicks and key presses through XTest (xdotool), the real GTK file
+# dialogs, and screenshots of the root window compared with what the editor
+# should show (worked out by editor_check.py from the bundled tileset and
+# background).
+#
+#   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
+#
+# SCENARIO is one of: start paint scroll open badmap export close.
+# Each run works in a fresh folder with tiles/, images/ and maps/ copied from
+# assets/. Screenshots and logs stay in OUTDIR when a check fails.
+#
+# JOV_E2E_WRAPPER, when set, is put in front of the editor's command line
+# (e.g. "valgrind --error-exitcode=1 --suppressions=tests/e2e/valgrind.supp");
+# JOV_E2E_TIME_SCALE multiplies every timeout (10 is enough for valgrind).
+set -uo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+SCENARIO="${1:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
+EDITOR="${2:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
+E2E_OUT="${3:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
+CLOSE_REQUEST="${4:-}"
+source "$HERE/xvfb.sh"
+
+ASSETS="$(cd "$HERE/../../assets" && pwd)"
+CHECK=(python3 "$HERE/editor_check.py")
+TITLE="Brisoka Level Ed - v.1 (BETA)"
+TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)$'
+read -ra WRAPPER <<<"${JOV_E2E_WRAPPER:-}"
+SCALE="${JOV_E2E_TIME_SCALE:-1}"
+
+# Seconds scaled for slow runs (never below the base value).
+scaled() {
+  awk -v t="$1" -v s="$SCALE" 'BEGIN { v = t * s; if (v < t) v = t; printf "%.2f", v }'
+}
+T_START=$(scaled 15)   # window up and first frame drawn
+T_SHOW=$(scaled 3)     # one key press or click shows on the screen
+T_DIALOG=$(scaled 10)  # a dialog appears, closes, a file is written
+T_EXIT=$(scaled 10)    # the program ends
+
+[ -x "$EDITOR" ] || fail "no editor at $EDITOR"
+EDITOR="$(cd "$(dirname "$EDITOR")" && pwd)/$(basename "$EDITOR")"
+rm -rf "$E2E_OUT"
+mkdir -p "$E2E_OUT"
+WORK="$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e-$SCENARIO.XXXXXX")"
+cp -r "$ASSETS/tiles" "$ASSETS/images" "$ASSETS/maps" "$WORK/"
+
+# A failure keeps a screenshot of the whole screen as it was.
+fail() {
+  echo "FAIL: $*" >&2
+  if [ -n "${DISPLAY:-}" ] && import -window root -depth 8 "$E2E_OUT/failed.ppm" 2>/dev/null; then
+    python3 -c 'import sys; sys.path.insert(0, sys.argv[1]); import editor_check as e; e.write_png_from_ppm(sys.argv[2], sys.argv[3])' \
+      "$HERE" "$E2E_OUT/failed.ppm" "$E2E_OUT/failed.png" && rm -f "$E2E_OUT/failed.ppm"
+    echo "screen at the failure: $E2E_OUT/failed.png" >&2
+  fi
+  exit 1
+}
+
+# On failure the working folder is kept beside the screenshots.
+finish() {
+  local status=$?
+  e2e_cleanup
+  if [ $status -eq 0 ]; then
+    rm -rf "$WORK" "$E2E_OUT"
+  else
+    rm -rf "$E2E_OUT/work"
+    mv "$WORK" "$E2E_OUT/work" 2>/dev/null || true
+    echo "kept: $E2E_OUT (screenshots, logs, the working folder in work/)" >&2
+  fi
+  exit $status
+}
+trap finish EXIT
+
+T0=$(date +%s%3N)
+# A line per step, with the seconds since the start, for the log.
+step() {
+  local now=$(( $(date +%s%3N) - T0 ))
+  printf '[%3d.%02d s] %s\n' $((now / 1000)) $((now % 1000 / 10)) "$*"
+}
+
+# Like wait_until, for fractional seconds.
+poll() {
+  local seconds="$1"; shift
+  local deadline=$(( $(date +%s%3N) + $(awk -v s="$seconds" 'BEGIN { printf "%d", s * 1000 }') ))
+  while :; do
+    "$@" && return 0
+    [ "$(date +%s%3N)" -lt "$deadline" ] || return 1
+    sleep 0.1
+  done
+}
+
+# --- The editor process ---------------------------------------------------
+
+RUN=0
+EDITOR_PID=""
+WID=""
+
+editor_running() {
+  [ -n "$EDITOR_PID" ] && kill -0 "$EDITOR_PID" 2>/dev/null
+}
+
+editor_logs() {
+  echo "--- editor stdout:"; cat "$E2E_OUT/editor$RUN.out" 2>/dev/null
+  echo "--- editor stderr:"; cat "$E2E_OUT/editor$RUN.err" 2>/dev/null
+}
+
+find_window() {
+  WID=$(xdotool search --onlyvisible --name "$TITLE_RE" 2>/dev/null | head -n 1)
+  [ -n "$WID" ]
+}
+
+# Starts the editor in the working folder, waits for its window and gives it
+# the focus (no window manager does that here).
+start_editor() {
+  RUN=$((RUN + 1))
+  step "start the editor"
+  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  EDITOR_PID=$!
+  track_pid "$EDITOR_PID"
+  poll "$T_START" find_window \
+    || fail "no window titled \"$TITLE\" appeared within $T_START s$(editor_running || echo " (the editor exited)")
+$(editor_logs)"
+  read -r WIN_X WIN_Y WIN_W WIN_H < <(xwininfo -id "$WID" | awk '
+    /Absolute upper-left X:/ { x = $NF }
+    /Absolute upper-left Y:/ { y = $NF }
+    /^ *Width:/ { w = $NF }
+    /^ *Height:/ { h = $NF }
+    END { print x, y, w, h }')
+  xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot give the editor window the focus"
+}
+
+# Waits for the editor to end; EXIT_STATUS is its exit code.
+wait_exit() {
+  local what="$1"
+  poll "$T_EXIT" eval '! editor_running' \
+    || fail "$what: the editor still runs $T_EXIT s later
+$(editor_logs)"
+  EXIT_STATUS=0
+  wait "$EDITOR_PID" || EXIT_STATUS=$?
+  EDITOR_PID=""
+}
+
+# Escape ends the program with exit code 0.
+quit_editor() {
+  xdotool key Escape
+  wait_exit "after Escape"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after Escape: expected 0, saw $EXIT_STATUS
+$(editor_logs)"
+}
+
+# --- Looking at the screen ------------------------------------------------
+
+SHOT=0
+# expect WHAT [editor_check.py expect options]: waits (bounded) until a
+# screenshot shows it; the report says what was expected and what was seen.
+expect() {
+  local what="$1"; shift
+  SHOT=$((SHOT + 1))
+  step "$what"
+  editor_running || fail "$what: the editor is no longer running
+$(editor_logs)"
+  "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
+    --what "$what" --timeout "$T_SHOW" "$@" || fail "$what (screenshot $SHOT)"
+}
+
+# press KEY or press MODIFIER+KEY. A modifier is held from before the key
+# goes down until after it is up and the editor has looked at the keyboard,
+# as a person's fingers do: the editor reads the keys once per frame, and a
+# chord typed within a few milliseconds can fall across two readings.
+HOLD=$(awk -v t="$(scaled 0.1)" 'BEGIN { printf "%.2f", (t > 1 ? 1 : t) }')
+press() {
+  case "$1" in
+    *+*) xdotool keydown "${1%%+*}" sleep 0.05 key "${1#*+}" sleep "$HOLD" keyup "${1%%+*}" ;;
+    *) xdotool key "$1" ;;
+  esac
+}
+
+# press_until KEYS WHAT [expect options]: presses the keys and waits for the
+# screen to show the result. The repeat delays can swallow a press that comes
+# too soon after the last one, so a press is repeated (at most three times);
+# the result is checked exactly, so a press that acted twice shows.
+press_until() {
+  local keys="$1" what="$2" attempt; shift 2
+  step "$what"
+  for attempt in 1 2 3; do
+    press "$keys"
+    SHOT=$((SHOT + 1))
+    if "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
+         --what "$what" --timeout "$T_SHOW" --quiet "$@"; then
+      [ $attempt -eq 1 ] || echo "note: $what took $attempt presses of $keys"
+      return 0
+    fi
+  done
+  expect "$what after three presses of $keys" "$@"
+}
+
+# click X Y BUTTON: a click at client (X, Y).
+click() {
+  xdotool mousemove --sync $((WIN_X + $1)) $((WIN_Y + $2)) click "$3"
+}
+
+# --- Dialogs -------------------------------------------------------------
+
+focused_name_is() {
+  local id name
+  id=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  name=$(xdotool getwindowname "$id" 2>/dev/null) || return 1
+  [ "$name" = "$1" ] && [ "$id" != "$WID" ] && DIALOG="$id"
+}
+
+# command_until_dialog KEYS TITLE: presses KEYS (Ctrl+O/S/E) until the dialog
+# titled TITLE has the focus.
+command_until_dialog() {
+  local keys="$1" title="$2" attempt
+  step "$keys: dialog \"$title\""
+  for attempt in 1 2 3; do
+    press "$keys"
+    if poll "$T_DIALOG" focused_name_is "$title"; then
+      [ $attempt -eq 1 ] || echo "note: \"$title\" took $attempt presses of $keys"
+      return 0
+    fi
+    editor_running || break
+    step "no dialog yet; focus on $(xdotool getwindowfocus 2>/dev/null); visible: $(xdotool search --onlyvisible --name . 2>/dev/null | tr '\n' ' ')"
+  done
+  fail "$keys: no dialog \"$title\" got the focus
+$(editor_logs)"
+}
+
+focus_is_editor() {
+  [ "$(xdotool getwindowfocus 2>/dev/null)" = "$WID" ]
+}
+
+window_gone() {
+  ! xdotool search --onlyvisible --name "$1" 2>/dev/null | grep -qx "$DIALOG"
+}
+
+# Once a dialog has closed the editor window has the focus again.
+expect_focus_back() {
+  poll "$T_DIALOG" focus_is_editor \
+    || fail "$1: the editor window did not get the focus back (focus on $(xdotool getwindowfocus 2>/dev/null))"
+}
+
+# dialog_type_name KEYS TITLE NAME: the save or export dialog, a name typed
+# without extension, confirmed with Return.
+dialog_type_name() {
+  local keys="$1" title="$2" name="$3"
+  command_until_dialog "$keys" "$title"
+  xdotool type --delay 10 "$name"
+  xdotool key Return
+  expect_focus_back "$title"
+}
+
+# open_file NAME: the open dialog, a name in the folder it starts in.
+open_file() {
+  command_until_dialog "ctrl+o" "Open Brisoka Map"
+  xdotool key ctrl+l
+  xdotool type --delay 10 "$1"
+  xdotool key Return
+}
+
+file_there() {
+  [ -f "$1" ]
+}
+
+maps_hold() {
+  local want="$1" seen
+  seen=$(cd "$WORK/maps" && ls -A | sort | tr '\n' ' ')
+  [ "$seen" = "$want" ] || fail "maps/: expected the files [$want], saw [$seen]"
+}
+
+# --- Scenarios ------------------------------------------------------------
+
+START_VIEW=(--view 0,0 --preview 4 --background --label)
+
+scenario_start() {
+  start_editor
+  [ "$WIN_W x $WIN_H" = "1024 x 768" ] || fail "client area: expected 1024 x 768, saw $WIN_W x $WIN_H"
+  local title
+  title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+  [ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
+  # The background around everything, tile 0 in every cell of the view, the
+  # preview of tile 4 and the caption.
+  expect "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \
+    --not-preview 0 --save-as "$E2E_OUT/start.ppm"
+  # Nothing changes while nobody does anything.
+  expect "idle editor" "${START_VIEW[@]}" --caption-like "$E2E_OUT/start.ppm"
+  quit_editor
+}
+
+scenario_paint() {
+  start_editor
+  expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+  local ops=""
+  # Left of and above the view nothing is painted: cells (0, 7) and (7, 0),
+  # where a careless sum would put these, stay ground. Then client (60, 60)
+  # is in cell (0, 0); (643, 717), the view's last pixel, in cell (18, 20).
+  click 49 300 1
+  click 300 49 1
+  click 60 60 1; ops+="paint:0,0,4;"
+  expect "clicks at (49, 300) and (300, 49) paint nothing, one at (60, 60) tile 4 into cell (0, 0)" \
+    --view 0,0 --ops "$ops" --preview 4
+  click 643 717 1; ops+="paint:18,20,4;"
+  expect "left click at (643, 717) paints cell (18, 20)" --view 0,0 --ops "$ops"
+  press_until space "Space selects tile 5" --view 0,0 --ops "$ops" --preview 5 --label \
+    --caption-unlike "$E2E_OUT/tile4.ppm" --save-as "$E2E_OUT/tile5.ppm"
+  click 200 300 1; ops+="paint:4,7,5;"
+  expect "left click at (200, 300) paints tile 5 into cell (4, 7)" --view 0,0 --ops "$ops" --preview 5
+  click 60 60 3; ops+="paint:0,0,0;"
+  expect "right click at (60, 60) paints tile 0 over cell (0, 0)" --view 0,0 --ops "$ops" --preview 5
+  press_until shift+space "Shift+Space selects tile 4 again" --view 0,0 --ops "$ops" --preview 4 \
+    --caption-like "$E2E_OUT/tile4.ppm" --caption-unlike "$E2E_OUT/tile5.ppm"
+  # Right of the view, over the preview: column 20, row 1, not in sight.
+  click 700 100 1; ops+="paint:20,1,4;"
+  expect "left click at (700, 100) leaves the screen as it was" "${START_VIEW[@]}" --ops "$ops" \
+    --caption-like "$E2E_OUT/tile4.ppm"
+
+  dialog_type_name ctrl+s "Save Brisoka Map" painted
+  poll "$T_DIALOG" file_there "$WORK/maps/painted.bkm" || fail "save: no maps/painted.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/painted.bkm" --ops "$ops" --what "maps/painted.bkm" || fail "saved map"
+  maps_hold "example.bkm painted.bkm "
+  expect "after the save dialog" "${START_VIEW[@]}" --ops "$ops"
+  quit_editor
+}
+
+scenario_scroll() {
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops=""
+  click 120 150 1; ops+="paint:2,3,4;"
+  expect "a marker in cell (2, 3)" --view 0,0 --ops "$ops"
+  press_until Down "Down scrolls the view 16 pixels down" --view 0,16 --ops "$ops" --background
+  press_until Right "Right scrolls the view 16 pixels right" --view 16,16 --ops "$ops" --background
+
+  # Held down together the two keys take turns until both limits are reached
+  # (121 steps down, 91 across); held on, the view stays there.
+  xdotool keydown Down
+  xdotool keydown Right
+  SHOT=$((SHOT + 1))
+  "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
+    --what "holding Down and Right reaches scroll (1453, 1923)" --timeout "$(scaled 25)" \
+    --view 1453,1923 --ops "$ops"
+  local reached=$?
+  [ $reached -ne 0 ] || sleep 0.5
+  xdotool keyup Right
+  xdotool keyup Down
+  [ $reached -eq 0 ] || fail "holding Down and Right (screenshot $SHOT)"
+  expect "the view stays at the limits" --view 1453,1923 --ops "$ops" --background --preview 4
+
+  # Cell (63, 80) starts at canvas (2016, 2560), client (613, 687) now.
+  click 630 700 1; ops+="paint:63,80,4;"
+  expect "a click at (630, 700) paints the bottom-right cell (63, 80)" --view 1453,1923 --ops "$ops"
+  click 50 50 1; ops+="paint:45,60,4;"
+  expect "a click at (50, 50) paints cell (45, 60)" --view 1453,1923 --ops "$ops"
+  press_until Up "Up scrolls back 16 pixels" --view 1453,1907 --ops "$ops"
+  press_until Left "Left scrolls back 16 pixels" --view 1437,1907 --ops "$ops"
+
+  dialog_type_name ctrl+s "Save Brisoka Map" scrolled
+  poll "$T_DIALOG" file_there "$WORK/maps/scrolled.bkm" || fail "save: no maps/scrolled.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/scrolled.bkm" --ops "$ops" --what "maps/scrolled.bkm" || fail "saved map"
+  expect "after the save dialog" --view 1437,1907 --ops "$ops" --background --preview 4
+  quit_editor
+}
+
+scenario_open() {
+  # Every tile number, partly transparent ones over the ground included.
+  "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  open_file pattern.bkm
+  expect_focus_back "Open Brisoka Map"
+  local ops="map:$WORK/maps/pattern.bkm;"
+  expect "the opened pattern in the view" --view 0,0 --ops "$ops" --preview 4 --background --label
+  press_until Down "the pattern scrolls" --view 0,16 --ops "$ops"
+  # A partly transparent tile painted over another leaves both in sight.
+  local tile
+  for tile in 3 2 1 0 55; do
+    press_until shift+space "Shift+Space selects tile $tile" --view 0,16 --ops "$ops" --preview $tile
+  done
+  click 60 60 1; ops+="paint:0,0,55;"
+  expect "tile 55 painted over the loaded cell (0, 0)" --view 0,16 --ops "$ops" --preview 55
+  quit_editor
+}
+
+# Opens a file whose header is wrong: the message box comes, Return closes it,
+# and the map stays as it was.
+open_bad() {
+  local name="$1" ops="$2"
+  open_file "$name"
+  poll "$T_DIALOG" focused_name_is "Map Load Error" \
+    || fail "$name: no message box \"Map Load Error\" got the focus (windows: $(xdotool search --onlyvisible --name . 2>/dev/null | while read -r id; do printf '"%s" ' "$(xdotool getwindowname "$id")"; done))"
+  xdotool search --onlyvisible --name '^Map Load Error$' 2>/dev/null | grep -qx "$DIALOG" \
+    || fail "$name: the message box is not a visible window titled \"Map Load Error\""
+  xdotool key Return
+  poll "$T_DIALOG" window_gone '^Map Load Error$' || fail "$name: Return did not close the message box"
+  expect_focus_back "Map Load Error"
+  expect "$name: the map is unchanged" --view 0,0 --ops "$ops" --preview 4 --background
+}
+
+scenario_badmap() {
+  "${CHECK[@]}" mapfile "$WORK/maps/badversion.bkm" --pattern --version 2
+  "${CHECK[@]}" mapfile "$WORK/maps/badsize.bkm" --pattern --datasize 20740
+  "${CHECK[@]}" mapfile "$WORK/maps/short.bkm" --length 11
+  start_editor
+  expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+  local ops=""
+  click 60 60 1; ops+="paint:0,0,4;"
+  click 300 400 1; ops+="paint:7,10,4;"
+  expect "two painted cells" --view 0,0 --ops "$ops"
+  open_bad badversion.bkm "$ops"
+  open_bad badsize.bkm "$ops"
+  open_bad short.bkm "$ops"
+  # Still at work.
+  press_until space "Space after the message boxes selects tile 5" --view 0,0 --ops "$ops" --preview 5 \
+    --caption-unlike "$E2E_OUT/tile4.ppm"
+  click 100 60 1; ops+="paint:1,0,5;"
+  expect "a click after the message boxes paints cell (1, 0)" --view 0,0 --ops "$ops" --preview 5
+  quit_editor
+}
+
+scenario_export() {
+  # The pattern with numbers of one, two and three digits and a negative one.
+  "${CHECK[@]}" mapfile "$WORK/maps/source.bkm" --pattern --set 3,0,-1 --set 10,5,123 --set 63,80,7 \
+    --set 0,1,42
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  open_file source.bkm
+  expect_focus_back "Open Brisoka Map"
+  local ops="map:$WORK/maps/source.bkm;"
+  expect "the opened map in the view" --view 0,0 --ops "$ops" --preview 4
+  click 60 60 1; ops+="paint:0,0,4;"
+  expect "cell (0, 0) painted" --view 0,0 --ops "$ops"
+
+  dialog_type_name ctrl+e "Export Brisoka Map" level
+  poll "$T_DIALOG" file_there "$WORK/maps/level.txt" || fail "export: no maps/level.txt appeared"
+  "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" --what "maps/level.txt" || fail "export"
+  maps_hold "example.bkm level.txt source.bkm "
+
+  # The same name again: replaced without a question.
+  click 100 60 1; ops+="paint:1,0,4;"
+  expect "cell (1, 0) painted" --view 0,0 --ops "$ops"
+  dialog_type_name ctrl+e "Export Brisoka Map" level
+  exported_again() {
+    "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" 2>/dev/null
+  }
+  poll "$T_DIALOG" exported_again || {
+    "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" --what "maps/level.txt, exported again"
+    fail "second export over the same name"
+  }
+  maps_hold "example.bkm level.txt source.bkm "
+  expect "after the export dialog" --view 0,0 --ops "$ops" --preview 4 --background
+  quit_editor
+}
+
+other_window_focused() {
+  local id name
+  id=$(xdotool getwindowfocus 2>/dev/null) || return 1
+  [ "$id" != "$WID" ] || return 1
+  name=$(xdotool getwindowname "$id" 2>/dev/null) || return 1
+  [ -n "$name" ] && [ "$name" != "$TITLE" ] && BOX_NAME="$name"
+}
+
+box_or_exit() {
+  other_window_focused || ! editor_running
+}
+
+scenario_close() {
+  # Escape.
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  quit_editor
+
+  # The window's close request, as a window manager's close button sends it.
+  [ -x "$CLOSE_REQUEST" ] || fail "no close_request helper at '$CLOSE_REQUEST'"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  "$CLOSE_REQUEST" "$WID" || fail "cannot send WM_DELETE_WINDOW to the editor window"
+  wait_exit "after WM_DELETE_WINDOW"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after WM_DELETE_WINDOW: expected 0, saw $EXIT_STATUS
+$(editor_logs)"
+
+  # Without its tileset the editor stops with the report, after a message
+  # box if it shows one.
+  rm "$WORK/tiles/worldtile.png"
+  start_editor
+  BOX_NAME=""
+  poll "$T_DIALOG" box_or_exit || fail "missing tileset: neither a message box nor an exit within $T_DIALOG s"
+  if editor_running && [ -n "$BOX_NAME" ]; then
+    echo "note: missing tileset: message box \"$BOX_NAME\""
+    xdotool key Return
+  fi
+  wait_exit "missing tileset"
+  [ "$EXIT_STATUS" -ne 0 ] || fail "missing tileset: expected a non-zero exit code, saw 0"
+  grep -qF "Error loading tileset image - Tileset::init()" "$E2E_OUT/editor$RUN.err" \
+    || fail "missing tileset: expected \"Error loading tileset image - Tileset::init()\" on stderr
+$(editor_logs)"
+  echo "note: missing tileset: exit code $EXIT_STATUS"
+}
+
+# --- Run ---------------------------------------------------------------------
+
+case "$SCENARIO" in
+  start | paint | scroll | open | badmap | export | close) ;;
+  *) fail "unknown scenario '$SCENARIO'" ;;
+esac
+start_xvfb
+"scenario_$SCENARIO"
+echo "editor $SCENARIO: all checks passed"
