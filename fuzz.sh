@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the image file loaders: ./fuzz.sh [seconds per target] (default 60).
+# Fuzzes the image file loaders and map loading: ./fuzz.sh [seconds per target] (default 60).
 # Installs clang if missing, builds the libFuzzer targets into build-fuzz,
 # seeds each corpus with small valid and broken files, runs every target for
 # the given time and prints its executions. Exits non-zero when any target
@@ -15,7 +15,7 @@ fi
 ensure_packages build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev
 
 BUILD="$ROOT/build-fuzz"
-TARGETS=(bmp tga png)
+TARGETS=(bmp tga png map)
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DJOV_FUZZ=ON -DJOV_SANITIZE=ON -DJOV_SDL=OFF -DJOV_BENCH=OFF >/dev/null

@@ -68,6 +68,11 @@ bool fail(std::string& error, int reason)
 
 bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error)
 {
+    // The rename below needs only the folder's permission; a file its owner
+    // has made read-only must stay as it is, as a plain open for writing
+    // would leave it.
+    if (::access(path.c_str(), F_OK) == 0 && ::access(path.c_str(), W_OK) != 0)
+        return fail(error, errno);
     std::string temporary = path + ".tmp-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0)

@@ -1,9 +1,11 @@
 // Writes the fuzzers' seed corpus: fuzz_seeds <folder> makes <folder>/bmp,
 // <folder>/tga and <folder>/png with small valid and broken files of each
-// format, built by the same code as the loader tests' fixtures.
+// format, built by the same code as the loader tests' fixtures, and
+// <folder>/map with map files.
 #include "imagefiles.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -84,6 +86,38 @@ std::vector<Seed> pngSeeds()
     };
 }
 
+// A map file: version, blockInfo 8 9 8 9, dataSize, then cellCount cells
+// of the given numbers, repeated.
+Bytes mapFile(uint32_t version, uint32_t dataSize, size_t cellCount, const std::vector<int32_t>& numbers)
+{
+    Bytes out;
+    putU32(out, version);
+    out.insert(out.end(), {8, 9, 8, 9});
+    putU32(out, dataSize);
+    for (size_t i = 0; i < cellCount; ++i)
+        putU32(out, uint32_t(numbers[i % numbers.size()]));
+    return out;
+}
+
+std::vector<Seed> mapSeeds()
+{
+    constexpr size_t kCells = 64 * 81;
+    const Bytes valid = mapFile(1, 20736, kCells, {0, 1, 0, 1, 1});
+    Bytes otherBlockInfo = valid;
+    std::fill(otherBlockInfo.begin() + 4, otherBlockInfo.begin() + 8, 0xFF);
+    return {
+        {"valid", valid},
+        {"odd", mapFile(1, 20736, kCells, {0, 1, -1, 2, 1000, INT32_MIN, INT32_MAX})},
+        {"short", cut(valid, 11)},
+        {"headeronly", cut(valid, 12)},
+        {"cutcells", cut(valid, 12 + 4 * 100 + 2)},
+        {"long", valid + Bytes(64, 0xEE)},
+        {"version2", mapFile(2, 20736, kCells, {1})},
+        {"datasize", mapFile(1, 20740, kCells + 1, {1})},
+        {"blockinfo", otherBlockInfo},
+    };
+}
+
 bool writeSeeds(const std::filesystem::path& folder, const std::vector<Seed>& seeds)
 {
     std::filesystem::create_directories(folder);
@@ -115,6 +149,6 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path root = argv[1];
     const bool written = writeSeeds(root / "bmp", bmpSeeds()) && writeSeeds(root / "tga", tgaSeeds())
-                         && writeSeeds(root / "png", pngSeeds());
+                         && writeSeeds(root / "png", pngSeeds()) && writeSeeds(root / "map", mapSeeds());
     return written ? 0 : 1;
 }

@@ -1,0 +1,549 @@
+// Saves and exports that cannot complete: a write that fails at every byte
+// offset, a folder or target that cannot be written, a rename that fails,
+// and the leftovers of an earlier crash. Whatever happens, the file that was
+// there stays byte for byte, no temporary file is left, and the user is
+// told. Each attempt runs in a child process so that its limits and lost
+// privileges end with it; the parent looks at the folder afterwards.
+#include "mapfile.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+// The grid the editor holds while it saves: every cell its own, some negative.
+int32_t gridCell(int32_t column, int32_t row)
+{
+    return column == row ? -column - 1 : (column * 5 + row * 3) % 16;
+}
+
+// --- The two commands that write a file.
+
+struct Command {
+    const char* name;
+    void (MapEditor::*run)();
+    const char* extension;
+    const char* caption;
+    const char* what;  // as the message box says it
+};
+
+void PrintTo(const Command& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+const Command kCommands[] = {
+    {"Save", &MapEditor::saveMap, "bkm", "Map Save Error", "save the map"},
+    {"Export", &MapEditor::exportMap, "txt", "Map Export Error", "export the map"},
+};
+
+// What an earlier save left in the target, different from anything new.
+Bytes oldBytesFor(const Command& command)
+{
+    if (std::string(command.extension) == "bkm")
+        return edtest::mapFileBytes(edtest::patternCell);
+    const std::string text = "{1, 2, 3};\n\nan older export\n";
+    return Bytes(text.begin(), text.end());
+}
+
+// The export's numbers, in the order written.
+std::vector<int64_t> valuesOf(const Bytes& text)
+{
+    std::vector<int64_t> values;
+    std::string number;
+    for (uint8_t c : text) {
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            number += char(c);
+        } else if (!number.empty()) {
+            values.push_back(std::stoll(number));
+            number.clear();
+        }
+    }
+    return values;
+}
+
+// A saved file read back into a grid by the rules of its format: the map
+// file's cells in grid order after the 12-byte header; the export's blocks
+// of 8 columns by 9 rows, block rows top down, blocks left to right, each
+// row by row. False when the bytes are not such a file.
+bool gridOf(const Command& command, const Bytes& file, MapCells& cells)
+{
+    if (std::string(command.extension) == "bkm") {
+        if (file.size() != 20748)
+            return false;
+        const Bytes header(file.begin(), file.begin() + 12);
+        if (header != Bytes{1, 0, 0, 0, 8, 9, 8, 9, 0, 0x51, 0, 0})
+            return false;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const uint8_t* p = file.data() + 12 + 4 * i;
+            cells[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+        }
+        return true;
+    }
+    const std::vector<int64_t> values = valuesOf(file);
+    if (values.size() != cells.size())
+        return false;
+    size_t next = 0;
+    for (int32_t blockRow = 0; blockRow < 9; ++blockRow)
+        for (int32_t blockColumn = 0; blockColumn < 8; ++blockColumn)
+            for (int32_t r = 0; r < 9; ++r)
+                for (int32_t c = 0; c < 8; ++c)
+                    cells[cellIndex(blockColumn * 8 + c, blockRow * 9 + r)] = int32_t(values[next++]);
+    return true;
+}
+
+// --- Child processes. Each sends back one text and ends without running
+// any static destructor (they would remove the parent's folders).
+
+struct Child {
+    pid_t pid = -1;
+    int pipe = -1;  // read end
+};
+
+Child startChild(const std::function<std::string()> & body)
+{
+    Child child;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return child;
+    child.pid = ::fork();
+    if (child.pid == 0) {
+        ::close(fds[0]);
+        const std::string out = body();
+        size_t sent = 0;
+        for (ssize_t n; sent < out.size() && (n = ::write(fds[1], out.data() + sent, out.size() - sent)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            sent += size_t(n);
+        }
+        ::_exit(sent == out.size() ? 0 : 4);
+    }
+    ::close(fds[1]);
+    if (child.pid < 0) {
+        ::close(fds[0]);
+        return child;
+    }
+    child.pipe = fds[0];
+    return child;
+}
+
+struct ChildResult {
+    int status = -1;  // wait status
+    std::string text;
+};
+
+// Reads the child's text to its end, then reaps it.
+ChildResult finishChild(const Child& child)
+{
+    ChildResult result;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(child.pipe, buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        result.text.append(buffer, size_t(n));
+    }
+    ::close(child.pipe);
+    while (::waitpid(child.pid, &result.status, 0) < 0 && errno == EINTR) {
+    }
+    return result;
+}
+
+ChildResult runInChild(const std::function<std::string()>& body)
+{
+    const Child child = startChild(body);
+    if (child.pid < 0)
+        return {-1, std::string("cannot start a child: ") + std::strerror(errno)};
+    return finishChild(child);
+}
+
+bool exitedCleanly(const ChildResult& result)
+{
+    return WIFEXITED(result.status) && WEXITSTATUS(result.status) == 0;
+}
+
+// The message boxes shown since the first `from`, one "caption|type|text" a line.
+std::string boxesSince(size_t from)
+{
+    std::string out;
+    const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
+    for (size_t i = from; i < boxes.size(); ++i)
+        out += boxes[i].caption + "|" + std::to_string(boxes[i].type) + "|" + boxes[i].text + "\n";
+    return out;
+}
+
+std::string boxLine(const Command& command, const std::string& target, const std::string& reason)
+{
+    return std::string(command.caption) + "|16|Could not " + command.what + " to " + target + ": " + reason;
+}
+
+// The children never draw, so an image's pixels can stay out of them: the
+// page tables of the 21 MB canvas are then not copied by every one of the
+// twenty thousand forks. A child that touched them would crash, not pass.
+class KeptOutOfChildren {
+public:
+    explicit KeptOutOfChildren(const Image& image)
+    {
+        const uintptr_t page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const uintptr_t start = uintptr_t(image.getLinePtr(0));
+        const uintptr_t end = start + uintptr_t(image.getPitch()) * uintptr_t(image.getHeight());
+        mStart = (start + page - 1) / page * page;
+        mLength = end / page * page - mStart;
+        if (::madvise(reinterpret_cast<void*>(mStart), mLength, MADV_DONTFORK) != 0)
+            mLength = 0;
+    }
+    ~KeptOutOfChildren()
+    {
+        if (mLength != 0)
+            ::madvise(reinterpret_cast<void*>(mStart), mLength, MADV_DOFORK);
+    }
+    KeptOutOfChildren(const KeptOutOfChildren&) = delete;
+    KeptOutOfChildren& operator=(const KeptOutOfChildren&) = delete;
+
+private:
+    uintptr_t mStart = 0;
+    size_t mLength = 0;
+};
+
+// Looks at the folder after each of twenty thousand children without
+// allocating every time: the sanitizer build keeps freed memory in
+// quarantine, and all of it would be copied by every later fork.
+class FolderProbe {
+public:
+    FolderProbe(const std::string& folder, const std::string& name, const Bytes& old)
+        : mFolder(::opendir(folder.c_str())), mName(name), mPath(folder + "/" + name), mOld(old),
+          mBuffer(old.size() + 1)
+    {
+    }
+    ~FolderProbe()
+    {
+        if (mFolder)
+            ::closedir(mFolder);
+    }
+    FolderProbe(const FolderProbe&) = delete;
+    FolderProbe& operator=(const FolderProbe&) = delete;
+
+    // The folder holds the target and nothing else.
+    bool holdsOnlyTheTarget()
+    {
+        if (!mFolder)
+            return false;
+        ::rewinddir(mFolder);
+        int others = 0;
+        bool seen = false;
+        while (const dirent* entry = ::readdir(mFolder)) {
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            if (mName == entry->d_name)
+                seen = true;
+            else
+                ++others;
+        }
+        return seen && others == 0;
+    }
+
+    // The target holds the old bytes, all of them and nothing more.
+    bool targetIsOld()
+    {
+        const int fd = ::open(mPath.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        size_t size = 0;
+        for (ssize_t n; size < mBuffer.size() && (n = ::read(fd, mBuffer.data() + size, mBuffer.size() - size)) != 0;) {
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            size += size_t(n);
+        }
+        ::close(fd);
+        return size == mOld.size() && std::memcmp(mBuffer.data(), mOld.data(), size) == 0;
+    }
+
+private:
+    DIR* mFolder;
+    std::string mName;
+    std::string mPath;
+    const Bytes& mOld;
+    Bytes mBuffer;
+};
+
+class SaveFaults : public edtest::EditorTest {
+protected:
+    // No background: the saves do not need one, and the children are smaller.
+    void writeData() override { edtest::writeSolidTileset("tiles/worldtile.png", 8, 2); }
+
+    void SetUp() override
+    {
+        edtest::EditorTest::SetUp();
+        edtest::writeBytes("maps/grid.bkm", edtest::mapFileBytes(gridCell));
+        editor().loadMap("maps/grid.bkm");
+        ASSERT_EQ(editor().getCells()[cellIndex(3, 3)], -4) << "the grid to save is loaded";
+    }
+
+    // The body of a child: prepare sets its limits, then the command runs
+    // with the dialog answering target; the child's text is its boxes.
+    std::function<std::string()> attempt(const Command& command, const std::string& target,
+                                         const std::function<void()>& prepare)
+    {
+        return [this, &command, target, prepare] {
+            const size_t before = headless::messageBoxes().size();
+            prepare();
+            headless::queueDialogChoice(target);
+            (editor().*command.run)();
+            return boxesSince(before);
+        };
+    }
+
+    // Offsets first, first + stride, ... below full, each in a child of
+    // its own, saving into folder. The first fault, or "" with the count
+    // of offsets tried.
+    std::string tryOffsets(const Command& command, const std::string& folder, const Bytes& old, size_t first,
+                           size_t stride, size_t full, size_t& tried)
+    {
+        const std::string name = std::string("old.") + command.extension;
+        const std::string target = folder + "/" + name;
+        const std::string tooLarge = boxLine(command, target, std::strerror(EFBIG)) + "\n";
+        FolderProbe probe(folder, name, old);
+        for (size_t k = first; k < full; k += stride) {
+            const rlim_t limit = rlim_t(k);
+            const ChildResult result = runInChild(attempt(command, target, [limit] { edtest::limitFileSize(limit); }));
+            ++tried;
+            const std::string at = "limit " + std::to_string(k) + " of " + std::to_string(full) + ": ";
+            if (!exitedCleanly(result))
+                return at + "wait status " + std::to_string(result.status) + " " + result.text;
+            if (!probe.holdsOnlyTheTarget())
+                return at + "a temporary file was left, or the target is gone: "
+                       + ::testing::PrintToString(edtest::folderEntries(folder));
+            if (result.text != tooLarge)
+                return at + "expected the one box " + tooLarge + "saw " + result.text;
+            if (!probe.targetIsOld())
+                return at + "the old file changed";
+        }
+        return "";
+    }
+
+    // A saved file must hold the editor's grid.
+    void expectHoldsGrid(const Command& command, const std::string& path)
+    {
+        const Bytes file = edtest::readBytes(path);
+        MapCells cells{};
+        ASSERT_TRUE(gridOf(command, file, cells)) << path << " is not a whole " << command.extension << " file";
+        EXPECT_EQ(cells, editor().getCells());
+        if (std::string(command.extension) == "bkm") {
+            EXPECT_EQ(file, edtest::mapFileBytes(gridCell));
+        }
+    }
+};
+
+class SaveFaultsPerCommand : public SaveFaults, public ::testing::WithParamInterface<Command> {};
+
+// The output is cut at every byte offset k: the file may grow to k bytes, so
+// the write fails there with EFBIG. Workers share the offsets, each saving
+// into a folder of its own and forking one child per offset, so the forks
+// run side by side; each worker checks its folder after every child. Then
+// k = the full size, which succeeds.
+TEST_P(SaveFaultsPerCommand, WriteFailingAtEveryOffsetKeepsTheOldFile)
+{
+    const Command& command = GetParam();
+    const std::string name = std::string("old.") + command.extension;
+    const Bytes old = oldBytesFor(command);
+    const size_t full = std::string(command.extension) == "bkm" ? kMapFileSize
+                                                                : exportMapText(editor().getCells()).size();
+    const KeptOutOfChildren canvas(editor().getCanvas());
+    const KeptOutOfChildren backBuffer(*gWindow->getBackBuffer());
+
+    const size_t workerCount = std::clamp<size_t>(std::thread::hardware_concurrency(), 1, 8);
+    std::vector<std::string> folders;
+    std::vector<Child> workers;
+    for (size_t i = 0; i < workerCount; ++i) {
+        folders.push_back(mDir + "/out" + std::to_string(i));
+        std::filesystem::create_directory(folders.back());
+        edtest::writeBytes(folders.back() + "/" + name, old);
+        const std::string folder = folders.back();
+        workers.push_back(startChild([&, folder, i] {
+            size_t tried = 0;
+            const std::string fault = tryOffsets(command, folder, old, i, workerCount, full, tried);
+            return fault.empty() ? "tried " + std::to_string(tried) : fault;
+        }));
+        ASSERT_GT(workers.back().pid, 0) << "cannot start a worker: " << std::strerror(errno);
+    }
+    size_t tried = 0;
+    for (const Child& worker : workers) {
+        const ChildResult result = finishChild(worker);
+        EXPECT_TRUE(exitedCleanly(result)) << "wait status " << result.status;
+        if (result.text.rfind("tried ", 0) != 0) {
+            ADD_FAILURE() << result.text;
+            continue;
+        }
+        tried += std::stoul(result.text.substr(6));
+    }
+    ASSERT_FALSE(HasFailure());
+    ASSERT_EQ(tried, full) << "every offset below the full size";
+
+    // With room for every byte the save goes through.
+    const std::string target = folders[0] + "/" + name;
+    const ChildResult result = runInChild(attempt(command, target, [full] { edtest::limitFileSize(rlim_t(full)); }));
+    ++tried;
+    ASSERT_TRUE(exitedCleanly(result)) << "wait status " << result.status;
+    EXPECT_EQ(result.text, "") << "no message box";
+    EXPECT_EQ(edtest::folderEntries(folders[0]), std::vector<std::string>{name});
+    expectHoldsGrid(command, target);
+    std::printf("[ figures  ] %s: %zu offsets tried (0 to %zu), %zu writes refused with the old file intact, "
+                "%zu workers\n",
+                command.name, tried, full, full, workerCount);
+}
+
+INSTANTIATE_TEST_SUITE_P(Commands, SaveFaultsPerCommand, ::testing::ValuesIn(kCommands),
+                         [](const ::testing::TestParamInfo<Command>& info) { return std::string(info.param.name); });
+
+// --- Folders and targets that refuse the save, and leftovers of a crash.
+
+struct Fault {
+    const char* name;
+    // Makes the folder; returns the target. The folder's first file "old.<ext>"
+    // (or, for a directory target, the file inside it) is what must survive.
+    std::function<std::string(const std::string& folder, const std::string& name, const Bytes& old)> setUp;
+    bool dropPrivileges;            // the child runs as nobody: root ignores mode bits
+    bool succeeds;                  // the save goes through; otherwise it is refused and reported
+    const char* reason;             // the system's text in the box; null: any
+    std::vector<std::string> left;  // suffixes of the folder's entries afterwards, besides the target
+};
+
+void PrintTo(const Fault& f, std::ostream* out)
+{
+    *out << f.name;
+}
+
+const Bytes kStale = {'h', 'a', 'l', 'f', ' ', 'w', 'r', 'i', 't', 't', 'e', 'n'};
+
+const Fault kFaults[] = {
+    {"FolderNotWritable",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         edtest::writeBytes(folder + "/" + name, old);
+         ::chmod((folder + "/" + name).c_str(), 0644);
+         ::chmod(folder.c_str(), 0555);
+         return folder + "/" + name;
+     },
+     true, false, "Permission denied", {}},
+    // Nobody may write the target itself, only the folder it is in.
+    {"TargetReadOnly",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         edtest::writeBytes(folder + "/" + name, old);
+         ::chmod((folder + "/" + name).c_str(), 0444);
+         ::chmod(folder.c_str(), 0777);
+         return folder + "/" + name;
+     },
+     true, false, nullptr, {}},
+    // Like /tmp: anyone may add files, but only the owner may replace one.
+    {"StickyFolderTargetOfAnother",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         edtest::writeBytes(folder + "/" + name, old);
+         ::chmod((folder + "/" + name).c_str(), 0666);
+         ::chmod(folder.c_str(), 01777);
+         return folder + "/" + name;
+     },
+     true, false, "Operation not permitted", {}},
+    // The rename itself fails: a file cannot replace a directory.
+    {"TargetIsANonEmptyFolder",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         std::filesystem::create_directory(folder + "/" + name);
+         edtest::writeBytes(folder + "/" + name + "/keep", old);
+         return folder + "/" + name;
+     },
+     false, false, "Is a directory", {}},
+    // Temporaries of a save that crashed, named as the save names its own.
+    {"StaleTemporariesBesideTheTarget",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         edtest::writeBytes(folder + "/" + name, old);
+         edtest::writeBytes(folder + "/" + name + ".tmp-XXXXXX", kStale);
+         edtest::writeBytes(folder + "/" + name + ".tmp-a1B2c3", kStale);
+         ::chmod((folder + "/" + name + ".tmp-a1B2c3").c_str(), 0444);
+         return folder + "/" + name;
+     },
+     false, true, nullptr, {".tmp-XXXXXX", ".tmp-a1B2c3"}},
+};
+
+using FaultCase = std::tuple<Command, Fault>;
+
+class SaveFaultsPerCase : public SaveFaults, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(SaveFaultsPerCase, OldFileStaysNoTemporaryIsLeftAndTheUserIsTold)
+{
+    const Command& command = std::get<0>(GetParam());
+    const Fault& fault = std::get<1>(GetParam());
+    // Everyone may pass through the folders above, for the cases run as nobody.
+    ::chmod(mDir.c_str(), 0755);
+    const std::string folder = mDir + "/out";
+    std::filesystem::create_directory(folder);
+    const std::string name = std::string("old.") + command.extension;
+    const Bytes old = oldBytesFor(command);
+    const std::string target = fault.setUp(folder, name, old);
+    const bool targetIsFolder = std::filesystem::is_directory(target);
+
+    const ChildResult result = runInChild(attempt(command, target, [&] {
+        if (fault.dropPrivileges)
+            edtest::loseWriteRights();
+    }));
+    ::chmod(folder.c_str(), 0755);
+    ASSERT_TRUE(exitedCleanly(result)) << "wait status " << result.status;
+
+    std::vector<std::string> expectedEntries{name};
+    for (const std::string& suffix : fault.left)
+        expectedEntries.push_back(name + suffix);
+    std::sort(expectedEntries.begin(), expectedEntries.end());
+    EXPECT_EQ(edtest::folderEntries(folder), expectedEntries) << "a temporary file was left, or one went missing";
+    for (const std::string& suffix : fault.left)
+        EXPECT_EQ(edtest::readBytes(folder + "/" + name + suffix), kStale) << "an earlier temporary was changed";
+
+    if (fault.succeeds) {
+        EXPECT_EQ(result.text, "") << "no message box";
+        expectHoldsGrid(command, target);
+        return;
+    }
+    const std::string survivor = targetIsFolder ? target + "/keep" : target;
+    EXPECT_TRUE(edtest::readBytes(survivor) == old) << "the old file changed";
+    if (targetIsFolder) {
+        EXPECT_EQ(edtest::folderEntries(target), std::vector<std::string>{"keep"});
+    }
+    // The user is told, once.
+    const std::string expected = boxLine(command, target, fault.reason ? fault.reason : "");
+    if (fault.reason) {
+        EXPECT_EQ(result.text, expected + "\n");
+    } else {
+        EXPECT_EQ(result.text.substr(0, expected.size()), expected);
+        EXPECT_EQ(std::count(result.text.begin(), result.text.end(), '\n'), 1) << result.text;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultsPerCase,
+                         ::testing::Combine(::testing::ValuesIn(kCommands), ::testing::ValuesIn(kFaults)),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                         });
+
+}  // namespace
