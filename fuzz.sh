@@ -25,21 +25,45 @@ cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds "${TARGETS[@]/#/fuzz_}"
 "$BUILD/bin/fuzz_seeds" "$BUILD/corpus"
 mkdir -p "$BUILD/crashes" "$BUILD/logs"
 
+# Runs one target for the given time; its log holds the final stats.
+fuzz_one() {
+  local target="$1" log="$BUILD/logs/fuzz_$1.log"
+  # close_fd_mask=2 silences libpng's messages; crash reports still appear.
+  "$BUILD/bin/fuzz_$target" "$BUILD/corpus/$target" -max_total_time="$FUZZ_SECONDS" \
+    -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$BUILD/crashes/$target-" >"$log" 2>&1
+}
+
+# With a core for each target they run side by side, otherwise one by one.
+declare -A status
+if [ "$JOBS" -ge "${#TARGETS[@]}" ]; then
+  echo "Fuzzing ${TARGETS[*]} side by side, $FUZZ_SECONDS s each..."
+  declare -A pids
+  for target in "${TARGETS[@]}"; do
+    fuzz_one "$target" &
+    pids[$target]=$!
+  done
+  for target in "${TARGETS[@]}"; do
+    status[$target]=0
+    wait "${pids[$target]}" || status[$target]=$?
+  done
+else
+  for target in "${TARGETS[@]}"; do
+    echo "Fuzzing $target for $FUZZ_SECONDS s..."
+    status[$target]=0
+    fuzz_one "$target" || status[$target]=$?
+  done
+fi
+
 failed=()
 summary=()
 for target in "${TARGETS[@]}"; do
-  echo "Fuzzing $target for $FUZZ_SECONDS s..."
   log="$BUILD/logs/fuzz_$target.log"
-  status=0
-  # close_fd_mask=2 silences libpng's messages; crash reports still appear.
-  "$BUILD/bin/fuzz_$target" "$BUILD/corpus/$target" -max_total_time="$FUZZ_SECONDS" \
-    -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$BUILD/crashes/$target-" >"$log" 2>&1 || status=$?
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
   files="$(find "$BUILD/corpus/$target" -type f | wc -l)"
   summary+=("$(printf '%-4s %12s executions  %6s corpus files' "$target" "${runs:-?}" "$files")")
-  if [ "$status" -ne 0 ]; then
+  if [ "${status[$target]}" -ne 0 ]; then
     failed+=("$target")
-    echo "fuzz_$target failed (exit $status); the end of $log:" >&2
+    echo "fuzz_$target failed (exit ${status[$target]}); the end of $log:" >&2
     tail -n 40 "$log" >&2
   fi
 done
