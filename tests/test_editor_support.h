@@ -30,6 +30,41 @@
 
 namespace edtest {
 
+// The numbers of an export in the order written.
+template <typename Text>
+std::vector<int64_t> exportValues(const Text& text)
+{
+    std::vector<int64_t> values;
+    std::string number;
+    for (auto c : text) {
+        if (c == '-' || (c >= '0' && c <= '9')) {
+            number += char(c);
+        } else if (!number.empty()) {
+            values.push_back(std::stoll(number));
+            number.clear();
+        }
+    }
+    return values;
+}
+
+// An export read back into a grid by its layout: blocks of 8 columns by 9
+// rows, block rows top down, blocks left to right, each row by row. False
+// when it does not hold one number per cell.
+template <typename Text>
+bool gridOfExport(const Text& text, MapCells& cells)
+{
+    const std::vector<int64_t> values = exportValues(text);
+    if (values.size() != cells.size())
+        return false;
+    size_t next = 0;
+    for (int32_t blockRow = 0; blockRow < 9; ++blockRow)
+        for (int32_t blockColumn = 0; blockColumn < 8; ++blockColumn)
+            for (int32_t r = 0; r < 9; ++r)
+                for (int32_t c = 0; c < 8; ++c)
+                    cells[cellIndex(blockColumn * 8 + c, blockRow * 9 + r)] = int32_t(values[next++]);
+    return true;
+}
+
 struct Rgba {
     uint8_t r, g, b, a;
     bool operator==(const Rgba& other) const

@@ -28,21 +28,6 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-// The numbers of the export in the order written.
-std::vector<int64_t> valuesOf(const std::string& text)
-{
-    std::vector<int64_t> values;
-    std::string number;
-    for (char c : text) {
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            number += c;
-        } else if (!number.empty()) {
-            values.push_back(std::stoll(number));
-            number.clear();
-        }
-    }
-    return values;
-}
 
 // Every cell its own number: 100 * column + row, as text a position.
 int32_t positionCell(int32_t column, int32_t row)
@@ -72,7 +57,7 @@ TEST(ExportText, AllZeroMapHas720LinesAnd16920Characters)
 TEST(ExportText, BlocksRunLeftToRightThenTopToBottom)
 {
     const std::string text = exportMapText(cellsOf(positionCell));
-    const std::vector<int64_t> values = valuesOf(text);
+    const std::vector<int64_t> values = edtest::exportValues(text);
     ASSERT_EQ(values.size(), 5184u);
     struct Case {
         const char* what;
@@ -151,7 +136,7 @@ TEST_F(ExportCommand, WritesTheLoadedMapAsText)
     const std::vector<uint8_t> bytes = edtest::readBytes("maps/out.txt");
     const std::string text(bytes.begin(), bytes.end());
     EXPECT_EQ(text, exportMapText(cellsOf(positionCell)));
-    EXPECT_EQ(valuesOf(text).size(), 5184u);
+    EXPECT_EQ(edtest::exportValues(text).size(), 5184u);
     EXPECT_TRUE(editor().isDirty());
     EXPECT_TRUE(headless::messageBoxes().empty());
     EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"in.bkm", "out.txt"}));

@@ -67,21 +67,6 @@ Bytes oldBytesFor(const Command& command)
     return Bytes(text.begin(), text.end());
 }
 
-// The export's numbers, in the order written.
-std::vector<int64_t> valuesOf(const Bytes& text)
-{
-    std::vector<int64_t> values;
-    std::string number;
-    for (uint8_t c : text) {
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            number += char(c);
-        } else if (!number.empty()) {
-            values.push_back(std::stoll(number));
-            number.clear();
-        }
-    }
-    return values;
-}
 
 // A saved file read back into a grid by the rules of its format: the map
 // file's cells in grid order after the 12-byte header; the export's blocks
@@ -101,16 +86,7 @@ bool gridOf(const Command& command, const Bytes& file, MapCells& cells)
         }
         return true;
     }
-    const std::vector<int64_t> values = valuesOf(file);
-    if (values.size() != cells.size())
-        return false;
-    size_t next = 0;
-    for (int32_t blockRow = 0; blockRow < 9; ++blockRow)
-        for (int32_t blockColumn = 0; blockColumn < 8; ++blockColumn)
-            for (int32_t r = 0; r < 9; ++r)
-                for (int32_t c = 0; c < 8; ++c)
-                    cells[cellIndex(blockColumn * 8 + c, blockRow * 9 + r)] = int32_t(values[next++]);
-    return true;
+    return edtest::gridOfExport(file, cells);
 }
 
 // --- Child processes. Each sends back one text and ends without running

@@ -579,25 +579,9 @@ private:
 // The export's numbers read back into a grid, block by block.
 std::optional<MapCells> gridOfExport(const std::vector<uint8_t>& text)
 {
-    std::vector<int64_t> values;
-    std::string number;
-    for (uint8_t c : text) {
-        if (c == '-' || (c >= '0' && c <= '9')) {
-            number += char(c);
-        } else if (!number.empty()) {
-            values.push_back(std::stoll(number));
-            number.clear();
-        }
-    }
     MapCells cells{};
-    if (values.size() != cells.size())
+    if (!edtest::gridOfExport(text, cells))
         return std::nullopt;
-    size_t next = 0;
-    for (int32_t blockRow = 0; blockRow < 9; ++blockRow)
-        for (int32_t blockColumn = 0; blockColumn < 8; ++blockColumn)
-            for (int32_t r = 0; r < 9; ++r)
-                for (int32_t c = 0; c < 8; ++c)
-                    cells[cellIndex(blockColumn * 8 + c, blockRow * 9 + r)] = int32_t(values[next++]);
     return cells;
 }
 
