@@ -114,8 +114,9 @@ constexpr unsigned kDrawTextRight = 0x2;
 int setBkMode(DeviceContext* dc, int mode);  // previous mode, 0 on failure
 int getBkMode(DeviceContext* dc);
 // Colours in the form 0x00BBGGRR (red in the lowest byte). Default black.
-uint32_t setTextColor(DeviceContext* dc, uint32_t color);  // previous colour
-uint32_t getTextColor(DeviceContext* dc);
+constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
+uint32_t setTextColor(DeviceContext* dc, uint32_t color);  // previous colour, kInvalidColor on failure
+uint32_t getTextColor(DeviceContext* dc);  // kInvalidColor for a null context
 // Text with the top-left of its box at (x, y). len bytes of text.
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len);
 // Text on the top line of rect, left- or right-aligned (kDrawText*), clipped

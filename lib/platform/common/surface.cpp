@@ -235,6 +235,34 @@ int getBitmapInfo(Bitmap* bitmap, int size, BitmapInfo* info)
     return kBitmapInfoSize;
 }
 
+int setBkMode(DeviceContext* dc, int mode)
+{
+    if (!dc || (mode != kBkTransparent && mode != kBkOpaque))
+        return 0;
+    const int previous = dc->bkMode;
+    dc->bkMode = mode;
+    return previous;
+}
+
+int getBkMode(DeviceContext* dc)
+{
+    return dc ? dc->bkMode : 0;
+}
+
+uint32_t setTextColor(DeviceContext* dc, uint32_t color)
+{
+    if (!dc)
+        return kInvalidColor;
+    const uint32_t previous = dc->textColor;
+    dc->textColor = color;
+    return previous;
+}
+
+uint32_t getTextColor(DeviceContext* dc)
+{
+    return dc ? dc->textColor : kInvalidColor;
+}
+
 Bitmap* loadBitmapResource(uint16_t id)
 {
     if (detail::shouldFail(detail::Fault::LoadBitmapResource))

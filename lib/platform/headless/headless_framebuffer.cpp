@@ -178,34 +178,6 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
 
 }  // namespace detail
 
-int setBkMode(DeviceContext* dc, int mode)
-{
-    if (!dc || (mode != kBkTransparent && mode != kBkOpaque))
-        return 0;
-    const int previous = dc->bkMode;
-    dc->bkMode = mode;
-    return previous;
-}
-
-int getBkMode(DeviceContext* dc)
-{
-    return dc ? dc->bkMode : 0;
-}
-
-uint32_t setTextColor(DeviceContext* dc, uint32_t color)
-{
-    if (!dc)
-        return 0;
-    const uint32_t previous = dc->textColor;
-    dc->textColor = color;
-    return previous;
-}
-
-uint32_t getTextColor(DeviceContext* dc)
-{
-    return dc ? dc->textColor : 0;
-}
-
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len)
 {
     if (!dc || !dc->selected || len < 0 || (len > 0 && !text))

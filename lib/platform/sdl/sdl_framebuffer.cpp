@@ -265,35 +265,6 @@ void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_
 
 }  // namespace detail
 
-int setBkMode(DeviceContext* dc, int mode)
-{
-    if (!dc || (mode != kBkTransparent && mode != kBkOpaque))
-        return 0;
-    const int old = dc->bkMode;
-    dc->bkMode = mode;
-    return old;
-}
-
-int getBkMode(DeviceContext* dc)
-{
-    return dc ? dc->bkMode : 0;
-}
-
-uint32_t setTextColor(DeviceContext* dc, uint32_t color)
-{
-    constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
-    if (!dc)
-        return kInvalidColor;
-    const uint32_t old = dc->textColor;
-    dc->textColor = color;
-    return old;
-}
-
-uint32_t getTextColor(DeviceContext* dc)
-{
-    return dc ? dc->textColor : 0;
-}
-
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len)
 {
     const Box everywhere{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
