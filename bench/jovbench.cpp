@@ -27,7 +27,10 @@ void setPixelBytes(benchmark::State& state, const BenchSize& size)
     state.SetBytesProcessed(int64_t(state.iterations()) * size.width * size.height * 4);
 }
 
-void benchBlitAlpha(benchmark::State& state, BenchSize size)
+using BlitMember = void (Image::*)(const Image&, int32_t, int32_t, Rect*);
+
+// One whole-image blit of random pixels onto random pixels per iteration.
+void benchBlitOf(benchmark::State& state, BenchSize size, BlitMember blitMember)
 {
     Image src;
     Image dst;
@@ -35,24 +38,20 @@ void benchBlitAlpha(benchmark::State& state, BenchSize size)
     makeRandomImage(dst, size.width, size.height, kSeedDest);
     for (auto _ : state) {
         Rect rect(0, 0, size.width, size.height);
-        dst.blitAlpha(src, 0, 0, &rect);
+        (dst.*blitMember)(src, 0, 0, &rect);
         benchmark::ClobberMemory();
     }
     setPixelBytes(state, size);
 }
 
+void benchBlitAlpha(benchmark::State& state, BenchSize size)
+{
+    benchBlitOf(state, size, &Image::blitAlpha);
+}
+
 void benchBlit(benchmark::State& state, BenchSize size)
 {
-    Image src;
-    Image dst;
-    makeRandomImage(src, size.width, size.height, kSeedSource);
-    makeRandomImage(dst, size.width, size.height, kSeedDest);
-    for (auto _ : state) {
-        Rect rect(0, 0, size.width, size.height);
-        dst.blit(src, 0, 0, &rect);
-        benchmark::ClobberMemory();
-    }
-    setPixelBytes(state, size);
+    benchBlitOf(state, size, &Image::blit);
 }
 
 struct FreeBytes {
