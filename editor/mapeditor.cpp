@@ -40,14 +40,22 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
 }
 
 // Writes a whole file or says why not in an error box, leaving any old file
-// as it was.
-void writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
+// as it was. True when the file was written.
+bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
 {
     std::string reason;
     if (writeFileAtomically(path, data, size, reason))
-        return;
+        return true;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
+    return false;
+}
+
+// The last component of a path.
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // Copies src onto dst at (0, 0) except inside the holes (dst coordinates),
@@ -117,6 +125,9 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkLeft, 0.05f);
     setKeyDelay('o', 0.5f);
     setKeyDelay('s', 0.5f);
+    // The tools' keys act once a press, and again only when held on.
+    setKeyDelay(plat::kVkTab, 0.3f);
+    setKeyDelay('f', 0.3f);
 
     // The caption is drawn over the background, not in a box of its own.
     plat::setBkMode(gWindow->getBackBufferDC(), plat::kBkTransparent);
@@ -145,10 +156,7 @@ void MapEditor::placeTile(uint32_t newTileNumber)
     const int64_t row = (int64_t(mousePos.y) - mViewY + mScrollY) / TILEHEIGHT;
     if (column >= MAPCOLUMNS || row >= MAPROWS)
         return;
-    mCells[cellIndex(int32_t(column), int32_t(row))] = int32_t(newTileNumber);
-    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-    mCanvas.blitAlpha(*mTileset.getTile(newTileNumber, true), int32_t(column) * TILEWIDTH,
-                      int32_t(row) * TILEHEIGHT, &tileRect);
+    paintCell(Cell{int32_t(column), int32_t(row)}, int32_t(newTileNumber));
 }
 
 void MapEditor::init(const char* tilesetPath)
@@ -246,14 +254,11 @@ void MapEditor::draw()
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), mPanelX, mPanelY, &texRect);
     }
 
-    plat::DeviceContext* dc = gWindow->getBackBufferDC();
-    const plat::Box textRect{mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200};
-    plat::Box labelRect = textRect;
-    plat::drawText(dc, "Tile Number ", -1, &labelRect, plat::kDrawTextLeft);
-    // Every digit is shown, however many there are.
-    const std::string number = std::to_string(mCurrentTile);
-    plat::Box numberRect = textRect;
-    plat::drawText(dc, number.c_str(), int(number.size()), &numberRect, plat::kDrawTextRight);
+    if (mRectDragging)
+        drawRectangleOutline(*back);
+    if (mPaletteOpen)
+        drawPalette(*back);
+    drawLabels();
 
     gWindow->present();
     mDirty = false;
@@ -262,14 +267,14 @@ void MapEditor::draw()
 void MapEditor::update()
 {
     const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
+    bool buttonActed = false;
     if (leftButtonFired()) {
-        // A selection that names no tile paints nothing.
-        if (namesTile(mCurrentTile))
-            placeTile(uint32_t(mCurrentTile));
+        leftButton();
+        buttonActed = true;
         mDirty = true;
     } else if (rightButtonFired()) {
-        if (namesTile(0))
-            placeTile(0);
+        rightButton();
+        buttonActed = true;
         mDirty = true;
     } else if (keyFired(plat::kVkSpace)) {
         if (keyFired(plat::kVkShift)) {
@@ -280,10 +285,16 @@ void MapEditor::update()
                 mCurrentTile = 0;
         }
         mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkUp)) {
+        scrollPalette(0, -kScrollStep);
+        mDirty = true;
     } else if (keyFired(plat::kVkUp)) {
         mScrollY -= kScrollStep;
         if (mScrollY < 0)
             mScrollY = 0;
+        mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkDown)) {
+        scrollPalette(0, kScrollStep);
         mDirty = true;
     } else if (keyFired(plat::kVkDown)) {
         mScrollY += kScrollStep;
@@ -291,10 +302,16 @@ void MapEditor::update()
         if (mScrollY > mCanvas.getHeight() - VIEWHEIGHT)
             mScrollY = mCanvas.getHeight() - VIEWHEIGHT - 1;
         mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkLeft)) {
+        scrollPalette(-kScrollStep, 0);
+        mDirty = true;
     } else if (keyFired(plat::kVkLeft)) {
         mScrollX -= kScrollStep;
         if (mScrollX < 0)
             mScrollX = 0;
+        mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkRight)) {
+        scrollPalette(kScrollStep, 0);
         mDirty = true;
     } else if (keyFired(plat::kVkRight)) {
         mScrollX += kScrollStep;
@@ -309,7 +326,10 @@ void MapEditor::update()
             saveMap();
         else if (keyFired('e'))
             exportMap();
+    } else {
+        toolCommands();
     }
+    endOfFrame(buttonActed);
 }
 
 void MapEditor::openMap()
@@ -338,6 +358,7 @@ void MapEditor::loadMap(const char* path)
         return;
     }
     mCells = cells;
+    mFileName = baseName(path);
     rebuildCanvas();
 }
 
@@ -346,7 +367,8 @@ void MapEditor::saveMap()
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Save Brisoka Map", "bkm");
     if (plat::getSaveFileName(dialog)) {
         const std::vector<uint8_t> bytes = encodeMapFile(mCells);
-        writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
+        if (writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error"))
+            mFileName = baseName(gFilename);
     }
     mDirty = true;
 }

@@ -1,11 +1,13 @@
 // The editor: the map being edited, its canvas and the screen around it.
 #pragma once
 
+#include "celltools.h"
 #include "jovimage.h"
 #include "mapfile.h"
 #include "tileset.h"
 
 #include <cstdint>
+#include <string>
 
 // The part of the canvas the map view shows, in pixels.
 constexpr int32_t VIEWWIDTH = 594;
@@ -46,10 +48,47 @@ public:
     bool isDirty() const { return mDirty; }
     const Image& getCanvas() const { return mCanvas; }
     const Tileset& getTileset() const { return mTileset; }
+    bool isPaletteOpen() const { return mPaletteOpen; }
+    int32_t getPaletteScrollX() const { return mPaletteScrollX; }
+    int32_t getPaletteScrollY() const { return mPaletteScrollY; }
+    // The base name of the map file last saved or loaded; "untitled" before.
+    const std::string& getFileName() const { return mFileName; }
+
+    // The palette's layout: tiles in the tileset picture's order, each in a
+    // cell of kPalettePitch pixels with a kPaletteGap border around it.
+    static constexpr int32_t kPaletteGap = 2;
+    static constexpr int32_t kPalettePitch = TILEWIDTH + kPaletteGap;
 
 private:
     bool namesTile(int32_t number) const;
     void drawMissingMark(int32_t column, int32_t row);
+
+    // Painting tools (tools.cpp).
+    // The grid cell under a client position, or false when the position is
+    // left of or above the view (where nothing paints).
+    bool cellAt(plat::Point pos, Cell& cell) const;
+    bool cursorOverView(plat::Point pos) const;
+    void paintCell(Cell cell, int32_t number);
+    void leftButton();
+    void rightButton();
+    void strokeTo(int32_t number);
+    void dragRectangle(int32_t number);
+    bool finishRectangle();
+    bool toolCommands();
+    void endOfFrame(bool buttonActed);
+    void pickTile();
+    void fillRegionUnderCursor();
+    void scrollWheel(int32_t notchesX, int32_t notchesY);
+    void scrollMap(int32_t dx, int32_t dy);
+    void openPalette();
+    void closePalette();
+    void scrollPalette(int32_t dx, int32_t dy);
+    void clickPalette();
+    int32_t paletteWidth() const;
+    int32_t paletteHeight() const;
+    void drawPalette(Image& back) const;
+    void drawRectangleOutline(Image& back) const;
+    void drawLabels();
 
     Tileset mTileset;
     Image mCanvas;
@@ -65,6 +104,22 @@ private:
     int32_t mCanvasWidth;
     int32_t mCanvasHeight;
     bool mDirty;
+
+    // A stroke: the cell the held button painted on the previous frame.
+    bool mStroking = false;
+    Cell mStrokeCell{0, 0};
+    int32_t mStrokeNumber = 0;
+    // A rectangle being dragged with Shift: press cell, current cell, number.
+    bool mRectDragging = false;
+    Cell mRectStart{0, 0};
+    Cell mRectEnd{0, 0};
+    int32_t mRectNumber = 0;
+    // After a click into the palette the buttons do nothing until let go.
+    bool mButtonsIgnored = false;
+    bool mPaletteOpen = false;
+    int32_t mPaletteScrollX = 0;
+    int32_t mPaletteScrollY = 0;
+    std::string mFileName = "untitled";
 };
 
 // The program: opens the window, starts the editor and runs the frame loop

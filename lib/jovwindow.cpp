@@ -197,8 +197,11 @@ plat::LResult Window::msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WPar
         return 0;
     }
     case plat::kMsgKeyDown:
-        if (wParam == plat::WParam(plat::kVkEscape))
+        if (wParam == plat::WParam(plat::kVkEscape) && mCloseOnEscape)
             plat::sendMessage(hwnd, plat::kMsgClose, 0, 0);
+        return 0;
+    case plat::kMsgMouseWheel:
+        addWheelDelta(int16_t(uint16_t(wParam >> 16)), (wParam & plat::kMouseShift) != 0);
         return 0;
     default:
         return plat::defWindowProc(hwnd, msg, wParam, lParam);

@@ -56,6 +56,10 @@ public:
     int32_t getClientWidth() const { return mRect.right; }
     int32_t getClientHeight() const { return mRect.bottom; }
     bool isActive() const { return mActive; }
+    // Escape closes the window unless switched off (while the program uses
+    // Escape for something else).
+    void setCloseOnEscape(bool close) { mCloseOnEscape = close; }
+    bool closesOnEscape() const { return mCloseOnEscape; }
     bool isFullscreen() const { return mFullscreen; }
     uint32_t getStyle() const { return mStyle; }
     uint32_t getExStyle() const { return mExStyle; }
@@ -90,6 +94,7 @@ private:
     uint32_t mExStyle;
     bool mFullscreen;
     bool mActive;
+    bool mCloseOnEscape = true;
     float mTargetFrameTime;
     float mElapsed;
     int32_t mFPS;

@@ -4,6 +4,7 @@
 // same input; at the end the editor's grid must equal the model's, every
 // file written must hold what the model says, and the live allocations must
 // not have grown after the warm-up.
+#include "celltools.h"
 #include "mapfile.h"
 #include "platform/headless/headless_internal.h"
 #include "test_editor_support.h"
@@ -280,15 +281,20 @@ private:
     }
 
     // The nine tests in their order; the first that succeeds is the frame's
-    // only action.
+    // only action. A button held with Shift from the press drags a
+    // rectangle, painted once no button fires; otherwise a held button
+    // strokes.
     void update(const Input& input)
     {
         mSavedNow = nullptr;
+        bool buttonActed = false;
         if (fired(plat::kVkLButton)) {
-            paint(input, mTile);
+            button(input, mTile);
+            buttonActed = true;
             mDirty = true;
         } else if (fired(plat::kVkRButton)) {
-            paint(input, 0);
+            button(input, 0);
+            buttonActed = true;
             mDirty = true;
         } else if (fired(plat::kVkSpace)) {
             if (fired(plat::kVkShift))
@@ -324,14 +330,61 @@ private:
                 fileCommand('S');
             else if (fired(kKeyE))
                 fileCommand('E');
+        } else if (mRect) {
+            const Cell a = mRect->first;
+            const Cell b = mRect->second;
+            for (int32_t c = std::min(a.column, b.column); c <= std::max(a.column, b.column); ++c)
+                for (int32_t r = std::min(a.row, b.row); r <= std::max(a.row, b.row); ++r)
+                    if (c < 64 && r < 81)
+                        mCells[size_t(c) * 81 + size_t(r)] = mRectNumber;
+            mRect.reset();
+            mDirty = true;
         }
+        if (!buttonActed)
+            mStroke.reset();
+    }
+
+    void button(const Input& input, int32_t number)
+    {
+        ++mCounts.paints;
+        const std::optional<Cell> cell = cellUnder(input);
+        if (mRect || (!mStroke && input.down.at(plat::kVkShift))) {
+            if (!cell)
+                return;
+            if (!mRect) {
+                mRect.emplace(*cell, *cell);
+                mRectNumber = number;
+            }
+            mRect->second = *cell;
+            return;
+        }
+        if (!cell) {
+            ++mCounts.paintsOutside;
+            mStroke.reset();
+            return;
+        }
+        if (mStroke && mStroke->second == number) {
+            const std::vector<Cell> line = cellLine(mStroke->first, *cell);
+            for (size_t i = 1; i < line.size(); ++i)
+                if (line[i].column < 64 && line[i].row < 81)
+                    mCells[size_t(line[i].column) * 81 + size_t(line[i].row)] = number;
+        } else {
+            paint(input, number);
+        }
+        mStroke.emplace(*cell, number);
+    }
+
+    std::optional<Cell> cellUnder(const Input& input) const
+    {
+        if (input.x < 50 || input.y < 50)
+            return std::nullopt;
+        return Cell{(input.x - 50 + mScrollX) / 32, (input.y - 50 + mScrollY) / 32};
     }
 
     // The cell under the cursor: nothing above or left of the view, nor
     // beyond the grid.
     void paint(const Input& input, int32_t number)
     {
-        ++mCounts.paints;
         if (input.x < 50 || input.y < 50) {
             ++mCounts.paintsOutside;
             return;
@@ -385,6 +438,9 @@ private:
     }
 
     std::map<int, KeyState> mKeys;
+    std::optional<std::pair<Cell, int32_t>> mStroke;  // last frame's cell, number
+    std::optional<std::pair<Cell, Cell>> mRect;        // press cell, current cell
+    int32_t mRectNumber = 0;
     MapCells mCells;
     int32_t mTile = 4;
     int32_t mScrollX = 0;

@@ -334,6 +334,37 @@ std::string refusal(const std::string& path, uint32_t flags, bool save)
     return std::string();
 }
 
+// GTK 3 leaves the image of a message dialog out; the box shows the icon
+// its kind names, as message boxes elsewhere do. The call is deprecated
+// but has no replacement inside a GtkMessageDialog.
+void showIcon(GtkWidget* box, GtkMessageType kind)
+{
+    const char* name = kind == GTK_MESSAGE_ERROR     ? "dialog-error"
+                       : kind == GTK_MESSAGE_WARNING ? "dialog-warning"
+                       : kind == GTK_MESSAGE_QUESTION ? "dialog-question"
+                                                      : "dialog-information";
+    GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), image);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(image);
+}
+
+// The kind of box a message box type names by its icon bits.
+GtkMessageType messageKind(unsigned type)
+{
+    switch (type & 0xF0u) {
+    case plat::kMbIconError:
+        return GTK_MESSAGE_ERROR;
+    case plat::kMbIconWarning:
+        return GTK_MESSAGE_WARNING;
+    case 0x20u:
+        return GTK_MESSAGE_QUESTION;
+    default:
+        return GTK_MESSAGE_INFO;
+    }
+}
+
 // A message dialog with one OK button, above parent (a dialog of ours) or
 // else above owner.
 void showMessage(GtkWindow* parent, plat::NativeWindow* owner, const char* text, const char* caption,
@@ -341,6 +372,7 @@ void showMessage(GtkWindow* parent, plat::NativeWindow* owner, const char* text,
 {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", caption);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
+    showIcon(box, kind);
     gtk_window_set_title(GTK_WINDOW(box), caption);
     prepare(box, GTK_RESPONSE_OK);
     if (parent)
@@ -428,7 +460,7 @@ int messageBox(NativeWindow* owner, const char* text, const char* caption, unsig
         std::fprintf(stderr, "%s: %s\n", title, body);
         return 0;
     }
-    showMessage(nullptr, owner, body, title, (type & kMbIconError) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO);
+    showMessage(nullptr, owner, body, title, messageKind(type));
     plat::sdl::restoreFocusAfterModal();
     return kIdOk;
 }

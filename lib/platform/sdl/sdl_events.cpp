@@ -7,6 +7,7 @@
 // not seen, unlike a system-wide key table.
 #include "sdl_internal.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace plat {
@@ -17,7 +18,6 @@ constexpr int16_t kDownBit = int16_t(0x8000);
 
 // Virtual keys beyond the ones platform.h names.
 constexpr int kVkBack = 0x08;
-constexpr int kVkTab = 0x09;
 constexpr int kVkReturn = 0x0D;
 constexpr int kVkMenu = 0x12;
 constexpr int kVkLShift = 0xA0;
@@ -225,6 +225,29 @@ void handleKeyEvent(const SDL_KeyboardEvent& event)
         sdl::postMessage(window, down ? kMsgKeyDown : kMsgKeyUp, WParam(messageKeyOf(vk)), 0);
 }
 
+// One wheel message per event: vertical turns as they are, a sideways turn
+// as a turn with Shift (right as down), which is what the Shift+wheel
+// convention scrolls sideways.
+void handleWheelEvent(const SDL_MouseWheelEvent& event)
+{
+    NativeWindow* window = sdl::windowFromSdlId(event.windowID);
+    if (!window)
+        window = sdl::mainWindow();
+    if (!window)
+        return;
+    const int flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    const LParam where = LParam(uint16_t(gCursor.x)) | LParam(uint16_t(gCursor.y)) << 16;
+    auto post = [&](int notches, bool shift) {
+        if (notches == 0)
+            return;
+        const int delta = std::clamp(notches * flip * kWheelDelta, -32768, 32767);
+        const WParam keys = shift ? kMouseShift : 0;
+        sdl::postMessage(window, kMsgMouseWheel, WParam(uint16_t(int16_t(delta))) << 16 | keys, where);
+    };
+    post(event.y, shiftDown());
+    post(-event.x, true);
+}
+
 void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
@@ -242,6 +265,9 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         rememberCursor(event.button.windowID, event.button.x, event.button.y);
         press(buttonKeyOf(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        break;
+    case SDL_MOUSEWHEEL:
+        handleWheelEvent(event.wheel);
         break;
     default:
         // SDL_QUIT follows the close of the last window; the close message
