@@ -60,5 +60,5 @@ void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, 
 void MapEditor::drawLabels()
 {
     const plat::Box textRect{mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200};
-    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mFileName, false);
+    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mFileName, isModified());
 }

@@ -79,7 +79,9 @@ bool MapEditor::cursorOverView(plat::Point pos) const
 
 void MapEditor::paintCell(Cell cell, int32_t number)
 {
-    mCells[cellIndex(cell.column, cell.row)] = number;
+    int32_t& held = mCells[cellIndex(cell.column, cell.row)];
+    mHistory.recordCell(cell.column, cell.row, held, number);
+    held = number;
     Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
     mCanvas.blitAlpha(*mTileset.getTile(uint32_t(number), true), cell.column * TILEWIDTH, cell.row * TILEHEIGHT,
                       &tileRect);
@@ -155,9 +157,12 @@ bool MapEditor::finishRectangle()
     if (!mRectDragging)
         return false;
     mRectDragging = false;
-    if (namesTile(mRectNumber))
+    if (namesTile(mRectNumber)) {
+        mHistory.beginStep();
         for (const Cell& cell : cellRect(mRectStart, mRectEnd))
             paintCell(cell, mRectNumber);
+        mHistory.endStep();
+    }
     mDirty = true;
     return true;
 }
@@ -240,8 +245,10 @@ void MapEditor::fillRegionUnderCursor()
     const std::vector<Cell> region = fillRegion(mCells, cell, mCurrentTile);
     if (region.empty())
         return;
+    mHistory.beginStep();
     for (const Cell& filled : region)
         paintCell(filled, mCurrentTile);
+    mHistory.endStep();
     mDirty = true;
 }
 

@@ -425,7 +425,8 @@ protected:
             expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), 700, 50, &texRect);
         }
         plat::setBkMode(expected.getDC(), plat::kBkTransparent);
-        drawLabelArea(expected.getDC(), plat::Box{700, 170, 800, 250}, tile, editor().getFileName(), false);
+        drawLabelArea(expected.getDC(), plat::Box{700, 170, 800, 250}, tile, editor().getFileName(),
+                      editor().isModified());
 
         headless::setKeyDown(0x02, true);  // the right button over no cell: only marks the screen
         headless::setCursorClientPos(10, 10);

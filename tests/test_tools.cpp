@@ -343,7 +343,7 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     EXPECT_EQ(editor().getCurrentTile(), 5) << "no pick";
     EXPECT_EQ(editor().getScrollY(), 0) << "the wheel notch went with that frame";
 
-    frameAt(editor(), cellX(3), cellY(0), {kCtrl, 'O', kKeyF}, kAfterAnyDelay);
+    frameAt(editor(), cellX(3), cellY(0), {kCtrl, 'E', kKeyF}, kAfterAnyDelay);
     EXPECT_EQ(headless::dialogs().size(), 1u);
     EXPECT_EQ(cell(editor(), 3, 0), 0) << "the dialog, not the fill";
 
@@ -536,4 +536,46 @@ TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
     edtest::writeBytes("maps/bad.bkm", std::vector<uint8_t>(5, 1));
     editor().loadMap("maps/bad.bkm");
     EXPECT_EQ(editor().getFileName(), "b.bkm") << "a refused file names nothing";
+}
+
+TEST_F(Tools, StatusLineMarksAModifiedMap)
+{
+    frameAt(editor(), cellX(2), cellY(2), {kLeftButton});
+    frameWith(editor(), {});
+    ASSERT_TRUE(editor().isModified());
+    editor().draw();
+    std::string marks;
+    for (int32_t x = 700; x < 800; x += headless::kGlyphAdvance)
+        marks += edtest::frameRgb(headless::lastFrame(), x, 210) == 0 ? '#' : '.';
+    EXPECT_EQ(marks, "########.#...") << "untitled *";
+}
+
+// Fill and rectangle are one undo step each, whatever their size; undo
+// brings back the cells and their pictures.
+TEST_F(Tools, FillAndRectangleAreOneUndoStepEach)
+{
+    loadCells([](int32_t c, int32_t r) { return c == 5 || r == 5 ? 7 : 0; });
+    const MapCells loaded = editor().getCells();
+    const size_t steps = editor().getHistory().undoCount();
+    frameAt(editor(), cellX(1), cellY(1), {kKeyF}, kAfterAnyDelay);
+    ASSERT_EQ(cell(editor(), 0, 0), 4);
+    EXPECT_EQ(editor().getHistory().undoCount(), steps + 1);
+    const MapCells filled = editor().getCells();
+
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(3), cellY(8), {});
+    frameAt(editor(), cellX(9), cellY(12), {});
+    headless::releaseAllKeys();
+    frameAt(editor(), cellX(9), cellY(12), {});
+    ASSERT_EQ(cell(editor(), 9, 12), 4);
+    EXPECT_EQ(editor().getHistory().undoCount(), steps + 2);
+
+    frameWith(editor(), {kCtrl, 'Z'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells(), filled) << "the rectangle taken back at once";
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 9 * 32 + 5, 12 * 32 + 5), edtest::tileColor(0, 0));
+    frameWith(editor(), {kCtrl, 'Z'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells(), loaded) << "the fill taken back at once";
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5), edtest::tileColor(0, 0));
+    EXPECT_FALSE(editor().isModified());
 }
