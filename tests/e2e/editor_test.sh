@@ -7,7 +7,7 @@
 #
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
-# SCENARIO is one of: start paint scroll open badmap export close.
+# SCENARIO is one of: start paint scroll open badmap export close tools.
 # Each run works in a fresh folder with tiles/, images/ and maps/ copied from
 # assets/. Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -451,6 +451,59 @@ scenario_export() {
   quit_editor
 }
 
+# The painting tools: palette, picker, fast strokes, fill and its undo, the
+# wheel, the status line.
+scenario_tools() {
+  # A closed ring of tile 7 around cells (11..13, 11..13).
+  local ring="" c r
+  for c in 10 11 12 13 14; do ring+=" --set $c,10,7 --set $c,14,7"; done
+  for r in 11 12 13; do ring+=" --set 10,$r,7 --set 14,$r,7"; done
+  # shellcheck disable=SC2086
+  "${CHECK[@]}" mapfile "$WORK/maps/ring.bkm" $ring || fail "cannot write the ring map"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+  open_file ring.bkm
+  expect_focus_back "Open Brisoka Map"
+  local ops="map:$WORK/maps/ring.bkm;"
+  expect "the ring map in the view" --view 0,0 --ops "$ops" --preview 4 --save-as "$E2E_OUT/opened.ppm"
+
+  press_until Tab "Tab shows the palette over the view" --palette --preview 4
+  # Tile 23: column 7, row 2 of the 8-tile-wide tileset.
+  click $((50 + 2 + 7 * 34 + 16)) $((50 + 2 + 2 * 34 + 16)) 1
+  expect "a click on tile 23 selects it and shuts the palette" --view 0,0 --ops "$ops" --preview 23 \
+    --caption-separated "$E2E_OUT/tile4.ppm"
+
+  # Across 18 cells of row 0 in six moves within 0.1 s. The editor reads
+  # the mouse once a frame: the press is held for one before the moves.
+  local x
+  xdotool mousemove --sync $((WIN_X + 60)) $((WIN_Y + 60)) mousedown 1 sleep 0.03
+  for x in 140 236 332 428 524 620; do
+    xdotool mousemove $((WIN_X + x)) $((WIN_Y + 60)) sleep 0.016
+  done
+  xdotool mouseup 1
+  for c in $(seq 0 17); do ops+="paint:$c,0,23;"; done
+  expect "a fast drag across 18 cells paints all of them" --view 0,0 --ops "$ops" --preview 23
+  local painted="$ops"
+
+  xdotool mousemove --sync $((WIN_X + 50 + 12 * 32 + 10)) $((WIN_Y + 50 + 12 * 32 + 10))
+  press_until f "F fills the inside of the ring" --view 0,0 \
+    --ops "$ops$(for c in 11 12 13; do for r in 11 12 13; do printf 'paint:%d,%d,23;' $c $r; done; done)"
+  press_until ctrl+z "Ctrl+Z takes the fill back" --view 0,0 --ops "$painted"
+
+  click $((50 + 10 * 32 + 10)) $((50 + 12 * 32 + 10)) 2
+  expect "a middle click on the ring picks tile 7" --view 0,0 --ops "$painted" --preview 7
+
+  xdotool click 5
+  expect "a wheel notch scrolls the view 48 pixels down" --view 0,48 --ops "$painted" --preview 7 \
+    --save-as "$E2E_OUT/before-save.ppm"
+
+  dialog_type_name ctrl+s "Save Brisoka Map" tools
+  poll "$T_DIALOG" file_there "$WORK/maps/tools.bkm" || fail "save: no maps/tools.bkm appeared"
+  expect "the status line names the saved file" --view 0,48 --ops "$painted" \
+    --status-unlike "$E2E_OUT/before-save.ppm"
+  quit_editor
+}
+
 other_window_focused() {
   local id name
   id=$(xdotool getwindowfocus 2>/dev/null) || return 1
@@ -499,7 +552,7 @@ $(editor_logs)"
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close) ;;
+  start | paint | scroll | open | badmap | export | close | tools) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 start_xvfb
