@@ -339,6 +339,8 @@ std::string refusal(const std::string& path, uint32_t flags, bool save)
 // but has no replacement inside a GtkMessageDialog.
 void showIcon(GtkWidget* box, GtkMessageType kind)
 {
+    if (kind == GTK_MESSAGE_OTHER)
+        return;
     const char* name = kind == GTK_MESSAGE_ERROR     ? "dialog-error"
                        : kind == GTK_MESSAGE_WARNING ? "dialog-warning"
                        : kind == GTK_MESSAGE_QUESTION ? "dialog-question"
@@ -360,8 +362,10 @@ GtkMessageType messageKind(unsigned type)
         return GTK_MESSAGE_WARNING;
     case 0x20u:
         return GTK_MESSAGE_QUESTION;
-    default:
+    case 0x40u:
         return GTK_MESSAGE_INFO;
+    default:
+        return GTK_MESSAGE_OTHER;  // no icon
     }
 }
 
