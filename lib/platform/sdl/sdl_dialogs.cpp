@@ -472,6 +472,14 @@ int askQuestion(plat::NativeWindow* owner, const char* text, const char* caption
 {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text);
     gtk_window_set_title(GTK_WINDOW(box), caption);
+    // GTK 3 leaves a message dialog's image out; the question shows its icon
+    // (deprecated call, without replacement inside a GtkMessageDialog).
+    GtkWidget* icon = gtk_image_new_from_icon_name(kind == GTK_MESSAGE_WARNING ? "dialog-warning" : "dialog-question",
+                                                   GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(icon);
     GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
     gtk_dialog_add_button(GTK_DIALOG(box), "_No", GTK_RESPONSE_NO);
     if (withCancel)
