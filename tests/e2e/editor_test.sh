@@ -476,10 +476,9 @@ scenario_tools() {
   expect "a click on tile 23 selects it and shuts the palette" --view 0,0 --ops "$ops" --preview 23 \
     --caption-separated "$E2E_OUT/tile4.ppm"
 
-  # Across 18 cells of row 0 in six moves within 0.1 s. The editor reads
-  # the mouse once a frame: the press is held for one before the moves.
+  # Across 18 cells of row 0: the press and six moves within 0.1 s.
   local x
-  xdotool mousemove --sync $((WIN_X + 60)) $((WIN_Y + 60)) mousedown 1 sleep 0.03
+  xdotool mousemove --sync $((WIN_X + 60)) $((WIN_Y + 60)) mousedown 1
   for x in 140 236 332 428 524 620; do
     xdotool mousemove $((WIN_X + x)) $((WIN_Y + 60)) sleep 0.016
   done

@@ -466,6 +466,35 @@ TEST(SdlInput, CursorAndButtonsInClientCoordinates)
     }));
 }
 
+// With a button held a single large jump is seen at its destination; a
+// press and a move before the next poll report the press point first, so
+// that a stroke begins where the button went down.
+TEST(SdlInput, PressPointFirstThenTheJumpWithTheButtonHeld)
+{
+    registerOnce();
+    TestWindow window(600, 400);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    runTool("xdotool mousemove --window " + window.xid + " 20 30");
+    auto clientCursor = [&] {
+        Point pos{};
+        getCursorPos(pos);
+        screenToClient(window.handle, pos);
+        return pos;
+    };
+    EXPECT_TRUE(waitFor([&] { pump(); const Point p = clientCursor(); return p.x == 20 && p.y == 30; }));
+    runTool("xdotool mousedown 1 mousemove --window " + window.xid + " 560 350 sleep 0.2");
+    pump();
+    const Point first = clientCursor();
+    EXPECT_EQ(first.x, 20);
+    EXPECT_EQ(first.y, 30);
+    EXPECT_TRUE(waitFor([&] { pump(); const Point p = clientCursor(); return p.x == 560 && p.y == 350; }))
+        << "the jump's destination, with the button still down";
+    EXPECT_TRUE((getAsyncKeyState(kVkLButton) & 0x8000) != 0);
+    runTool("xdotool mouseup 1");
+    drainKeys();
+}
+
 // The wheel: a notch away from the user is +120 in the high word, Shift in
 // the low word, whichever way the window system reports it.
 TEST(SdlInput, WheelNotchesArriveAsWheelMessages)

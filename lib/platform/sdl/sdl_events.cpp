@@ -43,6 +43,12 @@ bool gRetrievedControl = false;
 bool gDown[kKeyCount];
 bool gLatched[kKeyCount];  // pressed since the previous poll of that key
 Point gCursor{0, 0};       // screen position from the latest motion or warp
+// Where the latest button press happened, until a poll of the cursor has
+// reported it: a press and a quick move within one frame would otherwise
+// show the program only the end of the move, and a stroke would begin
+// there instead of where the button went down.
+bool gPressUnreported = false;
+Point gPressAt{0, 0};
 
 struct KeyMapping {
     SDL_Keycode sym;
@@ -265,6 +271,10 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         rememberCursor(event.button.windowID, event.button.x, event.button.y);
         press(buttonKeyOf(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        if (event.type == SDL_MOUSEBUTTONDOWN && !gPressUnreported && sdl::windowFromSdlId(event.button.windowID)) {
+            gPressUnreported = true;
+            gPressAt = gCursor;
+        }
         break;
     case SDL_MOUSEWHEEL:
         handleWheelEvent(event.wheel);
@@ -335,6 +345,7 @@ void restoreFocusAfterModal()
         gLatched[vk] = false;
         gDown[vk] = false;
     }
+    gPressUnreported = false;
     for (auto it = gQueue.begin(); it != gQueue.end();) {
         if (it->message.msg == kMsgKeyDown || it->message.msg == kMsgChar)
             it = gQueue.erase(it);
@@ -409,6 +420,11 @@ int16_t getAsyncKeyState(int virtualKey)
 
 bool getCursorPos(Point& screenPos)
 {
+    if (gPressUnreported) {
+        gPressUnreported = false;
+        screenPos = gPressAt;
+        return true;
+    }
     if (sdl::videoReady()) {
         // Inside one of our windows SDL's mouse state is current; elsewhere
         // the last motion seen is the best there is (the global position
@@ -432,6 +448,7 @@ bool setCursorPos(int32_t x, int32_t y)
     if (!sdl::ensureVideo() || SDL_WarpMouseGlobal(x, y) != 0)
         return false;
     gCursor = Point{x, y};
+    gPressUnreported = false;
     return true;
 }
 
