@@ -463,8 +463,28 @@ scenario_tools() {
   for r in 11 12 13; do ring+=" --set 10,$r,7 --set 14,$r,7"; done
   # shellcheck disable=SC2086
   "${CHECK[@]}" mapfile "$WORK/maps/ring.bkm" $ring || fail "cannot write the ring map"
+  "${CHECK[@]}" mapfile "$WORK/maps/bad.bkm" --length 11
   start_editor
   expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+
+  # A bad map: the error box shows the error icon (red pixels in the box).
+  open_file bad.bkm
+  poll "$T_DIALOG" focused_name_is "Map Load Error" || fail "bad.bkm: no message box \"Map Load Error\""
+  sleep 0.3
+  import -window "$DIALOG" -depth 8 "$E2E_OUT/box.ppm" 2>/dev/null || fail "no screenshot of the message box"
+  local red
+  red=$(python3 -c '
+import sys
+data = open(sys.argv[1], "rb").read()
+pixels = data.split(maxsplit=4)[4]
+print(sum(1 for i in range(0, len(pixels) - 2, 3)
+          if pixels[i] > 150 and pixels[i + 1] < 90 and pixels[i + 2] < 90))' "$E2E_OUT/box.ppm")
+  step "the error box holds $red red pixels"
+  [ "$red" -ge 100 ] || fail "the \"Map Load Error\" box shows no error icon ($red red pixels)"
+  xdotool key Return
+  poll "$T_DIALOG" window_gone '^Map Load Error$' || fail "Return did not close the message box"
+  expect_focus_back "Map Load Error"
+
   open_file ring.bkm
   expect_focus_back "Open Brisoka Map"
   local ops="map:$WORK/maps/ring.bkm;"

@@ -12,7 +12,8 @@
 // fills its box's outline (a one-pixel frame) in the text colour. Opaque mode
 // first fills the whole text box with the background colour (white). The
 // text box of n bytes is n * kGlyphAdvance wide and kGlyphHeight high;
-// kDrawTextRight puts its right edge on rect.right.
+// kDrawTextRight puts its right edge on rect.right; kDrawTextCalcRect gives
+// that box without drawing.
 #pragma once
 
 #include "../common/surface.h"
