@@ -347,7 +347,8 @@ void restoreFocusAfterModal()
     }
     gPressUnreported = false;
     for (auto it = gQueue.begin(); it != gQueue.end();) {
-        if (it->message.msg == kMsgKeyDown || it->message.msg == kMsgChar)
+        // Keys typed into the dialog, and wheel turns made while it was up, are not ours.
+        if (it->message.msg == kMsgKeyDown || it->message.msg == kMsgChar || it->message.msg == kMsgMouseWheel)
             it = gQueue.erase(it);
         else
             ++it;
