@@ -253,9 +253,22 @@ dialog_type_name() {
   expect_focus_back "$title"
 }
 
-# open_file NAME: the open dialog, a name in the folder it starts in.
+# Escape with unsaved changes: the question, answered No; the end, with 0.
+quit_discarding() {
+  question_after Escape
+  answer n yes
+}
+
+# open_file NAME [ask]: the open dialog, a name in the folder it starts in.
+# With ask the map has unsaved changes: the question comes first, answered No.
 open_file() {
-  command_until_dialog "ctrl+o" "Open Brisoka Map"
+  if [ "${2:-}" = ask ]; then
+    question_after ctrl+o
+    xdotool key n
+    poll "$T_DIALOG" focused_name_is "Open Brisoka Map" || fail "No: no open dialog got the focus"
+  else
+    command_until_dialog "ctrl+o" "Open Brisoka Map"
+  fi
   xdotool key ctrl+l
   xdotool type --delay 10 "$1"
   xdotool key Return
@@ -381,14 +394,14 @@ scenario_open() {
   done
   click 60 60 1; ops+="paint:0,0,55;"
   expect "tile 55 painted over the loaded cell (0, 0)" --view 0,16 --ops "$ops" --preview 55
-  quit_editor
+  quit_discarding
 }
 
 # Opens a file whose header is wrong: the message box comes, Return closes it,
 # and the map stays as it was.
 open_bad() {
   local name="$1" ops="$2"
-  open_file "$name"
+  open_file "$name" ask
   poll "$T_DIALOG" focused_name_is "Map Load Error" \
     || fail "$name: no message box \"Map Load Error\" got the focus (windows: $(xdotool search --onlyvisible --name . 2>/dev/null | while read -r id; do printf '"%s" ' "$(xdotool getwindowname "$id")"; done))"
   xdotool search --onlyvisible --name '^Map Load Error$' 2>/dev/null | grep -qx "$DIALOG" \
@@ -417,7 +430,7 @@ scenario_badmap() {
     --caption-unlike "$E2E_OUT/tile4.ppm"
   click 100 60 1; ops+="paint:1,0,5;"
   expect "a click after the message boxes paints cell (1, 0)" --view 0,0 --ops "$ops" --preview 5
-  quit_editor
+  quit_discarding
 }
 
 scenario_export() {
@@ -438,10 +451,15 @@ scenario_export() {
   "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" --what "maps/level.txt" || fail "export"
   maps_hold "example.bkm level.txt source.bkm "
 
-  # The same name again: replaced without a question.
+  # The same name again: replaced once the replace question says so.
   click 100 60 1; ops+="paint:1,0,4;"
   expect "cell (1, 0) painted" --view 0,0 --ops "$ops"
-  dialog_type_name ctrl+e "Export Brisoka Map" level
+  command_until_dialog ctrl+e "Export Brisoka Map"
+  xdotool type --delay 10 level
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Replace File" || fail "export over level.txt: no replace question got the focus"
+  xdotool key Return
+  expect_focus_back "Replace File"
   exported_again() {
     "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" 2>/dev/null
   }
@@ -451,7 +469,7 @@ scenario_export() {
   }
   maps_hold "example.bkm level.txt source.bkm "
   expect "after the export dialog" --view 0,0 --ops "$ops" --preview 4 --background
-  quit_editor
+  quit_discarding
 }
 
 # The painting tools: palette, picker, fast strokes, fill and its undo, the
@@ -633,6 +651,7 @@ scenario_question() {
 
   # N alone answers No too; the close request asks as Escape does.
   restart_editor
+  expect "first frame" "${START_VIEW[@]}"
   click 60 60 1
   expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
   question_after close
@@ -640,6 +659,7 @@ scenario_question() {
 
   # Return answers Yes: the save dialog, then the end.
   restart_editor
+  expect "first frame" "${START_VIEW[@]}"
   click 60 60 1
   expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
   question_after close
@@ -654,6 +674,7 @@ scenario_question() {
 
   # Ctrl+O asks first; No goes on to the open dialog.
   restart_editor
+  expect "first frame" "${START_VIEW[@]}"
   click 60 60 1
   expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
   question_after ctrl+o
