@@ -343,9 +343,14 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     EXPECT_EQ(editor().getCurrentTile(), 5) << "no pick";
     EXPECT_EQ(editor().getScrollY(), 0) << "the wheel notch went with that frame";
 
-    frameAt(editor(), cellX(3), cellY(0), {kCtrl, 'E', kKeyF}, kAfterAnyDelay);
+    // A dialog in the way: what was down with Ctrl+E does nothing.
+    turnWheel(-120, false);
+    frameAt(editor(), cellX(0), cellY(1), {kCtrl, 'E', kKeyF, kMiddleButton, kTab}, kAfterAnyDelay);
     EXPECT_EQ(headless::dialogs().size(), 1u);
-    EXPECT_EQ(cell(editor(), 3, 0), 0) << "the dialog, not the fill";
+    EXPECT_EQ(cell(editor(), 0, 1), 9) << "the dialog, not the fill";
+    EXPECT_EQ(editor().getCurrentTile(), 5) << "not the picker (the cell holds 9)";
+    EXPECT_EQ(editor().getScrollY(), 0) << "not the wheel";
+    EXPECT_FALSE(editor().isPaletteOpen()) << "not Tab";
 
     frameAt(editor(), cellX(3), cellY(0), {kDown, kTab}, kAfterAnyDelay);
     EXPECT_EQ(editor().getScrollY(), 16);
