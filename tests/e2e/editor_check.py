@@ -566,10 +566,13 @@ def cmd_expect(args):
         checks.append(lambda s: palette_complaint(s, tiles, columns))
     if args.caption_separated:
         checks.append(lambda s: separated_complaint(s, background, Shot(args.caption_separated, s.wx, s.wy)))
+    def status_rows(s):
+        l, _, r, _ = TEXT_RECT
+        return [s.row(l, y, r - l) for y in range(STATUS_TOP, STATUS_BOTTOM)]
+    if args.status_like:
+        checks.append(lambda s: None if status_rows(s) == status_rows(Shot(args.status_like, s.wx, s.wy)) else
+                      "status line: expected the same text as in %s, saw other text" % args.status_like)
     if args.status_unlike:
-        def status_rows(s):
-            l, _, r, _ = TEXT_RECT
-            return [s.row(l, y, r - l) for y in range(STATUS_TOP, STATUS_BOTTOM)]
         checks.append(lambda s: "status line: expected other text than in %s, saw the same" % args.status_unlike
                       if status_rows(s) == status_rows(Shot(args.status_unlike, s.wx, s.wy)) else
                       (None if dark_columns(s, background, STATUS_TOP, STATUS_BOTTOM) else
@@ -742,6 +745,7 @@ def main():
     p.add_argument("--caption-unlike", action="append", help="caption other than in this screenshot")
     p.add_argument("--palette", action="store_true", help="the palette's tiles over the view")
     p.add_argument("--caption-separated", help="label and number apart, the label as in this screenshot")
+    p.add_argument("--status-like", help="status line text as in this screenshot")
     p.add_argument("--status-unlike", help="status line text other than in this screenshot")
     p.add_argument("--save-as", help="keep the matching screenshot here")
     p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")

@@ -482,6 +482,7 @@ scenario_tools() {
   # shellcheck disable=SC2086
   "${CHECK[@]}" mapfile "$WORK/maps/ring.bkm" $ring || fail "cannot write the ring map"
   "${CHECK[@]}" mapfile "$WORK/maps/bad.bkm" --length 11
+  cp "$WORK/maps/ring.bkm" "$E2E_OUT/ring-original.bkm"
   start_editor
   expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
 
@@ -537,9 +538,20 @@ print(sum(1 for i in range(0, len(pixels) - 2, 3)
   expect "a wheel notch scrolls the view 48 pixels down" --view 0,48 --ops "$painted" --preview 7 \
     --save-as "$E2E_OUT/before-save.ppm"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" tools
-  poll "$T_DIALOG" file_there "$WORK/maps/tools.bkm" || fail "save: no maps/tools.bkm appeared"
-  expect "the status line names the saved file" --view 0,48 --ops "$painted" \
+  # Saved under the name it was opened with, over the old file: the status
+  # line reads as right after the opening, "ring.bkm" without the mark.
+  command_until_dialog ctrl+s "Save Brisoka Map"
+  xdotool type --delay 10 ring
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Replace File" || fail "save over ring.bkm: no replace question got the focus"
+  xdotool key Return
+  expect_focus_back "Replace File"
+  saved_ring() {
+    "${CHECK[@]}" checkmap "$WORK/maps/ring.bkm" --ops "${painted/#map:$WORK\/maps\/ring.bkm;/map:$E2E_OUT/ring-original.bkm;}" \
+      --what "maps/ring.bkm, saved" 2>/dev/null
+  }
+  poll "$T_DIALOG" saved_ring || fail "maps/ring.bkm does not hold the ring with row 0 painted"
+  expect "the status line names the saved file" --status-like "$E2E_OUT/opened.ppm" \
     --status-unlike "$E2E_OUT/before-save.ppm"
   quit_editor
 }
