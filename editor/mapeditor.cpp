@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,51 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
 }
 
 // Writes a whole file or says why not in an error box, leaving any old file
-// as it was.
-void writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
+// as it was. True when the file was written.
+bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
 {
     std::string reason;
     if (writeFileAtomically(path, data, size, reason))
-        return;
+        return true;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
+    return false;
 }
+
+// The last component of a path.
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+enum class MapRead { Unreadable, Invalid, Read };
+
+// A map file's cells; cells are untouched unless the result is Read.
+MapRead readMapFile(const char* path, MapCells& cells)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return MapRead::Unreadable;
+    std::vector<uint8_t> bytes(kMapFileSize);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed)
+        return MapRead::Unreadable;
+    return decodeMapFile(bytes.data(), size, cells) ? MapRead::Read : MapRead::Invalid;
+}
+
+double secondsNow()
+{
+    int64_t frequency = 0;
+    int64_t count = 0;
+    if (!plat::queryPerformanceFrequency(frequency) || frequency <= 0 || !plat::queryPerformanceCounter(count))
+        return 0.0;
+    return double(count) / double(frequency);
+}
+
+const char kAppCaption[] = "Brisoka Level Ed";
 
 // Copies src onto dst at (0, 0) except inside the holes (dst coordinates),
 // band by band between the holes' top and bottom edges and, in each band,
@@ -105,7 +142,11 @@ MapEditor::MapEditor()
       mViewY(50),
       mCanvasWidth(MAPCOLUMNS * TILEWIDTH),
       mCanvasHeight(MAPROWS * TILEHEIGHT),
-      mDirty(true)
+      mDirty(true),
+      mStrokeButton(0),
+      mLastRecoveryWrite(-std::numeric_limits<double>::infinity()),
+      mRecoveryRevision(0),
+      mRecoveryWritten(false)
 {
     const bool created = mCanvas.create(mCanvasWidth, mCanvasHeight, 4);
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -118,6 +159,11 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkLeft, 0.05f);
     setKeyDelay('o', 0.5f);
     setKeyDelay('s', 0.5f);
+    // The tools' keys act once a press, and again only when held on.
+    setKeyDelay(plat::kVkTab, 0.3f);
+    setKeyDelay('f', 0.3f);
+    setKeyDelay(plat::kVkZ, 0.3f);
+    setKeyDelay(plat::kVkY, 0.3f);
 
     // The caption is drawn over the background, not in a box of its own.
     plat::setBkMode(gWindow->getBackBufferDC(), plat::kBkTransparent);
@@ -146,10 +192,7 @@ void MapEditor::placeTile(uint32_t newTileNumber)
     const int64_t row = (int64_t(mousePos.y) - mViewY + mScrollY) / TILEHEIGHT;
     if (column >= MAPCOLUMNS || row >= MAPROWS)
         return;
-    mCells[cellIndex(int32_t(column), int32_t(row))] = int32_t(newTileNumber);
-    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-    mCanvas.blitAlpha(*mTileset.getTile(newTileNumber, true), int32_t(column) * TILEWIDTH,
-                      int32_t(row) * TILEHEIGHT, &tileRect);
+    paintCell(Cell{int32_t(column), int32_t(row)}, int32_t(newTileNumber));
 }
 
 void MapEditor::init(const char* tilesetPath)
@@ -162,6 +205,17 @@ void MapEditor::init(const char* tilesetPath)
 void MapEditor::rebuildCanvas()
 {
     drawMapCanvas(mCanvas, mCells, mTileset.getTiles());
+}
+
+void MapEditor::drawCell(int32_t column, int32_t row)
+{
+    ::drawCell(mCanvas, mCells, mTileset.getTiles(), column, row);
+}
+
+void MapEditor::drawChanges(const std::vector<CellChange>& changes)
+{
+    for (const CellChange& change : changes)
+        drawCell(change.column, change.row);
 }
 
 void MapEditor::draw()
@@ -191,14 +245,11 @@ void MapEditor::draw()
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), mPanelX, mPanelY, &texRect);
     }
 
-    plat::DeviceContext* dc = gWindow->getBackBufferDC();
-    const plat::Box textRect{mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200};
-    plat::Box labelRect = textRect;
-    plat::drawText(dc, "Tile Number ", -1, &labelRect, plat::kDrawTextLeft);
-    // Every digit is shown, however many there are.
-    const std::string number = std::to_string(mCurrentTile);
-    plat::Box numberRect = textRect;
-    plat::drawText(dc, number.c_str(), int(number.size()), &numberRect, plat::kDrawTextRight);
+    if (mRectDragging)
+        drawRectangleOutline(*back);
+    if (mPaletteOpen)
+        drawPalette(*back);
+    drawLabels();
 
     gWindow->present();
     mDirty = false;
@@ -207,14 +258,17 @@ void MapEditor::draw()
 void MapEditor::update()
 {
     const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
+    bool buttonActed = false;
+    endStrokeIfReleased();
     if (leftButtonFired()) {
-        // A selection that names no tile paints nothing.
-        if (namesTile(mCurrentTile))
-            placeTile(uint32_t(mCurrentTile));
+        continueStroke(plat::kVkLButton);
+        leftButton();
+        buttonActed = true;
         mDirty = true;
     } else if (rightButtonFired()) {
-        if (namesTile(0))
-            placeTile(0);
+        continueStroke(plat::kVkRButton);
+        rightButton();
+        buttonActed = true;
         mDirty = true;
     } else if (keyFired(plat::kVkSpace)) {
         if (keyFired(plat::kVkShift)) {
@@ -225,10 +279,16 @@ void MapEditor::update()
                 mCurrentTile = 0;
         }
         mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkUp)) {
+        scrollPalette(0, -kScrollStep);
+        mDirty = true;
     } else if (keyFired(plat::kVkUp)) {
         mScrollY -= kScrollStep;
         if (mScrollY < 0)
             mScrollY = 0;
+        mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkDown)) {
+        scrollPalette(0, kScrollStep);
         mDirty = true;
     } else if (keyFired(plat::kVkDown)) {
         mScrollY += kScrollStep;
@@ -236,10 +296,16 @@ void MapEditor::update()
         if (mScrollY > mCanvas.getHeight() - VIEWHEIGHT)
             mScrollY = mCanvas.getHeight() - VIEWHEIGHT - 1;
         mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkLeft)) {
+        scrollPalette(-kScrollStep, 0);
+        mDirty = true;
     } else if (keyFired(plat::kVkLeft)) {
         mScrollX -= kScrollStep;
         if (mScrollX < 0)
             mScrollX = 0;
+        mDirty = true;
+    } else if (mPaletteOpen && keyFired(plat::kVkRight)) {
+        scrollPalette(kScrollStep, 0);
         mDirty = true;
     } else if (keyFired(plat::kVkRight)) {
         mScrollX += kScrollStep;
@@ -254,11 +320,82 @@ void MapEditor::update()
             saveMap();
         else if (keyFired('e'))
             exportMap();
+        else if (keyFired(plat::kVkZ)) {
+            if (keyFired(plat::kVkShift))
+                redo();
+            else
+                undo();
+        } else if (keyFired(plat::kVkY))
+            redo();
+    } else {
+        toolCommands();
     }
+    endOfFrame(buttonActed);
+}
+
+void MapEditor::continueStroke(int button)
+{
+    if (mStrokeButton == button)
+        return;
+    mHistory.endStep();
+    mHistory.beginStep();
+    mStrokeButton = button;
+}
+
+void MapEditor::endStrokeIfReleased()
+{
+    if (mStrokeButton != 0 && !gKeys[mStrokeButton]) {
+        mHistory.endStep();
+        mStrokeButton = 0;
+    }
+}
+
+void MapEditor::undo()
+{
+    mStrokeButton = 0;
+    std::vector<CellChange> changes;
+    if (mHistory.undo(mCells, changes))
+        drawChanges(changes);
+    mDirty = true;
+}
+
+void MapEditor::redo()
+{
+    mStrokeButton = 0;
+    std::vector<CellChange> changes;
+    if (mHistory.redo(mCells, changes))
+        drawChanges(changes);
+    mDirty = true;
+}
+
+void MapEditor::startHistory()
+{
+    mStrokeButton = 0;
+    mHistory.clear();
+    removeRecovery();
+}
+
+bool MapEditor::confirmDiscard()
+{
+    mStrokeButton = 0;
+    mHistory.endStep();
+    if (!isModified())
+        return true;
+    const int answer = plat::messageBox(gWindow->getHwnd(), "Save changes to the map?", kAppCaption,
+                                        plat::kMbYesNoCancel | plat::kMbIconWarning);
+    mDirty = true;
+    if (answer == plat::kIdYes)
+        return saveWithDialog();
+    // Anything else (Cancel, a box that could not be shown) keeps the map.
+    return answer == plat::kIdNo;
 }
 
 void MapEditor::openMap()
 {
+    if (!confirmDiscard()) {
+        mDirty = true;
+        return;
+    }
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Open Brisoka Map", "bkm");
     if (plat::getOpenFileName(dialog))
         loadMap(gFilename);
@@ -267,43 +404,111 @@ void MapEditor::openMap()
 
 void MapEditor::loadMap(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return;
-    std::vector<uint8_t> bytes(kMapFileSize);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    // A file that cannot be read is passed over like one that cannot be opened.
-    if (readFailed)
-        return;
     MapCells cells;
-    if (!decodeMapFile(bytes.data(), size, cells)) {
+    const MapRead read = readMapFile(path, cells);
+    // A file that cannot be read is passed over like one that cannot be opened.
+    if (read == MapRead::Unreadable)
+        return;
+    if (read == MapRead::Invalid) {
         plat::messageBox(nullptr, "Invalid map data", "Map Load Error", plat::kMbIconError);
         return;
     }
     mCells = cells;
+    mFileName = baseName(path);
     rebuildCanvas();
+    startHistory();
 }
 
 void MapEditor::saveMap()
 {
+    saveWithDialog();
+}
+
+bool MapEditor::saveWithDialog()
+{
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Save Brisoka Map", "bkm");
+    dialog.flags |= plat::kDlgOverwritePrompt;
+    bool saved = false;
     if (plat::getSaveFileName(dialog)) {
+        mHistory.endStep();
         const std::vector<uint8_t> bytes = encodeMapFile(mCells);
-        writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
+        saved = writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
+        if (saved) {
+            mHistory.markSaved();
+            removeRecovery();
+            mFileName = baseName(gFilename);
+        }
     }
     mDirty = true;
+    return saved;
 }
 
 void MapEditor::exportMap()
 {
     plat::FileDialog dialog = makeFileDialog(kExportFilter, "Export Brisoka Map", "txt");
+    dialog.flags |= plat::kDlgOverwritePrompt;
     if (plat::getSaveFileName(dialog)) {
         const std::string text = exportMapText(mCells);
         writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error");
     }
     mDirty = true;
+}
+
+void MapEditor::writeRecoveryIfDue()
+{
+    if (!mHistory.isModified()) {
+        if (mRecoveryWritten)
+            removeRecovery();
+        return;
+    }
+    if (mRecoveryWritten && mHistory.revision() == mRecoveryRevision)
+        return;
+    const double now = secondsNow();
+    if (now - mLastRecoveryWrite < kRecoveryInterval)
+        return;
+    mLastRecoveryWrite = now;
+    const std::vector<uint8_t> bytes = encodeMapFile(mCells);
+    std::string reason;
+    if (!writeFileAtomically(kRecoveryPath, bytes.data(), bytes.size(), reason)) {
+        // Tried again at the next interval; a box every ten seconds would help nobody.
+        plat::debugOutput(("Could not write " + std::string(kRecoveryPath) + ": " + reason + "\n").c_str());
+        return;
+    }
+    mRecoveryWritten = true;
+    mRecoveryRevision = mHistory.revision();
+}
+
+void MapEditor::removeRecovery()
+{
+    std::remove(kRecoveryPath);
+    mRecoveryWritten = false;
+}
+
+void MapEditor::offerRecovery()
+{
+    MapCells cells;
+    const MapRead read = readMapFile(kRecoveryPath, cells);
+    if (read == MapRead::Unreadable)
+        return;
+    if (read == MapRead::Invalid) {
+        removeRecovery();
+        return;
+    }
+    const int answer = plat::messageBox(gWindow->getHwnd(), "The last session ended without saving. Restore its map?",
+                                        kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
+    mDirty = true;
+    if (answer != plat::kIdYes) {
+        removeRecovery();
+        return;
+    }
+    mCells = cells;
+    rebuildCanvas();
+    mStrokeButton = 0;
+    mHistory.clear();
+    // Not the content of any file the user has: modified until saved.
+    mHistory.markNeverSaved();
+    mRecoveryWritten = true;
+    mRecoveryRevision = mHistory.revision();
 }
 
 MapEditor* startEditor()
@@ -329,6 +534,9 @@ MapEditor* startEditor()
 
     MapEditor* editor = MapEditor::getInstance();
     editor->init("tiles/worldtile.png");
+    editor->offerRecovery();
+    gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); },
+                           editor);
     return editor;
 }
 
@@ -340,9 +548,12 @@ bool runLoopStep(MapEditor& editor)
             return false;
         plat::translateMessage(msg);
         plat::dispatchMessage(msg);
-    } else if (gWindow->tick() && gWindow->isActive()) {
-        editor.update();
-        editor.draw();
+    } else if (gWindow->tick()) {
+        if (gWindow->isActive()) {
+            editor.update();
+            editor.draw();
+        }
+        editor.writeRecoveryIfDue();
     }
     return true;
 }
@@ -352,6 +563,8 @@ int runMainLoop(MapEditor& editor)
     // Never blocks: with no message waiting it asks the frame clock again.
     while (runLoopStep(editor)) {
     }
+    // A normal end: whatever was unsaved, the user chose to leave it.
+    editor.removeRecovery();
     return 0;
 }
 

@@ -23,6 +23,7 @@ void Tileset::init(const char* path)
 
     const int32_t tilesPerRow = tiles.getWidth() / TILEWIDTH;
     const int32_t tileRows = tiles.getHeight() / TILEHEIGHT;
+    mColumns = tilesPerRow;
     for (int32_t i = 0; i < tileRows; ++i) {
         for (int32_t j = 0; j < tilesPerRow; ++j) {
             Image* pImage = new Image;

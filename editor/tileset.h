@@ -24,6 +24,8 @@ public:
 
     // The tile count: one more than the largest tile number.
     uint32_t getMaxTileIndex() const { return uint32_t(mTiles.size()); }
+    // Tiles across the picture: tile n sits in column n % getColumns().
+    int32_t getColumns() const { return mColumns; }
 
     // The tile's full-size image or its preview; null for a number that
     // names no tile.
@@ -34,4 +36,5 @@ public:
 private:
     std::vector<Image*> mTiles;     // owned
     std::vector<Image*> mPreviews;  // owned, same length as mTiles
+    int32_t mColumns = 0;
 };

@@ -3,11 +3,18 @@
 #include "jovassert.h"
 #include "jovwindow.h"
 
+#include <algorithm>
+
 bool gKeys[kMaxKeys];
 plat::Point gCursorPos;
 KeyTimer gKeyTimers[kMaxKeys];
 
 namespace {
+
+// Wheel turn not yet handed to a frame, and this frame's notches; index 0
+// vertical, 1 horizontal.
+int64_t gWheelPending[2];
+int32_t gWheelFrame[2];
 
 // Lower-case letters stand for their letter keys; nothing else is folded,
 // whatever the locale.
@@ -43,6 +50,22 @@ void updateInput()
             gKeyTimers[key].countdown -= step;
     }
     plat::getCursorPos(gCursorPos);
+    for (int axis = 0; axis < 2; ++axis) {
+        gWheelFrame[axis] = int32_t(gWheelPending[axis] / plat::kWheelDelta);
+        gWheelPending[axis] -= int64_t(gWheelFrame[axis]) * plat::kWheelDelta;
+    }
+}
+
+void addWheelDelta(int delta, bool horizontal)
+{
+    // Bounded, so that no flood of messages can overflow the sum.
+    int64_t& pending = gWheelPending[horizontal ? 1 : 0];
+    pending = std::clamp<int64_t>(pending + delta, -(int64_t(1) << 40), int64_t(1) << 40);
+}
+
+int32_t wheelNotches(bool horizontal)
+{
+    return gWheelFrame[horizontal ? 1 : 0];
 }
 
 bool keyFired(int key)

@@ -30,3 +30,10 @@ void setCursor(int x, int y);
 void setCursor(plat::Point point);
 bool anyKeyDown();
 plat::Point getCursorClientPos(plat::NativeWindow* window);
+
+// The mouse wheel. The window adds each wheel message's turn (kWheelDelta a
+// notch, positive away from the user); updateInput makes the whole notches
+// gathered since the last due frame that frame's wheelNotches and keeps the
+// rest for later. Horizontal: turned with Shift.
+void addWheelDelta(int delta, bool horizontal);
+int32_t wheelNotches(bool horizontal);

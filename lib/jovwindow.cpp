@@ -197,12 +197,25 @@ plat::LResult Window::msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WPar
         return 0;
     }
     case plat::kMsgKeyDown:
-        if (wParam == plat::WParam(plat::kVkEscape))
+        if (wParam == plat::WParam(plat::kVkEscape) && mCloseOnEscape)
             plat::sendMessage(hwnd, plat::kMsgClose, 0, 0);
         return 0;
+    case plat::kMsgMouseWheel:
+        addWheelDelta(int16_t(uint16_t(wParam >> 16)), (wParam & plat::kMouseShift) != 0);
+        return 0;
+    case plat::kMsgClose:
+        if (mCloseQuery && !mCloseQuery(mCloseContext))
+            return 0;
+        return plat::defWindowProc(hwnd, msg, wParam, lParam);
     default:
         return plat::defWindowProc(hwnd, msg, wParam, lParam);
     }
+}
+
+void Window::setCloseQuery(CloseQuery query, void* context)
+{
+    mCloseQuery = query;
+    mCloseContext = context;
 }
 
 bool Window::createBackBuffer()

@@ -56,6 +56,10 @@ public:
     int32_t getClientWidth() const { return mRect.right; }
     int32_t getClientHeight() const { return mRect.bottom; }
     bool isActive() const { return mActive; }
+    // Escape closes the window unless switched off (while the program uses
+    // Escape for something else).
+    void setCloseOnEscape(bool close) { mCloseOnEscape = close; }
+    bool closesOnEscape() const { return mCloseOnEscape; }
     bool isFullscreen() const { return mFullscreen; }
     uint32_t getStyle() const { return mStyle; }
     uint32_t getExStyle() const { return mExStyle; }
@@ -69,6 +73,11 @@ public:
     // Frame limiter: true when a frame is due (the input table is then fresh).
     bool tick();
     void updateFPS(float frameTime);
+
+    // Asked when the window is to close (close box, Escape): false keeps it
+    // open. None set: it closes.
+    using CloseQuery = bool (*)(void* context);
+    void setCloseQuery(CloseQuery query, void* context);
 
     // Extras.
     void drawText(const char* text, uint32_t color, int x, int y);
@@ -90,11 +99,14 @@ private:
     uint32_t mExStyle;
     bool mFullscreen;
     bool mActive;
+    bool mCloseOnEscape = true;
     float mTargetFrameTime;
     float mElapsed;
     int32_t mFPS;
     Image* mBackBuff;
     FrameTimer* mTimer;
+    CloseQuery mCloseQuery = nullptr;
+    void* mCloseContext = nullptr;
 };
 
 // The window procedure registered with the class.

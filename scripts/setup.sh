@@ -9,7 +9,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 JOV_PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core adwaita-icon-theme
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
 )

@@ -465,33 +465,39 @@ protected:
     }
 };
 
-// The caption in the text model: "Tile Number " from the left of (700, 170)
-// - (800, 250) and the number ending at its right edge, every non-blank
-// character a glyph outline on the same top line.
-TEST_P(EditorCaption, NumberEndsAtTheRightEdgeOnTheLabelsLine)
+// The label area in the text model: "Tile Number " from the left of (700,
+// 170) - (800, 250); the number right-aligned at x 800, on the line below
+// since in this model (8 pixels a character) not even one digit fits beside
+// the 96-pixel label; the status line "untitled" 40 pixels below the top.
+// Every non-blank character is a glyph outline.
+TEST_P(EditorCaption, LabelNumberAndStatusLineWhereTheLayoutPutsThem)
 {
     const int32_t tile = GetParam();
     pressTimes(editor(), {kSpace}, tile - 4);
     ASSERT_EQ(editor().getCurrentTile(), tile);
     editor().draw();
 
-    const std::string label = "Tile Number ";
+    struct Glyph {
+        int32_t left, top;
+        char c;
+    };
+    std::vector<Glyph> glyphs;
+    auto addText = [&](const std::string& text, int32_t left, int32_t top) {
+        for (size_t i = 0; i < text.size(); ++i)
+            glyphs.push_back(Glyph{left + headless::kGlyphAdvance * int32_t(i), top, text[i]});
+    };
     const std::string number = std::to_string(tile);
-    std::vector<std::pair<int32_t, char>> glyphs;  // left edge, character
-    for (size_t i = 0; i < label.size(); ++i)
-        glyphs.emplace_back(700 + headless::kGlyphAdvance * int32_t(i), label[i]);
-    const int32_t numberLeft = 800 - headless::kGlyphAdvance * int32_t(number.size());
-    for (size_t i = 0; i < number.size(); ++i)
-        glyphs.emplace_back(numberLeft + headless::kGlyphAdvance * int32_t(i), number[i]);
+    addText("Tile Number ", 700, 170);
+    addText(number, 800 - headless::kGlyphAdvance * int32_t(number.size()), 170 + headless::kGlyphHeight);
+    addText("untitled", 700, 210);
     auto onOutline = [&](int32_t x, int32_t y) {
-        for (const auto& [left, c] : glyphs) {
-            if (c == ' ')
+        for (const Glyph& g : glyphs) {
+            if (g.c == ' ')
                 continue;
-            const int32_t right = left + headless::kGlyphWidth - 1;
-            const int32_t top = 170;
-            const int32_t bottom = top + headless::kGlyphHeight - 1;
-            const bool inside = x >= left && x <= right && y >= top && y <= bottom;
-            if (inside && (x == left || x == right || y == top || y == bottom))
+            const int32_t right = g.left + headless::kGlyphWidth - 1;
+            const int32_t bottom = g.top + headless::kGlyphHeight - 1;
+            const bool inside = x >= g.left && x <= right && y >= g.top && y <= bottom;
+            if (inside && (x == g.left || x == right || y == g.top || y == bottom))
                 return true;
         }
         return false;

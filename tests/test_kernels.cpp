@@ -4,6 +4,7 @@
 // has it); and the editor's canvas rebuild and frame against the cell-by-cell
 // and copy-everything compositions they shortcut.
 #include "jovkernels.h"
+#include "labels.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
@@ -424,11 +425,8 @@ protected:
             expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), 700, 50, &texRect);
         }
         plat::setBkMode(expected.getDC(), plat::kBkTransparent);
-        plat::Box label{700, 170, 800, 250};
-        plat::drawText(expected.getDC(), "Tile Number ", -1, &label, plat::kDrawTextLeft);
-        const std::string number = std::to_string(tile);
-        plat::Box digits{700, 170, 800, 250};
-        plat::drawText(expected.getDC(), number.c_str(), int(number.size()), &digits, plat::kDrawTextRight);
+        drawLabelArea(expected.getDC(), plat::Box{700, 170, 800, 250}, tile, editor().getFileName(),
+                      editor().isModified());
 
         headless::setKeyDown(0x02, true);  // the right button over no cell: only marks the screen
         headless::setCursorClientPos(10, 10);

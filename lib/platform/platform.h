@@ -110,6 +110,7 @@ constexpr int kBkTransparent = 1;
 constexpr int kBkOpaque = 2;  // default: the text's box is filled with the background colour
 constexpr unsigned kDrawTextLeft = 0x0;
 constexpr unsigned kDrawTextRight = 0x2;
+constexpr unsigned kDrawTextCalcRect = 0x400;  // only measure: rect gets the text's box, nothing is drawn
 
 int setBkMode(DeviceContext* dc, int mode);  // previous mode, 0 on failure
 int getBkMode(DeviceContext* dc);
@@ -121,7 +122,8 @@ uint32_t getTextColor(DeviceContext* dc);  // kInvalidColor for a null context
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len);
 // Text on the top line of rect, left- or right-aligned (kDrawText*), clipped
 // to rect. len < 0: up to the terminating zero. Returns the line height, 0 on
-// failure.
+// failure. With kDrawTextCalcRect nothing is drawn: rect's right and bottom
+// become left + the text's width and top + the line height.
 int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned format);
 
 // ---------------------------------------------------------------------------
@@ -142,6 +144,12 @@ constexpr uint32_t kMsgNcCreate = 0x0081;  // arrives before kMsgCreate
 constexpr uint32_t kMsgKeyDown = 0x0100;   // wParam: virtual-key number
 constexpr uint32_t kMsgKeyUp = 0x0101;
 constexpr uint32_t kMsgChar = 0x0102;      // posted by translateMessage for printable keys
+// wParam high word: signed wheel turn, kWheelDelta a notch, positive away
+// from the user; low word: kMouseShift while Shift is down. lParam: cursor
+// screen position, x in the low word, y in the high word.
+constexpr uint32_t kMsgMouseWheel = 0x020A;
+constexpr int kWheelDelta = 120;
+constexpr uint32_t kMouseShift = 0x0004;
 
 constexpr uint16_t kInactive = 0;
 constexpr uint16_t kActive = 1;
@@ -266,11 +274,12 @@ bool queryPerformanceCounter(int64_t& count);              // never decreasing
 
 // ---------------------------------------------------------------------------
 // Keyboard, mouse, cursor. Keys are virtual-key numbers: 1 left button,
-// 2 right, 4 middle, 0x10 Shift, 0x11 Ctrl (either side), 0x1B Escape,
+// 2 right, 4 middle, 9 Tab, 0x10 Shift, 0x11 Ctrl (either side), 0x1B Escape,
 // 0x20 Space, 0x25-0x28 arrows, 0x30-0x39 digits, 0x41-0x5A letters.
 constexpr int kVkLButton = 0x01;
 constexpr int kVkRButton = 0x02;
 constexpr int kVkMButton = 0x04;
+constexpr int kVkTab = 0x09;
 constexpr int kVkShift = 0x10;
 constexpr int kVkControl = 0x11;
 constexpr int kVkEscape = 0x1B;
@@ -279,6 +288,9 @@ constexpr int kVkLeft = 0x25;
 constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
+constexpr int kVkF = 0x46;
+constexpr int kVkY = 0x59;
+constexpr int kVkZ = 0x5A;
 
 // High bit (0x8000) set while the key is down, or was pressed since the
 // previous poll of that key (so a tap between two polls is not lost).
@@ -291,6 +303,9 @@ bool screenToClient(NativeWindow* window, Point& pos);
 // Modal file dialogs and message boxes.
 constexpr uint32_t kDlgPathMustExist = 0x0800;  // the folder must exist
 constexpr uint32_t kDlgFileMustExist = 0x1000;  // the file must exist (open dialogs only)
+// Save dialogs: choosing an existing file asks whether to replace it; no
+// returns to the dialog.
+constexpr uint32_t kDlgOverwritePrompt = 0x0002;
 
 struct FileDialog {
     NativeWindow* owner;
@@ -309,10 +324,20 @@ struct FileDialog {
 bool getOpenFileName(FileDialog& dialog);
 bool getSaveFileName(FileDialog& dialog);
 
+// Buttons (one of) and an icon, or-ed together.
 constexpr unsigned kMbOk = 0x0;
+constexpr unsigned kMbYesNoCancel = 0x3;  // Return answers Yes, Escape Cancel
+constexpr unsigned kMbYesNo = 0x4;        // Return answers Yes; Escape does nothing
 constexpr unsigned kMbIconError = 0x10;
+constexpr unsigned kMbIconWarning = 0x30;
+constexpr unsigned kMbButtonsMask = 0xF;
+constexpr unsigned kMbIconMask = 0xF0;
 constexpr int kIdOk = 1;
-// Modal; returns the button pressed (kIdOk), 0 on failure.
+constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+// Modal; returns the button pressed (kIdOk, kIdYes, kIdNo, kIdCancel), 0 on
+// failure.
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
 
 }  // namespace plat

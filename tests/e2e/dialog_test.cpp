@@ -92,10 +92,11 @@ bool run(const std::string& op)
         // Any path under the test folder is longer than 15 bytes.
         char small[16] = "x";
         report("tiny", fileDialog(true, "Save Brisoka Map", kMapFilter, "bkm", small, sizeof small), small);
-    } else if (op == "message" || op == "error") {
+    } else if (op == "message" || op == "error" || op == "warning") {
         // No owner, as the program's own message boxes have none.
-        const int result = plat::messageBox(nullptr, "Invalid map data", "Map Load Error",
-                                            op == "error" ? plat::kMbIconError : plat::kMbOk);
+        const unsigned type = op == "error" ? plat::kMbIconError : op == "warning" ? plat::kMbIconWarning : plat::kMbOk;
+        const int result = plat::messageBox(nullptr, "Invalid map data",
+                                            op == "warning" ? "Map Load Warning" : "Map Load Error", type);
         std::printf("%s %d\n", op.c_str(), result);
     } else {
         std::fprintf(stderr, "unknown operation %s\n", op.c_str());

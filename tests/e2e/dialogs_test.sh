@@ -99,7 +99,7 @@ wait_lines() {
 }
 
 cd "$WORK"
-"$BIN" window save save open open open open export tiny message error linger \
+"$BIN" window save save open open open open export tiny message error warning linger \
     >"$OUT/out.txt" 2>"$OUT/err.txt" &
 TEST_PID=$!
 
@@ -168,11 +168,39 @@ wait_focus "Save Brisoka Map" "$dialog" >/dev/null
 xdotool key Return
 wait_lines 9
 
+# Pixels of the box in the icon's colour: error red, warning orange.
+icon_pixels() {
+    local window="$1" hue="$2"
+    sleep 0.3  # the icon is loaded after the box is mapped
+    import -window "$window" -depth 8 "$OUT/box.ppm" 2>/dev/null || fail "no screenshot of window $window"
+    python3 - "$OUT/box.ppm" "$hue" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+pixels = parts[4]
+count = 0
+for i in range(0, len(pixels) - 2, 3):
+    r, g, b = pixels[i], pixels[i + 1], pixels[i + 2]
+    if sys.argv[2] == "red" and r > 150 and g < 90 and b < 90:
+        count += 1
+    elif sys.argv[2] == "orange" and r > 200 and 90 < g < 200 and b < 80:
+        count += 1
+print(count)
+PY
+}
+
+# Without an icon type the box shows none; the error and warning boxes show
+# theirs.
 box="$(wait_focus "Map Load Error")"
+[ "$(icon_pixels "$box" red)" -lt 20 ] || fail "a box without an icon type shows red"
 xdotool key Return
-wait_focus "Map Load Error" "$box" >/dev/null
+box="$(wait_focus "Map Load Error" "$box")"
+[ "$(icon_pixels "$box" red)" -ge 100 ] || fail "the error box shows no error icon"
 xdotool key Return
-wait_lines 11
+box="$(wait_focus "Map Load Warning" "$box")"
+[ "$(icon_pixels "$box" orange)" -ge 100 ] || fail "the warning box shows no warning icon"
+xdotool key Return
+wait_lines 12
 
 # The focus is back in the owner, and keys reach it there.
 wait_focus_on "$owner"
@@ -187,7 +215,7 @@ TEST_PID=""
 
 expected="$(printf '%s\n' "window ok" "save ok $WORK/maps/level1.bkm" "save no " \
     "open ok $WORK/maps/existing.bkm" "open ok $WORK/elsewhere.bkm" "open ok $WORK/maps/existing.bkm" \
-    "open no " "export ok $WORK/maps/dump.txt" "tiny no " "message 1" "error 1" "linger escape")"
+    "open no " "export ok $WORK/maps/dump.txt" "tiny no " "message 1" "error 1" "warning 1" "linger escape")"
 [ "$(cat "$OUT/out.txt")" = "$expected" ] || fail "unexpected results; wanted:
 $expected"
 [ ! -s "$OUT/err.txt" ] || fail "messages on standard error"

@@ -8,6 +8,7 @@ from a list of operations:
 
   map:FILE        the canvas rebuilt from a map file (tile 0, cell blended on top)
   paint:C,R,T     tile T blended over whatever cell (C, R) shows
+  draw:C,R,T      cell (C, R) drawn afresh with tile T (tile 0, T on top), as undo draws it
 
 Commands (run with --help for the options):
 
@@ -33,6 +34,9 @@ CELLS = COLUMNS * ROWS
 VIEW_X, VIEW_Y, VIEW_W, VIEW_H = 50, 50, 594, 668
 PREVIEW_X, PREVIEW_Y, PREVIEW = 700, 50, 100
 TEXT_RECT = (700, 170, 800, 250)
+# The caption's two lines (label and number) and, below them, the status line.
+CAPTION_BOTTOM = 205
+STATUS_TOP, STATUS_BOTTOM = 210, 226
 CLIENT_W, CLIENT_H = 1024, 768
 
 
@@ -231,9 +235,9 @@ def parse_ops(text):
         kind, _, arg = item.partition(":")
         if kind == "map":
             ops.append(("map", arg))
-        elif kind == "paint":
+        elif kind in ("paint", "draw"):
             c, r, t = (int(v) for v in arg.split(","))
-            ops.append(("paint", c, r, t))
+            ops.append((kind, c, r, t))
         else:
             raise SystemExit("unknown operation %r" % item)
     return ops
@@ -282,6 +286,13 @@ class Canvas:
                     raise SystemExit("%s: not a valid map file" % op[1])
                 self.cells = cells
                 self.rebuild()
+            elif op[0] == "draw":
+                _, c, r, t = op
+                self.cells[c * ROWS + r] = t
+                if t == 0:
+                    self.special.pop((c, r), None)
+                else:
+                    self.special[(c, r)] = self.blend(self.tiles[0], self.tiles[t]) if self.names_tile(t) else None
             else:
                 _, c, r, t = op
                 self.cells[c * ROWS + r] = t
@@ -440,9 +451,80 @@ def label_complaint(shot, background):
     return None
 
 
+PALETTE_GAP, PALETTE_PITCH = 2, 34
+PALETTE_BACKDROP = (28, 28, 34)
+
+
+def palette_complaint(shot, tiles, columns):
+    """Each tile of the tileset at full size in the palette over the view,
+    blended over the dark backdrop."""
+    bad, first = 0, None
+    for n, tile in enumerate(tiles):
+        x0 = VIEW_X + PALETTE_GAP + (n % columns) * PALETTE_PITCH
+        y0 = VIEW_Y + PALETTE_GAP + (n // columns) * PALETTE_PITCH
+        for y in range(TILE):
+            want = bytearray(TILE * 3)
+            for x in range(TILE):
+                px = tile[(y * TILE + x) * 4:(y * TILE + x) * 4 + 4]
+                for k in range(3):
+                    want[x * 3 + k] = blend_byte(PALETTE_BACKDROP[k], px[k], px[3])
+            seen = shot.row(x0, y0 + y, TILE)
+            if seen != bytes(want):
+                n_bad = count_differences(seen, bytes(want))
+                bad += n_bad
+                if first is None:
+                    first = (n, x0, y0 + y)
+    if not bad:
+        return None
+    return "palette: %d pixels differ from the tiles over the backdrop; first in tile %d, row at (%d, %d)" % (
+        (bad,) + first)
+
+
+def dark_columns(shot, background, top, bottom):
+    """Client columns of TEXT_RECT with glyph strokes between the rows."""
+    left, _, right, _ = TEXT_RECT
+    cols = set()
+    for y in range(top, bottom):
+        seen = shot.row(left, y, right - left)
+        want = background[y][left * 3:right * 3]
+        for i in range(0, len(seen), 3):
+            if seen[i:i + 3] != want[i:i + 3] and luminance(seen[i:i + 3]) + 60 < luminance(want[i:i + 3]):
+                cols.add(left + i // 3)
+    return cols
+
+
+def separated_complaint(shot, background, ref):
+    """The label and the number on the caption's top line are apart. The
+    columns from the left edge up to the first one that differs from ref
+    (the same label beside another number) hold the label; the number's
+    first stroke column must come at least two stroke-free columns after
+    the label's last, and the number must end at the box's right edge."""
+    left, top, right, _ = TEXT_RECT
+    bottom = top + 16
+    cols = dark_columns(shot, background, top, bottom)
+    if not cols:
+        return "caption: no glyph strokes on its top line"
+    differ = right
+    for x in range(left, right):
+        if any(shot.pixel(x, y) != ref.pixel(x, y) for y in range(top, bottom)):
+            differ = x
+            break
+    label = [x for x in cols if x < differ]
+    number = [x for x in cols if x >= differ]
+    if not label or not number:
+        return "caption: cannot tell label (before x %d) from number" % differ
+    if max(cols) < right - 6:
+        return "caption: the number does not end at x 800 (last stroke at %d)" % max(cols)
+    if min(number) - max(label) - 1 < 2:
+        return ("caption: label and number touch: the label's last stroke at x %d, the number's first at x %d"
+                % (max(label), min(number)))
+    return None
+
+
 def text_rows(shot):
-    l, t, r, b = TEXT_RECT
-    return [shot.row(l, y, r - l) for y in range(t, b)]
+    """The caption's rows (not the status line, which follows the file)."""
+    l, t, r, _ = TEXT_RECT
+    return [shot.row(l, y, r - l) for y in range(t, CAPTION_BOTTOM)]
 
 
 # --- expect ----------------------------------------------------------------
@@ -450,7 +532,7 @@ def text_rows(shot):
 def cmd_expect(args):
     tiles = cut_tiles(os.path.join(args.assets, "tiles", "worldtile.png"))
     background = None
-    if args.background or args.label:
+    if args.background or args.label or args.caption_separated or args.status_unlike:
         _, _, background = decode_bmp(os.path.join(args.assets, "images", "UIBackground.bmp"))
     checks = []
     if args.view is not None:
@@ -479,6 +561,22 @@ def cmd_expect(args):
         checks.append(lambda s: background_complaint(s, background))
     if args.label:
         checks.append(lambda s: label_complaint(s, background))
+    if args.palette:
+        columns = decode_png(os.path.join(args.assets, "tiles", "worldtile.png"))[0] // TILE
+        checks.append(lambda s: palette_complaint(s, tiles, columns))
+    if args.caption_separated:
+        checks.append(lambda s: separated_complaint(s, background, Shot(args.caption_separated, s.wx, s.wy)))
+    def status_rows(s):
+        l, _, r, _ = TEXT_RECT
+        return [s.row(l, y, r - l) for y in range(STATUS_TOP, STATUS_BOTTOM)]
+    if args.status_like:
+        checks.append(lambda s: None if status_rows(s) == status_rows(Shot(args.status_like, s.wx, s.wy)) else
+                      "status line: expected the same text as in %s, saw other text" % args.status_like)
+    if args.status_unlike:
+        checks.append(lambda s: "status line: expected other text than in %s, saw the same" % args.status_unlike
+                      if status_rows(s) == status_rows(Shot(args.status_unlike, s.wx, s.wy)) else
+                      (None if dark_columns(s, background, STATUS_TOP, STATUS_BOTTOM) else
+                       "status line: no text"))
     for ref in args.caption_like or []:
         checks.append(lambda s, ref=ref: None if text_rows(s) == text_rows(Shot(ref, s.wx, s.wy)) else
                       "caption: expected the same text as in %s, saw other text" % ref)
@@ -645,6 +743,10 @@ def main():
     p.add_argument("--label", action="store_true", help="dark caption glyphs from x 700 to x 800")
     p.add_argument("--caption-like", action="append", help="caption as in this earlier screenshot")
     p.add_argument("--caption-unlike", action="append", help="caption other than in this screenshot")
+    p.add_argument("--palette", action="store_true", help="the palette's tiles over the view")
+    p.add_argument("--caption-separated", help="label and number apart, the label as in this screenshot")
+    p.add_argument("--status-like", help="status line text as in this screenshot")
+    p.add_argument("--status-unlike", help="status line text other than in this screenshot")
     p.add_argument("--save-as", help="keep the matching screenshot here")
     p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
     p.set_defaults(run=cmd_expect)

@@ -466,6 +466,55 @@ TEST(SdlInput, CursorAndButtonsInClientCoordinates)
     }));
 }
 
+// With a button held a single large jump is seen at its destination; a
+// press and a move before the next poll report the press point first, so
+// that a stroke begins where the button went down.
+TEST(SdlInput, PressPointFirstThenTheJumpWithTheButtonHeld)
+{
+    registerOnce();
+    TestWindow window(600, 400);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    runTool("xdotool mousemove --window " + window.xid + " 20 30");
+    auto clientCursor = [&] {
+        Point pos{};
+        getCursorPos(pos);
+        screenToClient(window.handle, pos);
+        return pos;
+    };
+    EXPECT_TRUE(waitFor([&] { pump(); const Point p = clientCursor(); return p.x == 20 && p.y == 30; }));
+    runTool("xdotool mousedown 1 mousemove --window " + window.xid + " 560 350 sleep 0.2");
+    pump();
+    const Point first = clientCursor();
+    EXPECT_EQ(first.x, 20);
+    EXPECT_EQ(first.y, 30);
+    EXPECT_TRUE(waitFor([&] { pump(); const Point p = clientCursor(); return p.x == 560 && p.y == 350; }))
+        << "the jump's destination, with the button still down";
+    EXPECT_TRUE((getAsyncKeyState(kVkLButton) & 0x8000) != 0);
+    runTool("xdotool mouseup 1");
+    drainKeys();
+}
+
+// The wheel: a notch away from the user is +120 in the high word, Shift in
+// the low word, whichever way the window system reports it.
+TEST(SdlInput, WheelNotchesArriveAsWheelMessages)
+{
+    registerOnce();
+    TestWindow window(300, 200);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    runTool("xdotool mousemove --window " + window.xid + " 50 50");
+    drainKeys();
+    size_t mark = gReceived.size();
+    runTool("xdotool click --window " + window.xid + " 4");
+    const WParam up = WParam(uint16_t(120)) << 16;
+    EXPECT_TRUE(waitFor([&] { pump(); return seenSince(mark, window.handle, kMsgMouseWheel, up); }));
+    mark = gReceived.size();
+    runTool("xdotool keydown shift sleep 0.1 click 5 sleep 0.1 keyup shift");
+    const WParam downWithShift = (WParam(uint16_t(int16_t(-120))) << 16) | kMouseShift;
+    EXPECT_TRUE(waitFor([&] { pump(); return seenSince(mark, window.handle, kMsgMouseWheel, downWithShift); }));
+}
+
 // --- Presents, seen on the screen.
 
 struct Screenshot {
@@ -756,6 +805,38 @@ TEST(SdlText, TextBeyondTheBitmapIsClipped)
     }
     EXPECT_FALSE(textOut(nullptr, 0, 0, "x", 1));
     EXPECT_EQ(drawText(target.dc, "x", 1, nullptr, kDrawTextLeft), 0);
+}
+
+// The editor's caption: "Tile Number " and a two-digit number side by side
+// in the 100-pixel label box with at least two pixels between them, in the
+// backend's own font; measuring gives what drawing covers.
+TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
+{
+    TextTarget target(200, 40, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    Box label{0, 0, 0, 0};
+    Box digits{0, 0, 0, 0};
+    ASSERT_GT(drawText(target.dc, "Tile Number ", -1, &label, kDrawTextCalcRect), 0);
+    ASSERT_GT(drawText(target.dc, "88", -1, &digits, kDrawTextCalcRect), 0);
+    const int32_t labelWidth = label.right - label.left;
+    const int32_t digitsWidth = digits.right - digits.left;
+    std::printf("[ figures  ] \"Tile Number \" %d px + \"88\" %d px = %d px of 100\n", labelWidth, digitsWidth,
+                labelWidth + digitsWidth);
+    EXPECT_LE(labelWidth + 2 + digitsWidth, 100);
+    EXPECT_GT(digitsWidth, 0);
+
+    target.fill(0, 0, 0, 0);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+    EXPECT_EQ(target.changed(0, 0, 0).right, -1) << "measuring draws nothing";
+    Box drawn{10, 5, 190, 35};
+    drawText(target.dc, "Tile Number 88", -1, &drawn, kDrawTextLeft);
+    Box whole{10, 5, 10, 5};
+    drawText(target.dc, "Tile Number 88", -1, &whole, kDrawTextCalcRect);
+    const Box box = target.changed(0, 0, 0);
+    ASSERT_LT(box.left, box.right);
+    EXPECT_LE(box.right, whole.right);
+    EXPECT_LE(box.bottom, whole.bottom);
 }
 
 }  // namespace

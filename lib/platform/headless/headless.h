@@ -12,7 +12,8 @@
 // fills its box's outline (a one-pixel frame) in the text colour. Opaque mode
 // first fills the whole text box with the background colour (white). The
 // text box of n bytes is n * kGlyphAdvance wide and kGlyphHeight high;
-// kDrawTextRight puts its right edge on rect.right.
+// kDrawTextRight puts its right edge on rect.right; kDrawTextCalcRect gives
+// that box without drawing.
 #pragma once
 
 #include "../common/surface.h"
@@ -64,6 +65,8 @@ std::vector<uint32_t> receivedMessages(plat::NativeWindow* window);
 void postClose(plat::NativeWindow* window);                      // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);
 void postKeyDown(plat::NativeWindow* window, int virtualKey);    // a key-down message
+// A wheel message: delta in kWheelDelta units a notch, at the cursor.
+void postMouseWheel(plat::NativeWindow* window, int delta, bool shift);
 // The client size that createWindow will give instead of the one asked for
 // (once), to test a window system that refuses the exact size.
 void overrideNextClientSize(int32_t width, int32_t height);
@@ -108,6 +111,13 @@ void queueDialogChoice(const std::string& path);
 void queueDialogCancel();
 const std::vector<DialogRecord>& dialogs();
 
+// A save dialog with kDlgOverwritePrompt whose chosen file exists asks
+// whether to replace it: the next queued answer, or yes when none is queued.
+// No returns to the dialog, which takes the next dialog answer.
+void queueReplaceAnswer(bool replace);
+// The paths the replace question was asked for, oldest first.
+const std::vector<std::string>& replaceQuestions();
+
 struct MessageBoxRecord {
     bool ownerSet = false;
     std::string text;
@@ -115,6 +125,11 @@ struct MessageBoxRecord {
     unsigned type = 0;
 };
 const std::vector<MessageBoxRecord>& messageBoxes();
+// The next message box answers with this button (kIdYes, kIdNo, kIdCancel,
+// kIdOk). With none queued a box answers as Escape would: Cancel for
+// Yes/No/Cancel, No for Yes/No, OK for OK. An answer the box has no button
+// for makes it fail (0).
+void queueMessageBoxAnswer(int button);
 
 // --- Debugger output, as written.
 std::string debugText();

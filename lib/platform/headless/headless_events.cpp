@@ -121,6 +121,14 @@ void postKeyDown(plat::NativeWindow* window, int virtualKey)
     detail::postMessage(window, plat::kMsgKeyDown, plat::WParam(virtualKey), 0);
 }
 
+void postMouseWheel(plat::NativeWindow* window, int delta, bool shift)
+{
+    const plat::WParam turn = plat::WParam(uint16_t(int16_t(delta))) << 16;
+    const plat::WParam keys = shift ? plat::kMouseShift : 0;
+    const plat::LParam where = plat::LParam(uint16_t(gCursor.x)) | plat::LParam(uint16_t(gCursor.y)) << 16;
+    detail::postMessage(window, plat::kMsgMouseWheel, turn | keys, where);
+}
+
 bool quitPosted()
 {
     return gQuitPosted;

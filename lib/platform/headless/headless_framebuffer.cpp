@@ -193,6 +193,11 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
     if (len < 0)
         len = int(std::min<size_t>(std::strlen(text), size_t(INT32_MAX)));
     const int64_t extent = int64_t(len) * headless::kGlyphAdvance;
+    if (format & kDrawTextCalcRect) {
+        rect->right = int32_t(std::min<int64_t>(rect->left + extent, INT32_MAX));
+        rect->bottom = int32_t(std::min<int64_t>(int64_t(rect->top) + headless::kGlyphHeight, INT32_MAX));
+        return headless::kGlyphHeight;
+    }
     const int64_t x = (format & kDrawTextRight) ? rect->right - extent : rect->left;
     const headless::Area clip{rect->left, rect->top, rect->right, rect->bottom};
     headless::renderText(*dc, clip, x, rect->top, text, len);

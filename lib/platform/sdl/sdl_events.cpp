@@ -7,6 +7,7 @@
 // not seen, unlike a system-wide key table.
 #include "sdl_internal.h"
 
+#include <algorithm>
 #include <deque>
 
 namespace plat {
@@ -17,7 +18,6 @@ constexpr int16_t kDownBit = int16_t(0x8000);
 
 // Virtual keys beyond the ones platform.h names.
 constexpr int kVkBack = 0x08;
-constexpr int kVkTab = 0x09;
 constexpr int kVkReturn = 0x0D;
 constexpr int kVkMenu = 0x12;
 constexpr int kVkLShift = 0xA0;
@@ -43,6 +43,12 @@ bool gRetrievedControl = false;
 bool gDown[kKeyCount];
 bool gLatched[kKeyCount];  // pressed since the previous poll of that key
 Point gCursor{0, 0};       // screen position from the latest motion or warp
+// Where the latest button press happened, until a poll of the cursor has
+// reported it: a press and a quick move within one frame would otherwise
+// show the program only the end of the move, and a stroke would begin
+// there instead of where the button went down.
+bool gPressUnreported = false;
+Point gPressAt{0, 0};
 
 struct KeyMapping {
     SDL_Keycode sym;
@@ -225,6 +231,29 @@ void handleKeyEvent(const SDL_KeyboardEvent& event)
         sdl::postMessage(window, down ? kMsgKeyDown : kMsgKeyUp, WParam(messageKeyOf(vk)), 0);
 }
 
+// One wheel message per event: vertical turns as they are, a sideways turn
+// as a turn with Shift (right as down), which is what the Shift+wheel
+// convention scrolls sideways.
+void handleWheelEvent(const SDL_MouseWheelEvent& event)
+{
+    NativeWindow* window = sdl::windowFromSdlId(event.windowID);
+    if (!window)
+        window = sdl::mainWindow();
+    if (!window)
+        return;
+    const int flip = event.direction == SDL_MOUSEWHEEL_FLIPPED ? -1 : 1;
+    const LParam where = LParam(uint16_t(gCursor.x)) | LParam(uint16_t(gCursor.y)) << 16;
+    auto post = [&](int notches, bool shift) {
+        if (notches == 0)
+            return;
+        const int delta = std::clamp(notches * flip * kWheelDelta, -32768, 32767);
+        const WParam keys = shift ? kMouseShift : 0;
+        sdl::postMessage(window, kMsgMouseWheel, WParam(uint16_t(int16_t(delta))) << 16 | keys, where);
+    };
+    post(event.y, shiftDown());
+    post(-event.x, true);
+}
+
 void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
@@ -242,6 +271,13 @@ void handleEvent(const SDL_Event& event)
     case SDL_MOUSEBUTTONUP:
         rememberCursor(event.button.windowID, event.button.x, event.button.y);
         press(buttonKeyOf(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+        if (event.type == SDL_MOUSEBUTTONDOWN && !gPressUnreported && sdl::windowFromSdlId(event.button.windowID)) {
+            gPressUnreported = true;
+            gPressAt = gCursor;
+        }
+        break;
+    case SDL_MOUSEWHEEL:
+        handleWheelEvent(event.wheel);
         break;
     default:
         // SDL_QUIT follows the close of the last window; the close message
@@ -309,8 +345,10 @@ void restoreFocusAfterModal()
         gLatched[vk] = false;
         gDown[vk] = false;
     }
+    gPressUnreported = false;
     for (auto it = gQueue.begin(); it != gQueue.end();) {
-        if (it->message.msg == kMsgKeyDown || it->message.msg == kMsgChar)
+        // Keys typed into the dialog, and wheel turns made while it was up, are not ours.
+        if (it->message.msg == kMsgKeyDown || it->message.msg == kMsgChar || it->message.msg == kMsgMouseWheel)
             it = gQueue.erase(it);
         else
             ++it;
@@ -383,6 +421,11 @@ int16_t getAsyncKeyState(int virtualKey)
 
 bool getCursorPos(Point& screenPos)
 {
+    if (gPressUnreported) {
+        gPressUnreported = false;
+        screenPos = gPressAt;
+        return true;
+    }
     if (sdl::videoReady()) {
         // Inside one of our windows SDL's mouse state is current; elsewhere
         // the last motion seen is the best there is (the global position
@@ -406,6 +449,7 @@ bool setCursorPos(int32_t x, int32_t y)
     if (!sdl::ensureVideo() || SDL_WarpMouseGlobal(x, y) != 0)
         return false;
     gCursor = Point{x, y};
+    gPressUnreported = false;
     return true;
 }
 

@@ -14,8 +14,12 @@
 namespace plat {
 namespace {
 
-// Pixel size of the font: close to the height of a desktop's dialog font.
-constexpr int kFontSize = 14;
+// The font: DejaVu Sans (fonts-dejavu-core, installed by the set-up) at 12
+// pixels, a desktop's small UI size, at which the caption "Tile Number "
+// and a two-digit number fit side by side in the 100-pixel label box. Any
+// other sans-serif stands in when DejaVu is missing.
+constexpr const char* kFontFace = "DejaVu Sans";
+constexpr int kFontSize = 12;
 
 // Clips a block at (x, y) against a width x height area; the other side's
 // origin moves with it. 64-bit, so that no far-off origin can overflow.
@@ -45,7 +49,7 @@ void closeFont()
 std::string findSansSerif()
 {
     std::string path;
-    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+    FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(kFontFace));
     if (!pattern)
         return path;
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
@@ -85,21 +89,35 @@ TTF_Font* font()
     return gFont;
 }
 
-// Text bytes are single-byte Latin-1 characters, as a program of the narrow
-// character set writes them; SDL2_ttf wants UTF-8. Zero bytes draw nothing.
+// Code points of the bytes 0x80 to 0x9F in the Windows Western code page
+// (0 where it has none); the other bytes are their own code points.
+constexpr uint16_t kCp1252High[32] = {
+    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
+    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+};
+
+// Text bytes are single-byte characters of the Windows Western code page, as
+// a program of the narrow character set writes them (0x85 is the ellipsis);
+// SDL2_ttf wants UTF-8. Zero bytes and bytes the code page leaves undefined
+// draw nothing.
 std::string toUtf8(const char* text, int len)
 {
     std::string out;
     out.reserve(size_t(len));
     for (int i = 0; i < len; ++i) {
         const unsigned char byte = static_cast<unsigned char>(text[i]);
-        if (byte == 0)
+        const uint32_t code = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
+        if (code == 0)
             continue;
-        if (byte < 0x80) {
-            out.push_back(char(byte));
+        if (code < 0x80) {
+            out.push_back(char(code));
+        } else if (code < 0x800) {
+            out.push_back(char(0xC0 | (code >> 6)));
+            out.push_back(char(0x80 | (code & 0x3F)));
         } else {
-            out.push_back(char(0xC0 | (byte >> 6)));
-            out.push_back(char(0x80 | (byte & 0x3F)));
+            out.push_back(char(0xE0 | (code >> 12)));
+            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
+            out.push_back(char(0x80 | (code & 0x3F)));
         }
     }
     return out;
@@ -281,11 +299,16 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
     if (!face)
         return 0;
     int64_t x = rect->left;
-    if (format & kDrawTextRight) {
+    if (format & (kDrawTextRight | kDrawTextCalcRect)) {
         const std::string utf8 = toUtf8(text, len);
         int textWidth = 0;
         if (!utf8.empty() && TTF_SizeUTF8(face, utf8.c_str(), &textWidth, nullptr) != 0)
             return 0;
+        if (format & kDrawTextCalcRect) {
+            rect->right = int32_t(std::min<int64_t>(int64_t(rect->left) + textWidth, INT32_MAX));
+            rect->bottom = int32_t(std::min<int64_t>(int64_t(rect->top) + TTF_FontHeight(face), INT32_MAX));
+            return TTF_FontHeight(face);
+        }
         x = int64_t(rect->right) - textWidth;
     }
     if (!drawLine(dc, x, rect->top, text, len, *rect))

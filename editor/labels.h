@@ -1,0 +1,33 @@
+// The text of the label area: the caption with the selected tile's number,
+// and the status line with the map's file name.
+#pragma once
+
+#include "platform/platform.h"
+
+#include <cstdint>
+#include <string>
+
+// Pixels at least between "Tile Number " and a number beside it.
+constexpr int32_t kCaptionGap = 2;
+// The status line's top, below the caption's two lines.
+constexpr int32_t kStatusLineOffset = 40;
+
+// Width of the text in the context's font; 0 when it cannot be measured.
+int32_t textWidth(plat::DeviceContext* dc, const std::string& text);
+
+// Whether the number goes on the label's line: both fit in the box's width
+// with kCaptionGap between them.
+bool numberFitsBeside(int32_t labelWidth, int32_t numberWidth, int32_t boxWidth);
+
+// "Tile Number " at the box's top left, the number right-aligned on the same
+// line when it fits beside the label, else on the line below.
+void drawCaption(plat::DeviceContext* dc, const plat::Box& box, int32_t tile);
+
+// The file name, " *" after it while modified, shortened with an ellipsis
+// (byte 0x85 of the Windows Western code page) to fit width pixels; the
+// mark is never cut.
+std::string statusText(plat::DeviceContext* dc, const std::string& fileName, bool modified, int32_t width);
+
+// The caption at the box's top and the status line kStatusLineOffset below.
+void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
+                   bool modified);

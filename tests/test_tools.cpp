@@ -1,0 +1,586 @@
+// The editor's painting tools through the headless window: strokes,
+// rectangles, fill, the picker, the wheel, the palette and the label area,
+// and where their tests sit among the nine classic ones.
+#include "labels.h"
+#include "mapeditor.h"
+
+#include "jovinput.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+using edtest::Rgba;
+
+namespace {
+
+constexpr int kLeftButton = 0x01;
+constexpr int kRightButton = 0x02;
+constexpr int kMiddleButton = 0x04;
+constexpr int kTab = 0x09;
+constexpr int kShift = 0x10;
+constexpr int kCtrl = 0x11;
+constexpr int kEscape = 0x1B;
+constexpr int kSpace = 0x20;
+constexpr int kDown = 0x28;
+constexpr int kRight = 0x27;
+constexpr int kKeyF = 0x46;
+constexpr double kAfterAnyDelay = 0.51;
+
+// Client position of the middle of a cell at scroll (0, 0).
+int32_t cellX(int32_t column)
+{
+    return 50 + column * 32 + 16;
+}
+int32_t cellY(int32_t row)
+{
+    return 50 + row * 32 + 16;
+}
+
+void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
+{
+    for (int key : keys)
+        headless::setKeyDown(key, true);
+    ASSERT_TRUE(edtest::nextFrame(seconds));
+    editor.update();
+    for (int key : keys)
+        headless::setKeyDown(key, false);
+}
+
+// A frame with the keys held and the cursor at client (x, y).
+void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
+{
+    headless::setCursorClientPos(x, y);
+    frameWith(editor, keys, seconds);
+}
+
+// Wheel messages handed to the window as the main loop would.
+void turnWheel(int delta, bool shift)
+{
+    headless::postMouseWheel(gWindow->getHwnd(), delta, shift);
+    plat::Message msg;
+    while (plat::peekMessage(msg))
+        plat::dispatchMessage(msg);
+}
+
+int32_t cell(const MapEditor& editor, int32_t column, int32_t row)
+{
+    return editor.getCells()[cellIndex(column, row)];
+}
+
+// The cells that do not hold 0, as (column, row).
+std::set<std::pair<int32_t, int32_t>> paintedCells(const MapEditor& editor)
+{
+    std::set<std::pair<int32_t, int32_t>> out;
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+        for (int32_t row = 0; row < MAPROWS; ++row)
+            if (cell(editor, column, row) != 0)
+                out.insert({column, row});
+    return out;
+}
+
+class Tools : public edtest::EditorTest {
+protected:
+    // A map from a function of (column, row), loaded as a file.
+    void loadCells(const std::function<int32_t(int32_t, int32_t)>& cells)
+    {
+        edtest::writeBytes("maps/start.bkm", edtest::mapFileBytes(cells));
+        editor().loadMap("maps/start.bkm");
+    }
+};
+
+}  // namespace
+
+// --- Strokes.
+
+struct Stroke {
+    const char* name;
+    Cell from, to;
+};
+
+class ToolsStroke : public Tools, public ::testing::WithParamInterface<Stroke> {};
+
+// Two frames of a held button, far apart: every cell of the line between
+// them is painted, nothing else.
+TEST_P(ToolsStroke, FastDragPaintsEveryCellOfTheLine)
+{
+    const Stroke& s = GetParam();
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(s.from.column), cellY(s.from.row), {kLeftButton});
+    frameAt(editor(), cellX(s.to.column), cellY(s.to.row), {kLeftButton});
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (const Cell& c : cellLine(s.from, s.to))
+        expected.insert({c.column, c.row});
+    EXPECT_EQ(paintedCells(editor()), expected);
+    for (const auto& [column, row] : expected)
+        EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), column * 32 + 5, row * 32 + 5), edtest::tileColor(4, 0))
+            << column << ", " << row;
+}
+
+INSTANTIATE_TEST_SUITE_P(Slopes, ToolsStroke,
+                         ::testing::Values(Stroke{"Across18", {0, 0}, {17, 0}}, Stroke{"Down", {3, 1}, {3, 19}},
+                                           Stroke{"Shallow", {1, 2}, {15, 6}}, Stroke{"Steep", {2, 1}, {5, 19}},
+                                           Stroke{"Diagonal", {0, 0}, {12, 12}},
+                                           Stroke{"ReverseShallow", {16, 9}, {0, 4}},
+                                           Stroke{"ReverseSteep", {9, 18}, {6, 0}},
+                                           Stroke{"UpRight", {1, 17}, {13, 3}}),
+                         [](const ::testing::TestParamInfo<Stroke>& info) { return std::string(info.param.name); });
+
+TEST_F(Tools, StrokeThroughTheGridEdgePaintsOnlyCellsOfTheGrid)
+{
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), 50 + 60 * 32 + 5, cellY(2), {kLeftButton});  // cell (60, 2)
+    frameAt(editor(), 50 + 70 * 32 + 5, cellY(8), {kLeftButton});  // cell (70, 8): beyond
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (const Cell& c : cellLine(Cell{60, 2}, Cell{70, 8}))
+        if (inGrid(c))
+            expected.insert({c.column, c.row});
+    EXPECT_EQ(paintedCells(editor()), expected);
+    EXPECT_EQ(expected.size(), 4u);
+}
+
+TEST_F(Tools, StrokeLeavingTheViewLeftStartsAfreshWhenItComesBack)
+{
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(5), cellY(5), {kLeftButton});
+    frameAt(editor(), 20, cellY(5), {kLeftButton});  // left of the view: paints nothing
+    frameAt(editor(), cellX(1), cellY(9), {kLeftButton});
+    EXPECT_EQ(paintedCells(editor()), (std::set<std::pair<int32_t, int32_t>>{{5, 5}, {1, 9}}));
+}
+
+TEST_F(Tools, RightButtonStrokesTheGroundTile)
+{
+    loadCells([](int32_t, int32_t row) { return row == 3 ? 6 : 0; });
+    headless::setKeyDown(kRightButton, true);
+    frameAt(editor(), cellX(2), cellY(3), {kRightButton});
+    frameAt(editor(), cellX(9), cellY(3), {kRightButton});
+    for (int32_t column = 0; column < 12; ++column)
+        EXPECT_EQ(cell(editor(), column, 3), column >= 2 && column <= 9 ? 0 : 6) << column;
+}
+
+class ToolsClearTile : public Tools {
+protected:
+    static constexpr Rgba kGround{0, 200, 0, 255};
+    static constexpr Rgba kBlue{0, 0, 230, 120};
+    // Tile 0 ground, tile 4 half-transparent blue.
+    void writeData() override
+    {
+        edtest::writePng("tiles/worldtile.png", 8 * 32, 32, [](int32_t x, int32_t) {
+            return x / 32 == 0 ? kGround : x / 32 == 4 ? kBlue : Rgba{0, 0, 0, 0};
+        });
+    }
+};
+
+// A partly transparent tile shows how often a cell was painted: each cell
+// of a stroke is blended once, also where two frames' lines meet and while
+// the cursor rests.
+TEST_F(ToolsClearTile, EachCellOfAStrokeIsPaintedOnce)
+{
+    const Rgba once = edtest::blendOver(edtest::asCut(kBlue), kGround);
+    headless::setKeyDown(kLeftButton, true);
+    for (int32_t column : {0, 4, 4, 4, 9})
+        frameAt(editor(), cellX(column), cellY(0), {kLeftButton});
+    for (int32_t column = 0; column <= 9; ++column)
+        EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), column * 32 + 3, 3), once) << column;
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 10 * 32 + 3, 3), kGround);
+}
+
+// --- Rectangles.
+
+struct Drag {
+    const char* name;
+    Cell press, release;
+    int button;
+    int32_t left, top, right, bottom;  // the painted cells, inclusive
+};
+
+class ToolsRectangle : public Tools, public ::testing::WithParamInterface<Drag> {};
+
+TEST_P(ToolsRectangle, ShiftDragPaintsTheRectangleOnRelease)
+{
+    const Drag& d = GetParam();
+    const int32_t number = d.button == kLeftButton ? 4 : 0;
+    loadCells([](int32_t, int32_t) { return 9; });
+    auto at = [](Cell c) { return plat::Point{50 + c.column * 32 + 3, 50 + c.row * 32 + 3}; };
+    const plat::Point press = at(d.press);
+    const plat::Point release = at(d.release);
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(d.button, true);
+    frameAt(editor(), press.x, press.y, {});
+    frameAt(editor(), (press.x + release.x) / 2, (press.y + release.y) / 2, {});
+    headless::setKeyDown(kShift, false);  // Shift may go before the button
+    frameAt(editor(), release.x, release.y, {});
+    EXPECT_EQ(paintedCells(editor()).size(), size_t(kCellCount)) << "nothing painted while dragging";
+    headless::setKeyDown(d.button, false);
+    frameAt(editor(), release.x, release.y, {});
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+        for (int32_t row = 0; row < MAPROWS; ++row) {
+            const bool inside = column >= d.left && column <= d.right && row >= d.top && row <= d.bottom;
+            ASSERT_EQ(cell(editor(), column, row), inside ? number : 9) << column << ", " << row;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Directions, ToolsRectangle,
+    ::testing::Values(Drag{"DownRight", {2, 3}, {5, 7}, kLeftButton, 2, 3, 5, 7},
+                      Drag{"DownLeft", {5, 3}, {2, 7}, kLeftButton, 2, 3, 5, 7},
+                      Drag{"UpRight", {2, 7}, {5, 3}, kLeftButton, 2, 3, 5, 7},
+                      Drag{"UpLeft", {5, 7}, {2, 3}, kLeftButton, 2, 3, 5, 7},
+                      Drag{"OneCell", {4, 4}, {4, 4}, kLeftButton, 4, 4, 4, 4},
+                      Drag{"OverTheRightEdge", {60, 1}, {70, 2}, kLeftButton, 60, 1, 63, 2},
+                      Drag{"RightButtonGround", {1, 1}, {3, 2}, kRightButton, 1, 1, 3, 2}),
+    [](const ::testing::TestParamInfo<Drag>& info) { return std::string(info.param.name); });
+
+TEST_F(Tools, RectangleOutlineIsDrawnWhileDragging)
+{
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(1), cellY(1), {});
+    frameAt(editor(), cellX(3), cellY(2), {});
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    const uint32_t yellow = 0xFFDC00;
+    // Cells (1, 1) to (3, 2): client (82, 82) to (178, 146), exclusive.
+    EXPECT_EQ(edtest::frameRgb(frame, 82, 100), yellow) << "left edge";
+    EXPECT_EQ(edtest::frameRgb(frame, 177, 100), yellow) << "right edge";
+    EXPECT_EQ(edtest::frameRgb(frame, 120, 82), yellow) << "top edge";
+    EXPECT_EQ(edtest::frameRgb(frame, 120, 145), yellow) << "bottom edge";
+    EXPECT_EQ(edtest::frameRgb(frame, 120, 100), edtest::rgbOf(edtest::tileColor(0, 0))) << "inside";
+    EXPECT_EQ(edtest::frameRgb(frame, 81, 100), edtest::rgbOf(edtest::tileColor(0, 0))) << "outside";
+    headless::releaseAllKeys();
+    frameAt(editor(), cellX(3), cellY(2), {});
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 82, 100), edtest::rgbOf(edtest::tileColor(4, 0)))
+        << "released: painted, no outline";
+}
+
+// --- Fill.
+
+TEST_F(Tools, FillPaintsTheConnectedRegionUnderTheCursor)
+{
+    // A ring of 7 around (2..4, 2..4) with 3 in its middle.
+    loadCells([](int32_t c, int32_t r) {
+        if (c == 3 && r == 3)
+            return 3;
+        return (c >= 1 && c <= 5 && r >= 1 && r <= 5 && (c == 1 || c == 5 || r == 1 || r == 5)) ? 7 : 0;
+    });
+    frameAt(editor(), cellX(2), cellY(2), {kKeyF}, kAfterAnyDelay);
+    EXPECT_TRUE(editor().isDirty());
+    for (int32_t c = 0; c < 8; ++c)
+        for (int32_t r = 0; r < 8; ++r) {
+            const bool inside = c >= 2 && c <= 4 && r >= 2 && r <= 4 && !(c == 3 && r == 3);
+            const bool ring = c >= 1 && c <= 5 && r >= 1 && r <= 5 && !inside && !(c == 3 && r == 3);
+            const int32_t expected = inside ? 4 : ring ? 7 : (c == 3 && r == 3) ? 3 : 0;
+            EXPECT_EQ(cell(editor(), c, r), expected) << c << ", " << r;
+        }
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 2 * 32 + 5, 2 * 32 + 5), edtest::tileColor(4, 0));
+    EXPECT_EQ(cell(editor(), 40, 40), 0) << "outside the ring untouched";
+}
+
+TEST_F(Tools, FillDoesNothingOverTheSameTileOrAwayFromTheView)
+{
+    loadCells([](int32_t c, int32_t) { return c < 3 ? 4 : 0; });
+    const MapCells before = editor().getCells();
+    editor().draw();
+    frameAt(editor(), cellX(1), cellY(1), {kKeyF}, kAfterAnyDelay);
+    EXPECT_FALSE(editor().isDirty()) << "already the selected tile";
+    frameAt(editor(), 700, 100, {kKeyF}, kAfterAnyDelay);  // cell (20, 1), but beside the view
+    frameAt(editor(), 30, 100, {kKeyF}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells(), before);
+}
+
+// --- Picker.
+
+TEST_F(Tools, MiddleButtonPicksTheTileUnderTheCursorWhenItNamesOne)
+{
+    loadCells([](int32_t c, int32_t) { return c == 0 ? 11 : c == 1 ? 16 : c == 2 ? -5 : 0; });
+    struct Case {
+        int32_t x, y, expected;
+    } cases[] = {
+        {cellX(0), cellY(0), 11}, {cellX(1), cellY(0), 11},  // 16 names no tile of 16
+        {cellX(2), cellY(0), 11}, {700, 60, 11},             // beside the view
+        {cellX(3), cellY(4), 0},
+    };
+    for (const Case& c : cases) {
+        frameAt(editor(), c.x, c.y, {kMiddleButton});
+        EXPECT_EQ(editor().getCurrentTile(), c.expected) << c.x << ", " << c.y;
+    }
+}
+
+// --- Wheel.
+
+TEST_F(Tools, WheelScrollsFortyEightPixelsANotchWithinTheArrowsLimits)
+{
+    struct Turn {
+        int delta;
+        bool shift;
+        int32_t scrollX, scrollY;
+    } turns[] = {
+        {-120, false, 0, 48},   {-240, false, 0, 144},  {120, false, 0, 96},  {60, false, 0, 96},
+        {60, false, 0, 48},     {-120, true, 48, 48},   {120, true, 0, 48},   {120, true, 0, 48},
+        {-120 * 40, false, 0, 1923}, {-120 * 40, true, 1453, 1923}, {120 * 100, false, 1453, 0},
+    };
+    for (const Turn& t : turns) {
+        turnWheel(t.delta, t.shift);
+        frameWith(editor(), {});
+        EXPECT_EQ(editor().getScrollX(), t.scrollX) << t.delta << (t.shift ? " with Shift" : "");
+        EXPECT_EQ(editor().getScrollY(), t.scrollY) << t.delta << (t.shift ? " with Shift" : "");
+    }
+}
+
+// --- Order: the nine classic tests come first, the tools after them.
+
+TEST_F(Tools, ClassicCommandsComeFirst)
+{
+    loadCells([](int32_t c, int32_t) { return c == 0 ? 9 : 0; });
+    frameAt(editor(), cellX(0), cellY(0), {kSpace, kKeyF, kMiddleButton, kTab}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCurrentTile(), 5) << "Space";
+    EXPECT_EQ(cell(editor(), 0, 0), 9) << "no fill";
+    EXPECT_FALSE(editor().isPaletteOpen());
+
+    turnWheel(-120, false);
+    frameAt(editor(), cellX(1), cellY(0), {kLeftButton, kKeyF, kMiddleButton});
+    EXPECT_EQ(cell(editor(), 1, 0), 5) << "the button paints";
+    EXPECT_EQ(editor().getCurrentTile(), 5) << "no pick";
+    EXPECT_EQ(editor().getScrollY(), 0) << "the wheel notch went with that frame";
+
+    // A dialog in the way: what was down with Ctrl+E does nothing.
+    turnWheel(-120, false);
+    frameAt(editor(), cellX(0), cellY(1), {kCtrl, 'E', kKeyF, kMiddleButton, kTab}, kAfterAnyDelay);
+    EXPECT_EQ(headless::dialogs().size(), 1u);
+    EXPECT_EQ(cell(editor(), 0, 1), 9) << "the dialog, not the fill";
+    EXPECT_EQ(editor().getCurrentTile(), 5) << "not the picker (the cell holds 9)";
+    EXPECT_EQ(editor().getScrollY(), 0) << "not the wheel";
+    EXPECT_FALSE(editor().isPaletteOpen()) << "not Tab";
+
+    frameAt(editor(), cellX(3), cellY(0), {kDown, kTab}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getScrollY(), 16);
+    EXPECT_FALSE(editor().isPaletteOpen()) << "Down, not Tab";
+
+    frameAt(editor(), cellX(3), cellY(0), {kTab, kKeyF}, kAfterAnyDelay);
+    EXPECT_TRUE(editor().isPaletteOpen());
+    EXPECT_EQ(cell(editor(), 3, 0), 0) << "Tab, not F";
+}
+
+// --- The palette.
+
+TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    // Tile (j, i) of the picture at view (2 + 34 j, 2 + 34 i), blended over
+    // the dark backdrop.
+    constexpr Rgba kBackdrop{28, 28, 34, 0};
+    for (int32_t j = 0; j < 8; ++j)
+        for (int32_t i = 0; i < 2; ++i)
+            EXPECT_EQ(edtest::frameRgb(frame, 50 + 2 + 34 * j + 10, 50 + 2 + 34 * i + 10),
+                      edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(j, i)), kBackdrop)))
+                << j << ", " << i;
+    const uint32_t yellow = 0xFFDC00;
+    EXPECT_EQ(edtest::frameRgb(frame, 50 + 34 * 4, 60), yellow) << "tile 4 framed";
+    EXPECT_NE(edtest::frameRgb(frame, 50 + 34 * 3, 60), yellow) << "tile 3 not";
+    EXPECT_NE(edtest::frameRgb(frame, 50 + 34 * 3, 60), edtest::rgbOf(edtest::tileColor(3, 0))) << "a border";
+
+    // A click on tile 11 (column 3, row 1) selects it and shuts the palette;
+    // the button held on paints nothing.
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), 50 + 2 + 34 * 3 + 5, 50 + 2 + 34 + 5, {});
+    EXPECT_EQ(editor().getCurrentTile(), 11);
+    EXPECT_FALSE(editor().isPaletteOpen());
+    frameAt(editor(), cellX(6), cellY(6), {});
+    EXPECT_TRUE(paintedCells(editor()).empty()) << "the click's button paints only after it is let go";
+    headless::setKeyDown(kLeftButton, false);
+    frameWith(editor(), {});
+    frameAt(editor(), cellX(6), cellY(6), {kLeftButton});
+    EXPECT_EQ(cell(editor(), 6, 6), 11);
+}
+
+TEST_F(Tools, WhileThePaletteIsOpenNothingPaintsFillsPicksOrScrollsTheMap)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    const int32_t beside = 50 + 300;  // in the view, right of the 274-pixel palette
+    frameAt(editor(), beside, cellY(2), {kLeftButton});
+    frameAt(editor(), beside, cellY(2), {kRightButton});
+    frameAt(editor(), beside, cellY(2), {kShift, kLeftButton});
+    frameAt(editor(), beside, cellY(2), {});
+    frameAt(editor(), beside, cellY(2), {kKeyF}, kAfterAnyDelay);
+    frameAt(editor(), 50 + 2 + 5, 50 + 2 + 5, {kMiddleButton});
+    turnWheel(-120, false);
+    frameWith(editor(), {});
+    frameWith(editor(), {kDown}, 0.06);
+    EXPECT_TRUE(paintedCells(editor()).empty());
+    EXPECT_EQ(editor().getCurrentTile(), 4);
+    EXPECT_EQ(editor().getScrollX(), 0);
+    EXPECT_EQ(editor().getScrollY(), 0);
+    EXPECT_TRUE(editor().isPaletteOpen()) << "a click beside the tiles leaves it open";
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    EXPECT_FALSE(editor().isPaletteOpen()) << "Tab shuts it";
+    EXPECT_EQ(editor().getCurrentTile(), 4);
+}
+
+TEST_F(Tools, EscapeShutsOnlyThePaletteWhileItIsOpen)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    // The key-down message reaches the window before the frame sees the key.
+    headless::setKeyDown(kEscape, true);
+    headless::postKeyDown(gWindow->getHwnd(), kEscape);
+    ASSERT_TRUE(runLoopStep(editor()));
+    ASSERT_TRUE(edtest::nextFrame());
+    editor().update();
+    EXPECT_FALSE(editor().isPaletteOpen());
+    EXPECT_FALSE(headless::quitPosted()) << "the window stays";
+    EXPECT_FALSE(gWindow->closesOnEscape()) << "not while the key is still down";
+    headless::setKeyDown(kEscape, false);
+    frameWith(editor(), {});
+    EXPECT_TRUE(gWindow->closesOnEscape());
+    headless::postKeyDown(gWindow->getHwnd(), kEscape);
+    ASSERT_TRUE(runLoopStep(editor()));
+    EXPECT_TRUE(headless::quitPosted()) << "with the palette shut Escape closes the window";
+}
+
+class ToolsLargeTileset : public Tools {
+protected:
+    // 32 x 40 tiles: a palette of 1090 x 1362 pixels, larger than the view.
+    void writeData() override
+    {
+        edtest::writeSolidTileset("tiles/worldtile.png", 32, 40);
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+};
+
+TEST_F(ToolsLargeTileset, ArrowsAndWheelScrollAPaletteLargerThanTheView)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    frameWith(editor(), {kRight}, 0.06);
+    frameWith(editor(), {kDown}, 0.06);
+    EXPECT_EQ(editor().getPaletteScrollX(), 16);
+    EXPECT_EQ(editor().getPaletteScrollY(), 16);
+    turnWheel(-120, false);
+    frameWith(editor(), {});
+    EXPECT_EQ(editor().getPaletteScrollY(), 64);
+    turnWheel(-120 * 100, false);
+    frameWith(editor(), {});
+    turnWheel(-120 * 100, true);
+    frameWith(editor(), {});
+    EXPECT_EQ(editor().getPaletteScrollX(), 1090 - 594);
+    EXPECT_EQ(editor().getPaletteScrollY(), 1362 - 668);
+    EXPECT_EQ(editor().getScrollX(), 0) << "the map stays";
+    EXPECT_EQ(editor().getScrollY(), 0);
+
+    // The last tile, 1279, at the bottom right of the scrolled palette.
+    const int32_t x = 50 + 2 + 34 * 31 - (1090 - 594) + 5;
+    const int32_t y = 50 + 2 + 34 * 39 - (1362 - 668) + 5;
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), x, y),
+              edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(31, 39)), Rgba{28, 28, 34, 0})));
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 50 + 594 + 3, y), edtest::rgbOf(kBackground))
+        << "nothing drawn beside the view";
+    frameAt(editor(), x, y, {kLeftButton});
+    EXPECT_EQ(editor().getCurrentTile(), 32 * 40 - 1);
+}
+
+// --- The label area.
+
+TEST(Labels, NumberGoesBesideTheLabelOnlyWithTheGapToSpare)
+{
+    struct Case {
+        int32_t label, number, box;
+        bool beside;
+    } cases[] = {{78, 16, 100, true}, {82, 16, 100, true}, {83, 16, 100, false}, {96, 8, 100, false},
+                 {0, 0, 1, false},    {0, 0, 2, true}};
+    for (const Case& c : cases)
+        EXPECT_EQ(numberFitsBeside(c.label, c.number, c.box), c.beside) << c.label << " + " << c.number;
+}
+
+TEST(Labels, StatusTextShortensTheNameAndKeepsTheMark)
+{
+    ASSERT_TRUE(edtest::openWindow());
+    plat::DeviceContext* dc = gWindow->getBackBufferDC();
+    // The text model: 8 pixels a byte, so 100 pixels hold 12 bytes.
+    struct Case {
+        const char* name;
+        bool modified;
+        const char* shown;
+    } cases[] = {
+        {"untitled", false, "untitled"},
+        {"untitled", true, "untitled *"},
+        {"level-12.bkm", false, "level-12.bkm"},
+        {"level-12.bkm", true, "level-12.\x85 *"},
+        {"a-much-longer-name.bkm", false, "a-much-long\x85"},
+        {"", true, " *"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(statusText(dc, c.name, c.modified, 100), c.shown) << c.name;
+    EXPECT_EQ(statusText(dc, "abc", true, 10), "\x85 *") << "no room at all: the ellipsis and the mark";
+}
+
+TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
+{
+    auto statusGlyphs = [] {
+        // Glyph outlines on the status line's top row, one per byte.
+        std::string marks;
+        for (int32_t x = 700; x < 800; x += headless::kGlyphAdvance)
+            marks += edtest::frameRgb(headless::lastFrame(), x, 210) == 0 ? '#' : '.';
+        return marks;
+    };
+    editor().draw();
+    EXPECT_EQ(editor().getFileName(), "untitled");
+    EXPECT_EQ(statusGlyphs(), "########.....");
+    headless::queueDialogChoice(mDir + "/maps/level.bkm");
+    frameWith(editor(), {kCtrl, 'S'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getFileName(), "level.bkm");
+    editor().draw();
+    EXPECT_EQ(statusGlyphs(), "#########....");
+    edtest::writeBytes("maps/b.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 0; }));
+    editor().loadMap("maps/b.bkm");
+    EXPECT_EQ(editor().getFileName(), "b.bkm");
+    edtest::writeBytes("maps/bad.bkm", std::vector<uint8_t>(5, 1));
+    editor().loadMap("maps/bad.bkm");
+    EXPECT_EQ(editor().getFileName(), "b.bkm") << "a refused file names nothing";
+}
+
+TEST_F(Tools, StatusLineMarksAModifiedMap)
+{
+    frameAt(editor(), cellX(2), cellY(2), {kLeftButton});
+    frameWith(editor(), {});
+    ASSERT_TRUE(editor().isModified());
+    editor().draw();
+    std::string marks;
+    for (int32_t x = 700; x < 800; x += headless::kGlyphAdvance)
+        marks += edtest::frameRgb(headless::lastFrame(), x, 210) == 0 ? '#' : '.';
+    EXPECT_EQ(marks, "########.#...") << "untitled *";
+}
+
+// Fill and rectangle are one undo step each, whatever their size; undo
+// brings back the cells and their pictures.
+TEST_F(Tools, FillAndRectangleAreOneUndoStepEach)
+{
+    loadCells([](int32_t c, int32_t r) { return c == 5 || r == 5 ? 7 : 0; });
+    const MapCells loaded = editor().getCells();
+    const size_t steps = editor().getHistory().undoCount();
+    frameAt(editor(), cellX(1), cellY(1), {kKeyF}, kAfterAnyDelay);
+    ASSERT_EQ(cell(editor(), 0, 0), 4);
+    EXPECT_EQ(editor().getHistory().undoCount(), steps + 1);
+    const MapCells filled = editor().getCells();
+
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(3), cellY(8), {});
+    frameAt(editor(), cellX(9), cellY(12), {});
+    headless::releaseAllKeys();
+    frameAt(editor(), cellX(9), cellY(12), {});
+    ASSERT_EQ(cell(editor(), 9, 12), 4);
+    EXPECT_EQ(editor().getHistory().undoCount(), steps + 2);
+
+    frameWith(editor(), {kCtrl, 'Z'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells(), filled) << "the rectangle taken back at once";
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 9 * 32 + 5, 12 * 32 + 5), edtest::tileColor(0, 0));
+    frameWith(editor(), {kCtrl, 'Z'}, kAfterAnyDelay);
+    EXPECT_EQ(editor().getCells(), loaded) << "the fill taken back at once";
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5), edtest::tileColor(0, 0));
+    EXPECT_FALSE(editor().isModified());
+}
