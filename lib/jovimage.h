@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 constexpr int32_t TILEWIDTH = 32;
@@ -76,10 +77,18 @@ public:
     void blitBlendColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t alpha, uint8_t keyRed,
                            uint8_t keyGreen, uint8_t keyBlue);
 
-    // Loaders: true when the image now holds the picture.
+    // Loaders: true when the image now holds the picture. Each load reads
+    // the whole file and hands its bytes to the decoder below it, which does
+    // the same from memory (size bytes at data). Damaged or hostile data
+    // only fails the load. A BMP that ends early keeps zeros in its missing
+    // lines; a TGA that does fails. A PNG must be 8-bit RGBA; any other kind
+    // is refused with a message box.
     bool loadBMP(const char* path);
+    bool decodeBMP(const uint8_t* data, size_t size);
     bool loadTGA(const char* path);
+    bool decodeTGA(const uint8_t* data, size_t size);
     bool loadPNG(const char* path);
+    bool decodePNG(const uint8_t* data, size_t size);
     bool loadResource(uint16_t id);
 
     // Scaling: fill this image (already created) from src. Pixels are meant
