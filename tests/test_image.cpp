@@ -1,4 +1,5 @@
 // The image buffer: creation, release, line addressing and the solid fills.
+#include "imagebytes.h"
 #include "jovimage.h"
 #include "platform/bitmapsize.h"
 #include "platform/headless/headless.h"
@@ -10,12 +11,7 @@
 
 namespace {
 
-// Bytes 0 to 2 (blue, green, red) and, for 4 channels, the alpha of one
-// pixel at a picture row counted from the top.
-const uint8_t* pixelAt(const Image& image, int32_t column, int32_t row)
-{
-    return image.getLinePtr(image.getHeight() - 1 - row) + column * image.getChannels();
-}
+using imagebytes::pixelAt;
 
 bool hasColor(const Image& image, int32_t column, int32_t row, uint8_t red, uint8_t green, uint8_t blue)
 {
