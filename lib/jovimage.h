@@ -101,10 +101,10 @@ public:
 
 private:
     // The clipping and line walk shared by the five blits. rectOp(dst,
-    // dstStep, src, srcStep, count, lines) treats count pixels of lines
-    // pairs of lines, from the rectangle's top row, each next line step
-    // bytes on (down the picture, so minus the pitch); perPixel members
-    // require a 4-channel destination.
+    // dstStep, src, srcStep, count, lines) treats a rectangle `count` pixels
+    // wide and `lines` high, from its top row, each next line `step` bytes
+    // on (down the picture, so minus the pitch); perPixel members require a
+    // 4-channel destination.
     template <typename RectOp>
     void blitRect(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, RectOp rectOp);
 

@@ -343,6 +343,32 @@ TEST_F(KernelPaths, OtherSizesMatchTheRule)
     }
 }
 
+// Weights below 2^-22 are not exact in the AVX2 path's integers, so the
+// pixels they touch take the rule. 1 x 2 to 243 x 6 gives a line weight of
+// 2^-26, 2 x 1 to 6 x 243 the same as a column weight (1:3 enlargements
+// have such weights); with the pattern of the preview test, some sources
+// come out one lower without the rule.
+TEST_F(KernelPaths, TinyWeightsOfALineOrAColumnTakeTheRule)
+{
+    const int32_t sizes[][4] = {{1, 2, 243, 6}, {2, 1, 6, 243}, {4, 1, 12, 243}, {32, 32, 96, 96}};
+    for (Path path : vectorPaths()) {
+        for (const auto& s : sizes) {
+            for (int32_t m = 0; m < 256; ++m) {
+                std::vector<uint8_t> src(size_t(s[0]) * size_t(s[1]) * 4);
+                for (int32_t y = 0; y < s[1]; ++y)
+                    for (int32_t x = 0; x < s[0]; ++x)
+                        for (int32_t k = 0; k < 4; ++k)
+                            src[(size_t(y) * size_t(s[0]) + size_t(x)) * 4 + size_t(k)] =
+                                uint8_t(m + 17 * x + 59 * y + 101 * k);
+                const std::vector<uint8_t> expected = scaled(src, s[0], s[1], s[2], s[3], true);
+                ASSERT_TRUE(kernels::setPath(path));
+                ASSERT_EQ(scaled(src, s[0], s[1], s[2], s[3], false), expected)
+                    << name(path) << ", " << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3] << ", m " << m;
+            }
+        }
+    }
+}
+
 // Through Image::scaleBilinear: bottom-up lines, the tileset's sizes.
 TEST_F(KernelPaths, ScaleBilinearGivesTheScalarImageOnEveryPath)
 {
