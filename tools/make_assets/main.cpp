@@ -1,0 +1,34 @@
+// make_assets: draws the data the editor ships with.
+//
+//   make_assets <assets-dir>
+//
+// writes tiles/worldtile.png (the tileset), images/UIBackground.bmp (the
+// screen background) and maps/example.bkm (a small level). Everything is
+// drawn here from fixed seeds, so every run writes the same bytes.
+
+#include "jobs.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make_assets <assets-dir>\n");
+        return 2;
+    }
+    std::string dir = argv[1];
+    std::error_code ec;
+    for (const char* sub : {"/tiles", "/images", "/maps"})
+        std::filesystem::create_directories(dir + sub, ec);
+    bool ok = assets::writeTileset(dir + "/tiles/worldtile.png")
+              && assets::writeBackground(dir + "/images/UIBackground.bmp")
+              && assets::writeExampleMap(dir + "/maps/example.bkm");
+    if (!ok) {
+        std::fprintf(stderr, "make_assets: could not write into %s\n", dir.c_str());
+        return 1;
+    }
+    return 0;
+}
