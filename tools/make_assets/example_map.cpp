@@ -1,6 +1,7 @@
 // The example map: lakes with their shores, paths and bridges, a walled
 // garden, fields, a square with a house, woods and meadows.
 #include "jobs.h"
+#include "mapfile.h"
 #include "paint.h"
 
 #include <algorithm>
@@ -12,9 +13,6 @@
 namespace assets {
 
 namespace {
-
-constexpr int MAPCOLUMNS = 64;
-constexpr int MAPROWS = 81;
 
 struct Map {
     int cell[MAPCOLUMNS][MAPROWS] = {};
@@ -285,18 +283,11 @@ Map makeMap()
 bool writeExampleMap(const std::string& path)
 {
     const Map m = makeMap();
-    std::vector<uint8_t> file;
-    auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file.push_back(uint8_t(v >> (8 * i)));
-    };
-    u32(1);
-    for (uint8_t b : {8, 9, 8, 9})
-        file.push_back(b);
-    u32(MAPCOLUMNS * MAPROWS * 4);
+    MapCells cells;
     for (int c = 0; c < MAPCOLUMNS; ++c)
         for (int r = 0; r < MAPROWS; ++r)
-            u32(uint32_t(m.cell[c][r]));
+            cells[cellIndex(c, r)] = m.cell[c][r];
+    const std::vector<uint8_t> file = encodeMapFile(cells);
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
