@@ -44,6 +44,11 @@ void failNext(Fault fault, int times = 1);
 void advanceClock(double seconds);  // moves the counter forward
 int64_t counter();
 
+// --- Waiting. waitMessage returns at once and leaves the clock alone;
+// these say how often it was called and the span it was asked for last.
+int waitCount();
+uint32_t lastWaitMicroseconds();
+
 // --- Keyboard and mouse, as the hardware would report them.
 void setKeyDown(int virtualKey, bool down);
 void releaseAllKeys();

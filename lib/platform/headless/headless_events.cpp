@@ -17,6 +17,8 @@ bool gQuitPosted = false;   // ever, since reset
 int gQuitCode = 0;
 
 int64_t gCounter = 0;
+int gWaitCount = 0;
+uint32_t gLastWait = 0;
 
 // A key reads as down while it is held, and also on the first poll after a
 // press that was already released: a tap between two polls is not lost.
@@ -70,6 +72,16 @@ void advanceClock(double seconds)
 int64_t counter()
 {
     return gCounter;
+}
+
+int waitCount()
+{
+    return gWaitCount;
+}
+
+uint32_t lastWaitMicroseconds()
+{
+    return gLastWait;
 }
 
 void setKeyDown(int virtualKey, bool down)
@@ -150,6 +162,8 @@ void resetEvents()
     gQuitPosted = false;
     gQuitCode = 0;
     gCounter = 0;
+    gWaitCount = 0;
+    gLastWait = 0;
     releaseAllKeys();
     gCursor = plat::Point{0, 0};
 }
@@ -172,6 +186,14 @@ bool peekMessage(Message& msg)
         return true;
     }
     return false;
+}
+
+// Time moves only when a test moves it: waiting just records the span.
+bool waitMessage(uint32_t timeoutMicroseconds)
+{
+    ++headless::gWaitCount;
+    headless::gLastWait = timeoutMicroseconds;
+    return !headless::gQueue.empty() || headless::gQuitPending;
 }
 
 void translateMessage(const Message& msg)
