@@ -217,6 +217,15 @@ bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len
 
 }  // namespace
 
+namespace sdl {
+
+void loadFont()
+{
+    font();
+}
+
+}  // namespace sdl
+
 namespace detail {
 
 void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_t sy, int32_t dx, int32_t dy,

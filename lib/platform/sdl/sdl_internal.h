@@ -29,6 +29,9 @@ namespace sdl {
 bool ensureVideo();
 // True once ensureVideo has succeeded; never initialises anything itself.
 bool videoReady();
+// Finds and opens the text font (once): at start-up, so that the first
+// frame does not wait for a font lookup.
+void loadFont();
 
 // After a modal dialog or message box has closed: gives the input focus back
 // to the program's window, pumps its events once, and forgets every key and

@@ -137,6 +137,7 @@ bool ensureVideo()
     // Keys arrive as key events; translateMessage makes the characters.
     SDL_StopTextInput();
     gVideoState = 1;
+    sdl::loadFont();
     return true;
 }
 
