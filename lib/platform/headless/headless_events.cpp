@@ -205,27 +205,6 @@ void translateMessage(const Message& msg)
         headless::gQueue.push_front(Message{msg.window, kMsgChar, WParam(uint8_t(typed)), 0});
 }
 
-LResult dispatchMessage(const Message& msg)
-{
-    NativeWindow* window = liveWindow(msg.window);
-    if (!window)
-        return 0;
-    return headless::detail::deliver(*window, msg.msg, msg.wParam, msg.lParam);
-}
-
-LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam, LParam)
-{
-    switch (msg) {
-    case kMsgNcCreate:
-        return 1;  // go on with the creation
-    case kMsgClose:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 void postQuitMessage(int exitCode)
 {
     headless::gQuitPending = true;
@@ -233,17 +212,9 @@ void postQuitMessage(int exitCode)
     headless::gQuitCode = exitCode;
 }
 
-LResult sendMessage(NativeWindow* handle, uint32_t msg, WParam wParam, LParam lParam)
-{
-    NativeWindow* window = liveWindow(handle);
-    if (!window)
-        return 0;
-    return headless::detail::deliver(*window, msg, wParam, lParam);
-}
-
 bool queryPerformanceFrequency(int64_t& countsPerSecond)
 {
-    if (detail::shouldFail(detail::Fault::PerformanceFrequency)) {
+    if (headless::detail::failing(headless::Fault::PerformanceFrequency)) {
         countsPerSecond = 0;
         return false;
     }
@@ -281,7 +252,7 @@ bool setCursorPos(int32_t x, int32_t y)
 
 bool screenToClient(NativeWindow* handle, Point& pos)
 {
-    const NativeWindow* window = liveWindow(handle);
+    const NativeWindow* window = wm::live(handle);
     if (!window)
         return false;
     const Box client = headless::detail::clientBox(*window);
