@@ -23,6 +23,8 @@ bool focus(plat::NativeWindow* window, const std::string& title);
 // Presses and releases keys named as X keysyms: "a", "Shift_L",
 // "shift+c", several separated by blanks.
 void typeKeys(plat::NativeWindow* window, const std::string& keys);
+// Presses (down) or releases one key, named as an X keysym.
+void holdKey(plat::NativeWindow* window, const std::string& keysym, bool down);
 // Moves the cursor to (x, y) of the window's client area.
 void moveCursor(plat::NativeWindow* window, int32_t x, int32_t y);
 // Clicks the left button where the cursor is.

@@ -21,9 +21,9 @@ using namespace plat;
 namespace {
 
 constexpr const char* kClassName = "ContractWindow";
-constexpr uint32_t kErrorInvalidHandle = 1400;
-constexpr uint32_t kErrorClassNotFound = 1407;
-constexpr uint32_t kErrorClassExists = 1410;
+// The window system's numbers, whatever the backend.
+static_assert(kErrorInvalidHandle == 1400 && kErrorClassNotFound == 1407 && kErrorClassExists == 1410,
+              "last-error values");
 
 struct Received {
     NativeWindow* window;
@@ -407,6 +407,31 @@ TEST_F(ContractInput, TapBetweenTwoPollsReadsDownOnce)
     // Both the press and the release came before this poll.
     EXPECT_EQ(getAsyncKeyState(0x41) & 0x8000, 0x8000);
     EXPECT_EQ(getAsyncKeyState(0x41) & 0x8000, 0);
+}
+
+// A held key reads as down on every poll; once it is released (and its one
+// press already polled) it reads as up.
+TEST_F(ContractInput, AHeldKeyReadsDownOnEveryPollAndUpAfterItsRelease)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    drainKeys();
+    size_t mark = gReceived.size();
+    contract::holdKey(window.handle, "d", true);
+    ASSERT_TRUE(waitFor([&] {
+        pump();
+        return seenSince(mark, window.handle, kMsgKeyDown, 0x44);
+    }));
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(getAsyncKeyState(0x44) & 0x8000, 0x8000) << "poll " << poll;
+    mark = gReceived.size();
+    contract::holdKey(window.handle, "d", false);
+    ASSERT_TRUE(waitFor([&] {
+        pump();
+        return seenSince(mark, window.handle, kMsgKeyUp, 0x44);
+    }));
+    EXPECT_EQ(getAsyncKeyState(0x44) & 0x8000, 0);
 }
 
 TEST_F(ContractInput, KeysMapToTheirVirtualNumbers)

@@ -80,6 +80,16 @@ void typeKeys(plat::NativeWindow* window, const std::string& keys)
     }
 }
 
+void holdKey(plat::NativeWindow* window, const std::string& keysym, bool down)
+{
+    const KeyName key = keyNamed(keysym);
+    headless::setKeyDown(key.key, down);
+    if (down)
+        headless::postKeyDown(window, key.message);
+    else
+        headless::postKeyUp(window, key.message);
+}
+
 void moveCursor(plat::NativeWindow* window, int32_t x, int32_t y)
 {
     plat::Point origin{0, 0};

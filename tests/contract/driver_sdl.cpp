@@ -64,6 +64,11 @@ void typeKeys(plat::NativeWindow* window, const std::string& keys)
     runTool("xdotool key --window " + xidOf(window) + " " + keys);
 }
 
+void holdKey(plat::NativeWindow* window, const std::string& keysym, bool down)
+{
+    runTool(std::string("xdotool ") + (down ? "keydown" : "keyup") + " --window " + xidOf(window) + " " + keysym);
+}
+
 void moveCursor(plat::NativeWindow* window, int32_t x, int32_t y)
 {
     runTool("xdotool mousemove --window " + xidOf(window) + " " + std::to_string(x) + " " + std::to_string(y));
