@@ -1,6 +1,7 @@
 #include "mapeditor.h"
 
 #include "atomicfile.h"
+#include "benchreport.h"
 #include "fatalcheck.h"
 #include "mapcanvas.h"
 #include "jovassert.h"
@@ -554,22 +555,29 @@ bool runLoopStep(MapEditor& editor)
         plat::translateMessage(msg);
         plat::dispatchMessage(msg);
     } else if (gWindow->tick()) {
+        benchNoteDueFrame();
         if (gWindow->isActive()) {
             editor.update();
             editor.draw();
         }
         editor.writeRecoveryIfDue();
+    } else {
+#ifndef JOV_BUSY_LOOP
+        // Nothing to do before the next frame: rest until it is due or a
+        // message comes.
+        plat::waitMessage(gWindow->getMicrosecondsToFrame());
+#endif
     }
     return true;
 }
 
 int runMainLoop(MapEditor& editor)
 {
-    // Never blocks: with no message waiting it asks the frame clock again.
     while (runLoopStep(editor)) {
     }
     // A normal end: whatever was unsaved, the user chose to leave it.
     editor.removeRecovery();
+    benchReport(editor);
     return 0;
 }
 

@@ -9,7 +9,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 JOV_PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core adwaita-icon-theme
+  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev libx11-dev fonts-dejavu-core adwaita-icon-theme
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
 )
@@ -37,6 +37,12 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq >/dev/null
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null
+  # Fonts that came in after fontconfig was set up (as recommendations, say)
+  # leave its caches stale, and the first program to look a font up would
+  # wait for a rescan: bring them up to date now.
+  if command -v fc-cache >/dev/null 2>&1; then
+    "${sudo[@]}" fc-cache >/dev/null 2>&1 || true
+  fi
 }
 
 # configure_and_build DIR [cmake options...]

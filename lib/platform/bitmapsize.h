@@ -33,4 +33,21 @@ constexpr BitmapSize bitmapSize(int64_t width, int64_t height, int64_t bytesPerP
     return size;
 }
 
+// The same for a bitmap's own bit count (1, 4, 8, 16, 24 or 32 bits a pixel,
+// lines padded to 32 bits): what a bitmap resource or a file's header asks
+// for. fits: a known bit count and a byte count within kMaxBitmapBytes.
+constexpr BitmapSize bitmapSizeInBits(int64_t width, int64_t height, int64_t bitsPerPixel)
+{
+    BitmapSize size;
+    size.sidesFit = width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
+    const bool known = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
+                       bitsPerPixel == 24 || bitsPerPixel == 32;
+    if (!size.sidesFit || !known)
+        return size;
+    size.pitch = (width * bitsPerPixel + 31) / 32 * 4;
+    size.bytes = size.pitch * height;
+    size.fits = size.bytes <= kMaxBitmapBytes;
+    return size;
+}
+
 }  // namespace plat

@@ -171,7 +171,7 @@ void rememberCursor(uint32_t sdlId, int32_t x, int32_t y)
         return;
     int left = 0;
     int top = 0;
-    SDL_GetWindowPosition(window->sdl, &left, &top);
+    SDL_GetWindowPosition(window->native->sdl, &left, &top);
     gCursor = Point{left + x, top + y};
 }
 
@@ -190,24 +190,24 @@ void handleWindowEvent(const SDL_WindowEvent& event)
         sdl::postMessage(window, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        sdl::postMessage(window, kMsgActivate, activation(kActive, window->minimised), 0);
+        sdl::postMessage(window, kMsgActivate, activation(kActive, window->native->minimised), 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        sdl::postMessage(window, kMsgActivate, activation(kInactive, window->minimised), 0);
+        sdl::postMessage(window, kMsgActivate, activation(kInactive, window->native->minimised), 0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimised = true;
+        window->native->minimised = true;
         sdl::postMessage(window, kMsgActivate, activation(kInactive, true), 0);
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (window->minimised) {
-            window->minimised = false;
+        if (window->native->minimised) {
+            window->native->minimised = false;
             sdl::postMessage(window, kMsgActivate, activation(kActive, false), 0);
         }
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The window surface still holds the last present: show it again.
-        SDL_UpdateWindowSurface(window->sdl);
+        SDL_UpdateWindowSurface(window->native->sdl);
         break;
     default:
         break;
@@ -309,6 +309,11 @@ void postMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lPara
     gQueue.push_back(Queued{Message{window, msg, wParam, lParam}, shiftDown(), controlDown()});
 }
 
+bool messagesWaiting()
+{
+    return !gQueue.empty();
+}
+
 void dropMessagesFor(const NativeWindow* window)
 {
     for (auto it = gQueue.begin(); it != gQueue.end();) {
@@ -333,8 +338,8 @@ void restoreFocusAfterModal()
     if (!videoReady())
         return;
     if (NativeWindow* window = mainWindow()) {
-        SDL_RaiseWindow(window->sdl);
-        SDL_SetWindowInputFocus(window->sdl);
+        SDL_RaiseWindow(window->native->sdl);
+        SDL_SetWindowInputFocus(window->native->sdl);
     }
     pumpEvents();
     // SDL's own table may still hold a key whose release went to the dialog.
@@ -371,7 +376,7 @@ bool peekMessage(Message& msg)
 
 void translateMessage(const Message& msg)
 {
-    if (msg.msg != kMsgKeyDown || !sdl::isLive(msg.window))
+    if (msg.msg != kMsgKeyDown || !sdl::sdlWindowOf(msg.window))
         return;
     const int vk = int(msg.wParam);
     const bool shift = gRetrievedShift;
