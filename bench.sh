@@ -6,12 +6,13 @@
 # longer --benchmark_min_time).
 source "$(dirname "$0")/scripts/setup.sh"
 
-# Only the benchmark's anchors need these.
-JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev python3)
+# Only the benchmark's anchors need these; tiled is the desktop benchmarks'
+# peer.
+JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev libx11-dev python3 tiled)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets mapeditor mapeditor_frametimer startprobe
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
@@ -27,3 +28,9 @@ json="$ROOT/build/jovbench.json"
   "$@"
 echo
 python3 "$ROOT/bench/ratios.py" "$json"
+
+# The whole programs on a private X server: start-up, idle, memory, frame.
+# JOV_BENCH_DESKTOP_REPS (default 3) starts of each contender.
+echo
+python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets" \
+  --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
