@@ -7,6 +7,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace plat;
@@ -758,4 +761,139 @@ TEST(SdlText, TextBeyondTheBitmapIsClipped)
     EXPECT_EQ(drawText(target.dc, "x", 1, nullptr, kDrawTextLeft), 0);
 }
 
+std::vector<uint8_t> pixelsOf(const TextTarget& target)
+{
+    return std::vector<uint8_t>(target.bits, target.bits + size_t(target.pitch) * size_t(target.height));
+}
+
+// Strings are rendered from the font once and kept: what comes back must be
+// the string asked for, in the context's colour of the moment.
+TEST(SdlText, AStringDrawnAgainMatchesItsFirstDrawingWhateverCameBetween)
+{
+    TextTarget target(120, 30, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    setBkMode(target.dc, kBkTransparent);
+    const auto drawn = [&target](const std::string& text, uint32_t color) {
+        target.fill(40, 50, 60, 0);
+        setTextColor(target.dc, color);
+        Box rect{0, 0, 120, 30};
+        EXPECT_GT(drawText(target.dc, text.c_str(), -1, &rect, kDrawTextRight), 0) << text;
+        return pixelsOf(target);
+    };
+    const std::vector<uint8_t> first = drawn("12", 0xFFFFFF);
+    EXPECT_NE(drawn("7", 0xFFFFFF), first);
+    EXPECT_NE(drawn("21", 0xFFFFFF), first);
+    // More strings than are kept at once, then the first one again.
+    for (int i = 0; i < 300; ++i)
+        drawn(std::to_string(i * 7), 0xFFFFFF);
+    EXPECT_EQ(drawn("12", 0xFFFFFF), first);
+    const std::vector<uint8_t> red = drawn("12", 0x0000FF);
+    EXPECT_NE(red, first);
+    EXPECT_TRUE(target.changed(40, 50, 60).left < target.width);
+    bool redSeen = false;
+    for (int32_t y = 0; y < target.height; ++y)
+        for (int32_t x = 0; x < target.width; ++x)
+            redSeen = redSeen || target.same(x, y, 0, 0, 255);
+    EXPECT_TRUE(redSeen) << "the kept string took the new colour";
+    EXPECT_EQ(drawn("12", 0xFFFFFF), first);
+}
+
+// Run only as a child of the test below, with its cache folder elsewhere.
+TEST(SdlFontChoiceChild, DISABLED_DrawsText)
+{
+    TextTarget target(100, 30, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(0, 0, 0, 0);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+    Box rect{0, 0, 100, 30};
+    ASSERT_GT(drawText(target.dc, "Tile", -1, &rect, kDrawTextLeft), 0);
+    EXPECT_LT(target.changed(0, 0, 0).left, target.width) << "no glyph pixels";
+}
+
+// Draws text in a child process whose XDG_CACHE_HOME is cacheHome.
+bool childDrawsText(const std::string& cacheHome)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        execl("/proc/self/exe", "sdl_backend_test", "--gtest_filter=SdlFontChoiceChild.DISABLED_DrawsText",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string fontconfigChoice()
+{
+    std::string path;
+    if (std::FILE* pipe = popen("fc-match -f '%{file}' sans-serif", "r")) {
+        char buffer[4096];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            path.append(buffer, got);
+        pclose(pipe);
+    }
+    return path;
+}
+
+// The kept file: the stamp of what the choice depends on, then the path.
+std::pair<std::string, std::string> keptChoice(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string stamp;
+    std::string path;
+    std::getline(in, stamp);
+    std::getline(in, path);
+    return {stamp, path};
+}
+
+void keep(const std::string& file, const std::string& stamp, const std::string& path)
+{
+    std::ofstream(file, std::ios::trunc) << stamp << '\n' << path << '\n';
+}
+
+TEST(SdlFontChoice, FontconfigsAnswerIsKeptAndAStaleOneReplaced)
+{
+    const std::string choice = fontconfigChoice();
+    ASSERT_FALSE(choice.empty()) << "fc-match names no sans-serif font";
+    char folder[] = "/tmp/jov-font-cache.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/brisoka-level-ed/font";
+
+    ASSERT_TRUE(childDrawsText(folder));
+    const auto [stamp, path] = keptChoice(file);
+    EXPECT_FALSE(stamp.empty());
+    EXPECT_EQ(path, choice);
+
+    // Another real font of the same folder, kept under another stamp.
+    std::string otherFont;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(choice).parent_path()))
+        if (entry.path().extension() == ".ttf" && entry.path() != choice)
+            otherFont = entry.path();
+    const std::string notAFont = std::string(folder) + "/notafont.ttf";
+    std::ofstream(notAFont) << "no font here\n";
+    const std::pair<std::string, std::string> stale[] = {
+        {stamp, "/nonexistent/font.ttf"},  // a font that went away
+        {stamp, notAFont},                 // a file that is no font
+        {stamp, "relative/font.ttf"},
+        {"0 changed", otherFont},          // fontconfig's configuration changed since
+    };
+    for (const auto& [keptStamp, keptPath] : stale) {
+        if (keptPath.empty())
+            continue;
+        keep(file, keptStamp, keptPath);
+        EXPECT_TRUE(childDrawsText(folder)) << keptPath;
+        EXPECT_EQ(keptChoice(file), std::make_pair(stamp, choice)) << keptPath;
+    }
+    // A kept answer that stands is what the next start uses.
+    if (!otherFont.empty()) {
+        keep(file, stamp, otherFont);
+        EXPECT_TRUE(childDrawsText(folder));
+        EXPECT_EQ(keptChoice(file).second, otherFont);
+    }
+    std::filesystem::remove_all(folder);
+}
+
 }  // namespace
+
