@@ -4,12 +4,19 @@
 # from the medians. JOV_BENCH_REPS (default 10) sets the repetitions; any
 # arguments go to jovbench (for example --benchmark_filter=blitAlpha or a
 # longer --benchmark_min_time).
+#
+# ./bench.sh idle runs only the editor at rest in a real window
+# (bench/idle.sh), which otherwise follows the table.
 source "$(dirname "$0")/scripts/setup.sh"
 
 # Only the benchmark's anchors need these; tiled is the desktop benchmarks'
 # peer.
 JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev libx11-dev python3 tiled)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
+
+if [ "${1:-}" = idle ]; then
+  exec "$ROOT/bench/idle.sh"
+fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
 cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets mapeditor mapeditor_frametimer startprobe
@@ -29,8 +36,10 @@ json="$ROOT/build/jovbench.json"
 echo
 python3 "$ROOT/bench/ratios.py" "$json"
 
-# The whole programs on a private X server: start-up, idle, memory, frame.
-# JOV_BENCH_DESKTOP_REPS (default 3) starts of each contender.
+# The whole programs on a private X server: start-up, idle, memory, frame,
+# beside Tiled. JOV_BENCH_DESKTOP_REPS (default 3) starts of each contender.
 echo
 python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets" \
   --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
+echo
+"$ROOT/bench/idle.sh"

@@ -15,7 +15,7 @@
 // kDrawTextRight puts its right edge on rect.right.
 #pragma once
 
-#include "../common/surface.h"
+#include "../platform.h"
 
 #include <cstdint>
 #include <string>
@@ -36,13 +36,37 @@ constexpr int64_t kCounterFrequency = 10000000;  // counts per second
 // clock (counter 0), keys, cursor, records, faults, display size.
 void reset();
 
-// --- Failures: the next call(s) of the operation fail.
-using plat::detail::Fault;
+// --- Failures: the next call(s) of the operation fail, as the system
+// would refuse them.
+enum class Fault {
+    CreateMemoryDC,
+    CreateDibSection,
+    SelectBitmap,
+    DeleteBitmap,
+    DeleteDC,
+    LoadBitmapResource,
+    RegisterClass,
+    CreateWindow,
+    ClientRectMismatch,
+    GetWindowDC,
+    PerformanceFrequency,
+    SetWindowPos,
+    SetWindowStyle,
+    AdjustWindowRect,
+    SetWindowPlacement,
+    DisplayMode,
+    Count
+};
 void failNext(Fault fault, int times = 1);
 
 // --- Clock.
 void advanceClock(double seconds);  // moves the counter forward
 int64_t counter();
+
+// --- Waiting. waitMessage returns at once and leaves the clock alone;
+// these say how often it was called and the span it was asked for last.
+int waitCount();
+uint32_t lastWaitMicroseconds();
 
 // --- Keyboard and mouse, as the hardware would report them.
 void setKeyDown(int virtualKey, bool down);
@@ -64,6 +88,7 @@ std::vector<uint32_t> receivedMessages(plat::NativeWindow* window);
 void postClose(plat::NativeWindow* window);                      // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);
 void postKeyDown(plat::NativeWindow* window, int virtualKey);    // a key-down message
+void postKeyUp(plat::NativeWindow* window, int virtualKey);      // a key-up message
 // The client size that createWindow will give instead of the one asked for
 // (once), to test a window system that refuses the exact size.
 void overrideNextClientSize(int32_t width, int32_t height);
