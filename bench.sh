@@ -9,8 +9,9 @@
 # (bench/idle.sh), which otherwise follows the table.
 source "$(dirname "$0")/scripts/setup.sh"
 
-# Only the benchmark's anchors need these.
-JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev python3)
+# Only the benchmark's anchors need these; tiled is the desktop benchmarks'
+# peer.
+JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev libx11-dev python3 tiled)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
 
 if [ "${1:-}" = idle ]; then
@@ -18,7 +19,7 @@ if [ "${1:-}" = idle ]; then
 fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer startprobe
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
@@ -39,5 +40,10 @@ python3 "$ROOT/bench/ratios.py" "$json"
 # export and render of 1 to 1000 maps in one call.
 echo
 python3 "$ROOT/bench/bkmtool_bench.py" "$ROOT/build/bin" "$ROOT/assets" "${JOV_BENCH_REPS:-10}"
+# The whole programs on a private X server: start-up, idle, memory, frame,
+# beside Tiled. JOV_BENCH_DESKTOP_REPS (default 3) starts of each contender.
+echo
+python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets" \
+  --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
 echo
 "$ROOT/bench/idle.sh"

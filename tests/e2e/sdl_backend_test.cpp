@@ -1,17 +1,24 @@
 // What the SDL2 backend does beyond the platform contract (the contract's
 // cases, tests/contract/, run against it too), on a real X server (run by
-// run_with_xvfb.sh): its frame model and its font.
+// run_with_xvfb.sh): its frame model, its font, the strings it keeps rendered
+// and the font choice it keeps between runs.
 #include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
-
-#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace plat;
 
@@ -129,6 +136,121 @@ bool waitFor(Condition condition)
     return condition();
 }
 
+// A 32-bit memory bitmap selected into a context of its own.
+struct TextTarget {
+    static constexpr int32_t kWidth = 120;
+    static constexpr int32_t kHeight = 30;
+    DeviceContext* dc = createMemoryDC();
+    Bitmap* bitmap = nullptr;
+    Bitmap* stock = nullptr;
+    uint8_t* bits = nullptr;
+
+    TextTarget()
+    {
+        BitmapHeader header;
+        header.width = kWidth;
+        header.height = kHeight;
+        header.bitCount = 32;
+        bitmap = createDibSection(dc, header, &bits);
+        stock = selectBitmap(dc, bitmap);
+    }
+    ~TextTarget()
+    {
+        selectBitmap(dc, stock);
+        deleteBitmap(bitmap);
+        deleteDC(dc);
+    }
+    std::vector<uint8_t> pixels() const { return std::vector<uint8_t>(bits, bits + size_t(kWidth) * kHeight * 4); }
+    // The bitmap filled with one grey, then the text right-aligned in it.
+    std::vector<uint8_t> drawn(const std::string& text, uint32_t color)
+    {
+        std::memset(bits, 40, size_t(kWidth) * kHeight * 4);
+        setTextColor(dc, color);
+        Box rect{0, 0, kWidth, kHeight};
+        EXPECT_GT(drawText(dc, text.c_str(), -1, &rect, kDrawTextRight), 0) << text;
+        return pixels();
+    }
+};
+
+}  // namespace
+
+// Strings are rendered from the font once and kept: what comes back must be
+// the string asked for, in the context's colour of the moment.
+TEST(SdlText, AStringDrawnAgainMatchesItsFirstDrawingWhateverCameBetween)
+{
+    TextTarget target;
+    ASSERT_NE(target.bitmap, nullptr);
+    setBkMode(target.dc, kBkTransparent);
+    const std::vector<uint8_t> first = target.drawn("12", 0xFFFFFF);
+    EXPECT_NE(first, std::vector<uint8_t>(first.size(), 40)) << "no glyph pixels";
+    EXPECT_NE(target.drawn("7", 0xFFFFFF), first);
+    EXPECT_NE(target.drawn("21", 0xFFFFFF), first);
+    // More strings than are kept at once, then the first one again.
+    for (int i = 0; i < 300; ++i)
+        target.drawn(std::to_string(i * 7), 0xFFFFFF);
+    EXPECT_EQ(target.drawn("12", 0xFFFFFF), first);
+    const std::vector<uint8_t> red = target.drawn("12", 0x0000FF);
+    bool redSeen = false;
+    for (size_t i = 0; i + 3 < red.size(); i += 4)
+        redSeen = redSeen || (red[i] == 0 && red[i + 1] == 0 && red[i + 2] == 255);
+    EXPECT_TRUE(redSeen) << "the kept string takes the context's colour";
+    EXPECT_EQ(target.drawn("12", 0xFFFFFF), first);
+}
+
+// Run only as a child of the test below, with its cache folder elsewhere.
+TEST(SdlFontChoiceChild, DISABLED_DrawsText)
+{
+    TextTarget target;
+    ASSERT_NE(target.bitmap, nullptr);
+    setBkMode(target.dc, kBkTransparent);
+    const std::vector<uint8_t> drawn = target.drawn("Tile", 0xFFFFFF);
+    EXPECT_NE(drawn, std::vector<uint8_t>(drawn.size(), 40)) << "no glyph pixels";
+}
+
+namespace {
+
+// Draws text in a child process whose XDG_CACHE_HOME is cacheHome.
+bool childDrawsText(const std::string& cacheHome)
+{
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("XDG_CACHE_HOME", cacheHome.c_str(), 1);
+        execl("/proc/self/exe", "sdl_backend_test", "--gtest_filter=SdlFontChoiceChild.DISABLED_DrawsText",
+              "--gtest_also_run_disabled_tests", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+std::string fontconfigChoice()
+{
+    std::string path;
+    if (std::FILE* pipe = popen("fc-match -f '%{file}' 'DejaVu Sans'", "r")) {
+        char buffer[4096];
+        while (const size_t got = std::fread(buffer, 1, sizeof buffer, pipe))
+            path.append(buffer, got);
+        pclose(pipe);
+    }
+    return path;
+}
+
+// The kept file: the stamp of what the choice depends on, then the path.
+std::pair<std::string, std::string> keptChoice(const std::string& file)
+{
+    std::ifstream in(file);
+    std::string stamp;
+    std::string path;
+    std::getline(in, stamp);
+    std::getline(in, path);
+    return {stamp, path};
+}
+
+void keep(const std::string& file, const std::string& stamp, const std::string& path)
+{
+    std::ofstream(file, std::ios::trunc) << stamp << '\n' << path << '\n';
+}
+
 }  // namespace
 
 // With a button held a single large jump is seen at its destination; a
@@ -232,4 +354,44 @@ TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
     selectBitmap(dc, stock);
     deleteBitmap(bitmap);
     deleteDC(dc);
+TEST(SdlFontChoice, FontconfigsAnswerIsKeptAndAStaleOneReplaced)
+{
+    const std::string choice = fontconfigChoice();
+    ASSERT_FALSE(choice.empty()) << "fc-match names no sans-serif font";
+    char folder[] = "/tmp/jov-font-cache.XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/brisoka-level-ed/font";
+
+    ASSERT_TRUE(childDrawsText(folder));
+    const auto [stamp, path] = keptChoice(file);
+    EXPECT_FALSE(stamp.empty());
+    EXPECT_EQ(path, choice);
+
+    // Another real font of the same folder, kept under another stamp.
+    std::string otherFont;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(choice).parent_path()))
+        if (entry.path().extension() == ".ttf" && entry.path() != choice)
+            otherFont = entry.path();
+    const std::string notAFont = std::string(folder) + "/notafont.ttf";
+    std::ofstream(notAFont) << "no font here\n";
+    const std::pair<std::string, std::string> stale[] = {
+        {stamp, "/nonexistent/font.ttf"},  // a font that went away
+        {stamp, notAFont},                 // a file that is no font
+        {stamp, "relative/font.ttf"},
+        {"0 changed", otherFont},          // fontconfig's configuration changed since
+    };
+    for (const auto& [keptStamp, keptPath] : stale) {
+        if (keptPath.empty())
+            continue;
+        keep(file, keptStamp, keptPath);
+        EXPECT_TRUE(childDrawsText(folder)) << keptPath;
+        EXPECT_EQ(keptChoice(file), std::make_pair(stamp, choice)) << keptPath;
+    }
+    // A kept answer that stands is what the next start uses.
+    if (!otherFont.empty()) {
+        keep(file, stamp, otherFont);
+        EXPECT_TRUE(childDrawsText(folder));
+        EXPECT_EQ(keptChoice(file).second, otherFont);
+    }
+    std::filesystem::remove_all(folder);
 }

@@ -5,10 +5,15 @@
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <map>
 #include <string>
 
 namespace plat {
@@ -26,8 +31,25 @@ constexpr int kFontSize = 12;
 TTF_Font* gFont = nullptr;
 int gFontState = 0;  // 0 untried, 1 ready, -1 failed
 
+// Rendered strings, in white, as ARGB8888: the caption is drawn on every
+// frame, and rendering it from the font each time is most of the text's cost.
+struct RenderedText {
+    int width = 0;                   // advance width, for alignment
+    SDL_Surface* glyphs = nullptr;   // null for an empty string
+};
+constexpr size_t kMaxRenderedTexts = 64;
+std::map<std::string, RenderedText> gRendered;
+
+void forgetRenderedTexts()
+{
+    for (auto& entry : gRendered)
+        SDL_FreeSurface(entry.second.glyphs);
+    gRendered.clear();
+}
+
 void closeFont()
 {
+    forgetRenderedTexts();
     if (gFont)
         TTF_CloseFont(gFont);
     gFont = nullptr;
@@ -53,6 +75,92 @@ std::string findSansSerif()
     return path;
 }
 
+std::string envOr(const char* name, const std::string& fallback)
+{
+    const char* value = std::getenv(name);
+    return value && value[0] == '/' ? std::string(value) : fallback;
+}
+
+// Where fontconfig's answer is kept between runs; empty without a home.
+std::string fontCacheFile()
+{
+    const std::string home = envOr("HOME", "");
+    const std::string cache = envOr("XDG_CACHE_HOME", home.empty() ? "" : home + "/.cache");
+    return cache.empty() ? cache : cache + "/brisoka-level-ed/font";
+}
+
+// What fontconfig's choice depends on, as modification times: its
+// configuration, the caches fc-cache rewrites when fonts come or go, and the
+// user's own font folders. Empty when the environment points fontconfig
+// elsewhere: then it is always asked.
+std::string fontConfigStamp()
+{
+    if (std::getenv("FONTCONFIG_FILE") || std::getenv("FONTCONFIG_PATH") || std::getenv("FONTCONFIG_SYSROOT"))
+        return std::string();
+    const std::string home = envOr("HOME", "");
+    const std::string config = envOr("XDG_CONFIG_HOME", home + "/.config");
+    const std::string cache = envOr("XDG_CACHE_HOME", home + "/.cache");
+    const std::string data = envOr("XDG_DATA_HOME", home + "/.local/share");
+    const std::string places[] = {
+        "/etc/fonts/fonts.conf", "/etc/fonts/conf.d", "/etc/fonts/local.conf", "/var/cache/fontconfig",
+        "/usr/share/fonts", "/usr/local/share/fonts", config + "/fontconfig", cache + "/fontconfig",
+        data + "/fonts", home + "/.fonts", home + "/.fonts.conf",
+    };
+    std::string stamp = "1";
+    for (const std::string& place : places) {
+        struct stat info {};
+        stamp += ' ';
+        if (stat(place.c_str(), &info) == 0)
+            stamp += std::to_string(info.st_mtim.tv_sec) + "." + std::to_string(info.st_mtim.tv_nsec);
+        else
+            stamp += '-';
+    }
+    return stamp;
+}
+
+bool isRegularFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && path[0] == '/' && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// fontconfig's sans-serif, asked once and kept in the user's cache: asking
+// reads its whole configuration and every font cache, which costs more than
+// the rest of the first frame. The kept answer stands while nothing it
+// depends on has changed; useKept false asks again and keeps the new answer.
+std::string sansSerifPath(bool useKept)
+{
+    const std::string file = fontCacheFile();
+    const std::string stamp = fontConfigStamp();
+    if (useKept && !file.empty() && !stamp.empty()) {
+        std::ifstream in(file);
+        std::string keptStamp;
+        std::string keptPath;
+        if (std::getline(in, keptStamp) && std::getline(in, keptPath) && keptStamp == stamp && isRegularFile(keptPath))
+            return keptPath;
+    }
+    const std::string path = findSansSerif();
+    if (file.empty() || stamp.empty() || path.empty() || path.find('\n') != std::string::npos)
+        return path;
+    // Written whole or not at all; a failure only means asking again next time.
+    const std::string folder = file.substr(0, file.rfind('/'));
+    mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    const std::string temporary = file + "." + std::to_string(getpid());
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        out << stamp << '\n' << path << '\n';
+        if (!out.flush()) {
+            out.close();
+            std::remove(temporary.c_str());
+            return path;
+        }
+    }
+    if (std::rename(temporary.c_str(), file.c_str()) != 0)
+        std::remove(temporary.c_str());
+    return path;
+}
+
 TTF_Font* font()
 {
     if (gFontState != 0)
@@ -63,18 +171,47 @@ TTF_Font* font()
         return nullptr;
     }
     std::atexit(closeFont);
-    const std::string path = findSansSerif();
+    std::string path = sansSerifPath(true);
+    gFont = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), kFontSize);
+    if (!gFont) {
+        // A kept answer may name a file that is no font any more.
+        path = sansSerifPath(false);
+        gFont = path.empty() ? nullptr : TTF_OpenFont(path.c_str(), kFontSize);
+    }
     if (path.empty()) {
         std::fputs("SDL backend: no text: fontconfig knows no sans-serif font\n", stderr);
         return nullptr;
     }
-    gFont = TTF_OpenFont(path.c_str(), kFontSize);
     if (!gFont) {
         std::fprintf(stderr, "SDL backend: no text: %s: %s\n", path.c_str(), TTF_GetError());
         return nullptr;
     }
     gFontState = 1;
     return gFont;
+}
+
+// The string rendered once with the font and kept; null on failure.
+const RenderedText* rendered(TTF_Font* face, const std::string& utf8)
+{
+    const auto found = gRendered.find(utf8);
+    if (found != gRendered.end())
+        return &found->second;
+    RenderedText text;
+    if (!utf8.empty()) {
+        if (TTF_SizeUTF8(face, utf8.c_str(), &text.width, nullptr) != 0)
+            return nullptr;
+        const SDL_Color white{255, 255, 255, 255};
+        SDL_Surface* glyphs = TTF_RenderUTF8_Blended(face, utf8.c_str(), white);
+        if (!glyphs)
+            return nullptr;
+        text.glyphs = SDL_ConvertSurfaceFormat(glyphs, SDL_PIXELFORMAT_ARGB8888, 0);
+        SDL_FreeSurface(glyphs);
+        if (!text.glyphs)
+            return nullptr;
+    }
+    if (gRendered.size() >= kMaxRenderedTexts)
+        forgetRenderedTexts();
+    return &gRendered.emplace(utf8, text).first->second;
 }
 
 // Code points of the bytes 0x80 to 0x9F in the Windows Western code page
@@ -168,9 +305,8 @@ bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len
     if (!face)
         return false;
     Bitmap& bitmap = *target;
-    const std::string utf8 = toUtf8(text, len);
-    int textWidth = 0;
-    if (!utf8.empty() && TTF_SizeUTF8(face, utf8.c_str(), &textWidth, nullptr) != 0)
+    const RenderedText* line = rendered(face, toUtf8(text, len));
+    if (!line)
         return false;
 
     // The drawing area: the clip box within the bitmap.
@@ -180,32 +316,21 @@ bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len
         return true;
 
     if (dc->bkMode == kBkOpaque) {
-        detail::Block box{x, y, 0, 0, textWidth, TTF_FontHeight(face)};
+        detail::Block box{x, y, 0, 0, line->width, TTF_FontHeight(face)};
         if (detail::clipBlock(box, area))
             fillBlock(bitmap, box.x, box.y, box.width, box.height, dc->bkColor);
     }
-    if (utf8.empty())
-        return true;
-
-    const SDL_Color white{255, 255, 255, 255};
-    SDL_Surface* rendered = TTF_RenderUTF8_Blended(face, utf8.c_str(), white);
-    if (!rendered)
-        return false;
-    SDL_Surface* glyphs = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(rendered);
+    SDL_Surface* glyphs = line->glyphs;
     if (!glyphs)
+        return true;
+    if (SDL_MUSTLOCK(glyphs) && SDL_LockSurface(glyphs) != 0)
         return false;
-    if (SDL_MUSTLOCK(glyphs) && SDL_LockSurface(glyphs) != 0) {
-        SDL_FreeSurface(glyphs);
-        return false;
-    }
     detail::Block block{x, y, 0, 0, glyphs->w, glyphs->h};
     if (detail::clipBlock(block, area))
         blendGlyphs(bitmap, *glyphs, block.otherX, block.otherY, block.x, block.y, block.width, block.height,
                     dc->textColor);
     if (SDL_MUSTLOCK(glyphs))
         SDL_UnlockSurface(glyphs);
-    SDL_FreeSurface(glyphs);
     return true;
 }
 
@@ -286,16 +411,15 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
         return 0;
     int64_t x = rect->left;
     if (format & (kDrawTextRight | kDrawTextCalcRect)) {
-        const std::string utf8 = toUtf8(text, len);
-        int textWidth = 0;
-        if (!utf8.empty() && TTF_SizeUTF8(face, utf8.c_str(), &textWidth, nullptr) != 0)
+        const RenderedText* line = rendered(face, toUtf8(text, len));
+        if (!line)
             return 0;
         if (format & kDrawTextCalcRect) {
-            rect->right = int32_t(std::min<int64_t>(int64_t(rect->left) + textWidth, INT32_MAX));
+            rect->right = int32_t(std::min<int64_t>(int64_t(rect->left) + line->width, INT32_MAX));
             rect->bottom = int32_t(std::min<int64_t>(int64_t(rect->top) + TTF_FontHeight(face), INT32_MAX));
             return TTF_FontHeight(face);
         }
-        x = int64_t(rect->right) - textWidth;
+        x = int64_t(rect->right) - line->width;
     }
     if (!drawLine(dc, x, rect->top, text, len, *rect))
         return 0;
