@@ -354,6 +354,8 @@ TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
     selectBitmap(dc, stock);
     deleteBitmap(bitmap);
     deleteDC(dc);
+}
+
 TEST(SdlFontChoice, FontconfigsAnswerIsKeptAndAStaleOneReplaced)
 {
     const std::string choice = fontconfigChoice();

@@ -8,6 +8,11 @@
 
 E2E_PIDS=()
 
+# The programs keep small caches (the font choice) under XDG_CACHE_HOME: a
+# test's own, so that nothing of the user's is read or written.
+E2E_CACHE="$(mktemp -d)"
+export XDG_CACHE_HOME="$E2E_CACHE"
+
 # Sanitizer builds: leaks inside system libraries are not ours to report.
 export LSAN_OPTIONS="suppressions=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
@@ -36,6 +41,7 @@ e2e_cleanup() {
     fi
     wait "$pid" 2>/dev/null || true
   done
+  rm -rf "$E2E_CACHE"
 }
 trap e2e_cleanup EXIT
 
