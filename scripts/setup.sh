@@ -11,7 +11,11 @@ JOV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
+  man-db desktop-file-utils
 )
+
+# What ./package-linux.sh needs besides: dpkg-shlibdeps, dpkg-deb and lintian.
+JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 
 # Installs the given Debian packages that are not installed yet.
 ensure_packages() {
