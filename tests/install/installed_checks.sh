@@ -107,6 +107,12 @@ check_manual() {
       grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$text" \
         || fail "$page: bkmtool --help names $word, the manual page does not"
     done
+    # And the other way: no option in the page that the program does not know.
+    for word in $(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$text" | grep -E '^ +-' \
+                  | grep -Eo -- '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ,' | sort -u); do
+      grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$help" \
+        || fail "$page: the manual page lists $word, bkmtool --help does not"
+    done
   fi
 }
 
