@@ -2,6 +2,7 @@
 
 #include "atomicfile.h"
 #include "fatalcheck.h"
+#include "mapcanvas.h"
 #include "jovassert.h"
 #include "jovinput.h"
 #include "jovwindow.h"
@@ -160,63 +161,7 @@ void MapEditor::init(const char* tilesetPath)
 
 void MapEditor::rebuildCanvas()
 {
-    const Image* ground = mTileset.getTile(0, true);
-    // Every cell of one tile number ends the same: tile 0 with the tile
-    // blended over it. The first such cell is drawn so and the others copy
-    // it, which spares a blend per cell.
-    std::vector<int32_t> firstCell(mTileset.getMaxTileIndex(), -1);
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            const int32_t x = column * TILEWIDTH;
-            const int32_t y = row * TILEHEIGHT;
-            const int32_t number = mCells[cellIndex(column, row)];
-            if (number != 0 && namesTile(number) && ground && firstCell[size_t(number)] >= 0) {
-                const int32_t first = firstCell[size_t(number)];
-                const int32_t firstX = first % MAPCOLUMNS * TILEWIDTH;
-                const int32_t firstY = first / MAPCOLUMNS * TILEHEIGHT;
-                Rect cellRect(firstX, firstY, firstX + TILEWIDTH, firstY + TILEHEIGHT);
-                mCanvas.blit(mCanvas, x, y, &cellRect);
-                continue;
-            }
-            if (ground) {
-                Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-                mCanvas.blit(*ground, x, y, &tileRect);
-            }
-            if (number == 0)
-                continue;
-            if (!namesTile(number)) {
-                drawMissingMark(column, row);
-                continue;
-            }
-            Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-            mCanvas.blitAlpha(*mTileset.getTile(uint32_t(number), true), x, y, &tileRect);
-            if (ground)
-                firstCell[size_t(number)] = row * MAPCOLUMNS + column;
-        }
-    }
-}
-
-// A cell whose number names no tile (from a file) shows the ground crossed by
-// a red diagonal X with a white edge, so it stands out on any tileset.
-void MapEditor::drawMissingMark(int32_t column, int32_t row)
-{
-    const int32_t left = column * TILEWIDTH;
-    const int32_t top = row * TILEHEIGHT;
-    for (int32_t i = 0; i < TILEHEIGHT; ++i) {
-        const int32_t y = top + i;
-        const int32_t down = left + i * TILEWIDTH / TILEHEIGHT;
-        const int32_t up = left + TILEWIDTH - 1 - i * TILEWIDTH / TILEHEIGHT;
-        for (int32_t x : {down, up}) {
-            Rect red(x, y, x + 1, y + 1);
-            mCanvas.fillRect(&red, 255, 0, 0);
-        }
-        for (int32_t x : {down + 1, up - 1}) {
-            if (x < left || x >= left + TILEWIDTH)
-                continue;
-            Rect white(x, y, x + 1, y + 1);
-            mCanvas.fillRect(&white, 255, 255, 255);
-        }
-    }
+    drawMapCanvas(mCanvas, mCells, mTileset.getTiles());
 }
 
 void MapEditor::draw()

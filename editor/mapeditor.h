@@ -49,7 +49,6 @@ public:
 
 private:
     bool namesTile(int32_t number) const;
-    void drawMissingMark(int32_t column, int32_t row);
 
     Tileset mTileset;
     Image mCanvas;

@@ -1,6 +1,7 @@
 #include "tileset.h"
 
 #include "fatalcheck.h"
+#include "mapcanvas.h"
 
 Tileset::~Tileset()
 {
@@ -28,14 +29,8 @@ void Tileset::init(const char* path)
             Image* pLImage = new Image;
             mTiles.push_back(pImage);
             mPreviews.push_back(pLImage);
-            const bool created = pImage->create(TILEWIDTH, TILEHEIGHT, 4) &&
-                                 pLImage->create(kPreviewSize, kPreviewSize, 4);
+            const bool created = cutTile(tiles, j, i, *pImage) && pLImage->create(kPreviewSize, kPreviewSize, 4);
             FATAL_CHECK("Could not create a tile image - Tileset::init()" && created);
-
-            // Blended onto the fresh all-zero image, not copied: a fully
-            // transparent pixel becomes all zeros.
-            Rect smRect(j * TILEWIDTH, i * TILEHEIGHT, j * TILEWIDTH + TILEWIDTH, i * TILEHEIGHT + TILEHEIGHT);
-            pImage->blitAlpha(tiles, 0, 0, &smRect);
             pLImage->scaleBilinear(*pImage);
         }
     }

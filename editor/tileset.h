@@ -3,6 +3,7 @@
 #pragma once
 
 #include "jovimage.h"
+#include "mapfile.h"
 
 #include <cstdint>
 #include <vector>
@@ -27,6 +28,8 @@ public:
     // The tile's full-size image or its preview; null for a number that
     // names no tile.
     const Image* getTile(uint32_t number, bool full) const;
+    // The full-size images, element n tile n.
+    const std::vector<Image*>& getTiles() const { return mTiles; }
 
 private:
     std::vector<Image*> mTiles;     // owned

@@ -12,11 +12,6 @@
 
 #include <cstdint>
 
-constexpr int32_t TILEWIDTH = 32;
-constexpr int32_t TILEHEIGHT = 32;
-constexpr int32_t MAPCOLUMNS = 64;
-constexpr int32_t MAPROWS = 81;
-
 struct Rect {
     int32_t left;
     int32_t top;

@@ -11,6 +11,7 @@ JOV_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
+  libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
   man-db desktop-file-utils
 )
 

@@ -37,13 +37,32 @@ std::vector<uint8_t> encodeMapFile(const MapCells& cells)
 
 bool decodeMapFile(const uint8_t* data, size_t size, MapCells& cells)
 {
-    if (size < kMapHeaderSize)
+    std::string reason;
+    return decodeMapFile(data, size, cells, reason);
+}
+
+bool decodeMapFile(const uint8_t* data, size_t size, MapCells& cells, std::string& reason)
+{
+    if (size < kMapHeaderSize) {
+        reason = "short header: " + std::to_string(size) + " of " + std::to_string(kMapHeaderSize) + " bytes";
         return false;
-    if (getUint32(data) != kMapVersion || getUint32(data + 8) != kMapDataSize)
+    }
+    const uint32_t version = getUint32(data);
+    if (version != kMapVersion) {
+        reason = "version " + std::to_string(version) + ", expected " + std::to_string(kMapVersion);
         return false;
+    }
+    const uint32_t dataSize = getUint32(data + 8);
+    if (dataSize != kMapDataSize) {
+        reason = "data size " + std::to_string(dataSize) + ", expected " + std::to_string(kMapDataSize);
+        return false;
+    }
     // A header that promises more cells than arrived is refused, not half-read.
-    if (size < kMapFileSize)
+    if (size < kMapFileSize) {
+        reason = "short cell data: " + std::to_string(size - kMapHeaderSize) + " of " +
+                 std::to_string(kMapDataSize) + " bytes";
         return false;
+    }
     const uint8_t* cellBytes = data + kMapHeaderSize;
     for (size_t i = 0; i < cells.size(); ++i)
         cells[i] = int32_t(getUint32(cellBytes + 4 * i));

@@ -2,13 +2,17 @@
 // Nothing here needs a window, so tools and tests can use it headless.
 #pragma once
 
-#include "jovimage.h"
-
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// A tile is TILEWIDTH x TILEHEIGHT pixels; the map is MAPCOLUMNS x MAPROWS cells.
+constexpr int32_t TILEWIDTH = 32;
+constexpr int32_t TILEHEIGHT = 32;
+constexpr int32_t MAPCOLUMNS = 64;
+constexpr int32_t MAPROWS = 81;
 
 constexpr int32_t kCellCount = MAPCOLUMNS * MAPROWS;
 
@@ -34,6 +38,9 @@ std::vector<uint8_t> encodeMapFile(const MapCells& cells);
 // header has version 1 and dataSize 20736 and all cells are present; bytes
 // after the cells are ignored and blockInfo is not examined.
 bool decodeMapFile(const uint8_t* data, size_t size, MapCells& cells);
+// The same, saying on refusal why, as a person would read it: "version 2,
+// expected 1", "short cell data: 20700 of 20736 bytes".
+bool decodeMapFile(const uint8_t* data, size_t size, MapCells& cells, std::string& reason);
 
 // The text export: one brace-enclosed group per block of 8 columns by 9 rows,
 // block rows top to bottom, blocks left to right.

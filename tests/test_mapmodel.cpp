@@ -1,0 +1,166 @@
+// The map model on its own: the reasons a map file is refused, and the canvas
+// drawn from tile images, whole or a range of cells.
+#include "mapcanvas.h"
+#include "mapfile.h"
+
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+using edtest::mapFileBytes;
+using edtest::patternCell;
+
+namespace {
+
+struct ReasonCase {
+    const char* name;
+    std::vector<uint8_t> bytes;
+    const char* reason;  // null: accepted
+};
+
+std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size)
+{
+    bytes.resize(size);
+    return bytes;
+}
+
+std::vector<uint8_t> longer(std::vector<uint8_t> bytes, size_t extra)
+{
+    bytes.insert(bytes.end(), extra, 0xAB);
+    return bytes;
+}
+
+}  // namespace
+
+TEST(MapFileReasons, EachRefusalSaysWhyAndChangesNothing)
+{
+    const std::vector<uint8_t> good = mapFileBytes(patternCell);
+    const ReasonCase cases[] = {
+        {"empty", {}, "short header: 0 of 12 bytes"},
+        {"header cut", cut(good, 11), "short header: 11 of 12 bytes"},
+        {"version 2", mapFileBytes(patternCell, 2), "version 2, expected 1"},
+        {"version 0", mapFileBytes(patternCell, 0), "version 0, expected 1"},
+        {"version 2^32-1", mapFileBytes(patternCell, 0xFFFFFFFFu), "version 4294967295, expected 1"},
+        {"data size 20740", mapFileBytes(patternCell, 1, 20740), "data size 20740, expected 20736"},
+        {"data size 0", mapFileBytes(patternCell, 1, 0), "data size 0, expected 20736"},
+        {"header only", cut(good, 12), "short cell data: 0 of 20736 bytes"},
+        {"cells cut", cut(good, 12 + 20700), "short cell data: 20700 of 20736 bytes"},
+        {"last byte missing", cut(good, 20747), "short cell data: 20735 of 20736 bytes"},
+        {"complete", good, nullptr},
+        {"bytes after the cells", longer(good, 100), nullptr},
+    };
+    for (const ReasonCase& c : cases) {
+        MapCells cells;
+        cells.fill(12345);
+        std::string reason = "untouched";
+        const bool accepted = decodeMapFile(c.bytes.data(), c.bytes.size(), cells, reason);
+        EXPECT_EQ(accepted, c.reason == nullptr) << c.name;
+        if (c.reason) {
+            EXPECT_EQ(reason, c.reason) << c.name;
+            EXPECT_EQ(cells[0], 12345) << c.name;
+            EXPECT_EQ(cells[kCellCount - 1], 12345) << c.name;
+        } else {
+            EXPECT_EQ(cells[cellIndex(63, 80)], patternCell(63, 80)) << c.name;
+        }
+        // The short form decides the same.
+        MapCells other;
+        EXPECT_EQ(decodeMapFile(c.bytes.data(), c.bytes.size(), other), accepted) << c.name;
+    }
+}
+
+class MapCanvasTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        headless::reset();
+        // Tile n: an opaque colour of its own; tile 3 half transparent (its
+        // left half) and half clear, so the blend shows.
+        for (int32_t n = 0; n < kTileCount; ++n) {
+            mTiles.push_back(new Image);
+            ASSERT_TRUE(mTiles.back()->create(TILEWIDTH, TILEHEIGHT, 4));
+            Rect all(0, 0, TILEWIDTH, TILEHEIGHT);
+            mTiles.back()->fillRect(&all, uint8_t(30 * n), uint8_t(200 - 20 * n), 90);
+            for (int32_t line = 0; line < TILEHEIGHT; ++line)
+                for (int32_t x = 0; x < TILEWIDTH; ++x)
+                    mTiles.back()->getLinePtr(line)[x * 4 + 3] = n != 3 ? 255 : x < 16 ? 128 : 0;
+        }
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+            for (int32_t row = 0; row < MAPROWS; ++row)
+                mCells[cellIndex(column, row)] = (column * 7 + row * 3) % (kTileCount + 2) - 1;
+    }
+
+    void TearDown() override
+    {
+        for (Image* tile : mTiles)
+            delete tile;
+    }
+
+    static constexpr int32_t kTileCount = 6;
+    TileImages mTiles;
+    MapCells mCells;
+};
+
+TEST_F(MapCanvasTest, EveryCellIsGroundWithItsTileOrTheMissingMark)
+{
+    Image canvas;
+    ASSERT_TRUE(canvas.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+    drawMapCanvas(canvas, mCells, mTiles);
+    const edtest::Rgba ground = edtest::pixelAt(*mTiles[0], 5, 5);
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+        for (int32_t row = 0; row < MAPROWS; ++row) {
+            const int32_t number = mCells[cellIndex(column, row)];
+            // Pixel (20, 5) of the cell: clear of the mark's strokes near the diagonal.
+            const edtest::Rgba at = edtest::pixelAt(canvas, column * TILEWIDTH + 20, row * TILEHEIGHT + 5);
+            const edtest::Rgba left = edtest::pixelAt(canvas, column * TILEWIDTH + 8, row * TILEHEIGHT + 20);
+            if (number < 0 || number >= kTileCount) {
+                EXPECT_EQ(at, ground) << column << "," << row;
+                EXPECT_EQ(edtest::pixelAt(canvas, column * TILEWIDTH, row * TILEHEIGHT), (edtest::Rgba{255, 0, 0, 255}))
+                    << "the mark's corner, " << column << "," << row;
+            } else if (number == 3) {
+                EXPECT_EQ(at, ground) << "the transparent half";
+                EXPECT_EQ(left, edtest::blendOver(edtest::pixelAt(*mTiles[3], 8, 20), ground));
+            } else {
+                // Blended even where opaque: the library's rule is not a copy there.
+                EXPECT_EQ(at, edtest::blendOver(edtest::pixelAt(*mTiles[size_t(number)], 20, 5), ground))
+                    << column << "," << row;
+            }
+        }
+    }
+}
+
+TEST_F(MapCanvasTest, ARangeOfCellsIsTheSamePartOfTheWholeCanvas)
+{
+    Image whole;
+    ASSERT_TRUE(whole.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+    drawMapCanvas(whole, mCells, mTiles);
+    const Rect ranges[] = {{0, 0, 1, 1}, {5, 7, 13, 20}, {60, 70, 64, 81}, {0, 0, MAPCOLUMNS, MAPROWS}};
+    for (const Rect& range : ranges) {
+        Image part;
+        ASSERT_TRUE(part.create((range.right - range.left) * TILEWIDTH, (range.bottom - range.top) * TILEHEIGHT, 4));
+        drawCells(part, mCells, mTiles, range);
+        for (int32_t y = 0; y < part.getHeight(); ++y)
+            for (int32_t x = 0; x < part.getWidth(); ++x)
+                ASSERT_EQ(edtest::pixelAt(part, x, y),
+                          edtest::pixelAt(whole, range.left * TILEWIDTH + x, range.top * TILEHEIGHT + y))
+                    << range.left << "," << range.top << " at " << x << "," << y;
+    }
+}
+
+TEST_F(MapCanvasTest, CutTileBlendsTheSquareOntoZeros)
+{
+    Image picture;
+    ASSERT_TRUE(picture.create(2 * TILEWIDTH, 2 * TILEHEIGHT, 4));
+    Rect all(0, 0, 2 * TILEWIDTH, 2 * TILEHEIGHT);
+    picture.fillRect(&all, 200, 100, 50);  // fillRect leaves alpha 0
+    Rect square(TILEWIDTH, TILEHEIGHT, 2 * TILEWIDTH, 2 * TILEHEIGHT);
+    picture.fillRect(&square, 10, 20, 30);
+    for (int32_t line = 0; line < TILEHEIGHT; ++line)
+        for (int32_t x = TILEWIDTH; x < 2 * TILEWIDTH; ++x)
+            picture.getLinePtr(line)[x * 4 + 3] = 255;
+    Image tile;
+    ASSERT_TRUE(cutTile(picture, 1, 1, tile));
+    EXPECT_EQ(edtest::pixelAt(tile, 0, 0), (edtest::Rgba{10, 20, 30, 255}));
+    Image clear;
+    ASSERT_TRUE(cutTile(picture, 0, 1, clear));
+    EXPECT_EQ(edtest::pixelAt(clear, 31, 31), (edtest::Rgba{0, 0, 0, 0})) << "transparent becomes all zeros";
+}

@@ -1,0 +1,259 @@
+#include "tiledmap.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <limits>
+
+namespace {
+
+std::string cellName(int64_t column, int64_t row)
+{
+    return "cell (" + std::to_string(column) + ", " + std::to_string(row) + ")";
+}
+
+std::string layerName(const TiledLayer& layer, size_t index)
+{
+    return layer.name.empty() ? "layer " + std::to_string(index + 1) : "layer \"" + layer.name + "\"";
+}
+
+std::string sizeText(int64_t width, int64_t height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// Flip bits and gids outside the tileset; empty cells are 0.
+bool checkGids(const TiledLayer& layer, const std::string& name, const TiledTileset& tileset, std::string& reason)
+{
+    const int64_t last = tileset.firstGid + tileset.tileCount - 1;
+    for (size_t i = 0; i < layer.gids.size(); ++i) {
+        const uint32_t gid = layer.gids[i];
+        const std::string where = name + ", " + cellName(int64_t(i) % MAPCOLUMNS, int64_t(i) / MAPCOLUMNS);
+        if (gid & kGidFlipBits) {
+            reason = where + ": a flipped or rotated tile (gid " + std::to_string(gid) + "), which a bkm map cannot show";
+            return false;
+        }
+        if (gid != 0 && (gid < tileset.firstGid || gid > last)) {
+            reason = where + ": gid " + std::to_string(gid) + " outside the tileset (gids " +
+                     std::to_string(tileset.firstGid) + " to " + std::to_string(last) + ")";
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
+{
+    if (map.orientation != "orthogonal") {
+        reason = "orientation \"" + map.orientation + "\", expected orthogonal";
+        return false;
+    }
+    if (map.infinite) {
+        reason = "an infinite map; a bkm map has a fixed size of " + sizeText(MAPCOLUMNS, MAPROWS) + " cells";
+        return false;
+    }
+    if (map.width != MAPCOLUMNS || map.height != MAPROWS) {
+        reason = "size " + sizeText(map.width, map.height) + " cells, expected " + sizeText(MAPCOLUMNS, MAPROWS);
+        return false;
+    }
+    if (map.tileWidth != TILEWIDTH || map.tileHeight != TILEHEIGHT) {
+        reason = "tiles of " + sizeText(map.tileWidth, map.tileHeight) + " pixels, expected " +
+                 sizeText(TILEWIDTH, TILEHEIGHT);
+        return false;
+    }
+    if (map.tilesets.size() != 1) {
+        reason = std::to_string(map.tilesets.size()) + " tilesets, expected exactly one";
+        return false;
+    }
+    const TiledTileset& tileset = map.tilesets[0];
+    if (tileset.tileWidth != TILEWIDTH || tileset.tileHeight != TILEHEIGHT) {
+        reason = "the tileset's tiles are " + sizeText(tileset.tileWidth, tileset.tileHeight) + " pixels, expected " +
+                 sizeText(TILEWIDTH, TILEHEIGHT);
+        return false;
+    }
+    if (tileset.firstGid < 1) {
+        reason = "the tileset's firstgid is " + std::to_string(tileset.firstGid) + ", expected 1 or more";
+        return false;
+    }
+    if (tileset.tileCount < 0) {
+        reason = "the tileset does not say how many tiles it has";
+        return false;
+    }
+
+    std::vector<size_t> tileLayers;
+    for (size_t i = 0; i < map.layers.size(); ++i) {
+        const TiledLayer& layer = map.layers[i];
+        const std::string name = layerName(layer, i);
+        const std::string count = std::to_string(layer.contents);
+        switch (layer.kind) {
+        case TiledLayer::Kind::Tiles:
+            tileLayers.push_back(i);
+            break;
+        case TiledLayer::Kind::Objects:
+            if (layer.contents > 0) {
+                reason = "object " + name + " holds " + count + " object(s), which a bkm map cannot keep";
+                return false;
+            }
+            break;
+        case TiledLayer::Kind::Image:
+            if (layer.contents > 0) {
+                reason = "image " + name + " holds an image, which a bkm map cannot keep";
+                return false;
+            }
+            break;
+        case TiledLayer::Kind::Group:
+            if (layer.contents > 0) {
+                reason = "group " + name + " holds " + count + " layer(s); move them out of the group";
+                return false;
+            }
+            break;
+        }
+    }
+    if (tileLayers.empty() || tileLayers.size() > 2) {
+        reason = std::to_string(tileLayers.size()) +
+                 " tile layers, expected one, or two (the first all tile 0, the second the cells)";
+        return false;
+    }
+    for (size_t i : tileLayers) {
+        const TiledLayer& layer = map.layers[i];
+        const std::string name = layerName(layer, i);
+        if (layer.chunked) {
+            reason = name + " is stored in chunks, as in an infinite map";
+            return false;
+        }
+        if (layer.width != MAPCOLUMNS || layer.height != MAPROWS) {
+            reason = name + " is " + sizeText(layer.width, layer.height) + " cells, expected " +
+                     sizeText(MAPCOLUMNS, MAPROWS);
+            return false;
+        }
+        if (layer.gids.size() != size_t(kCellCount)) {
+            reason = name + " holds " + std::to_string(layer.gids.size()) + " cells, expected " +
+                     std::to_string(kCellCount);
+            return false;
+        }
+        if (!checkGids(layer, name, tileset, reason))
+            return false;
+    }
+    if (tileLayers.size() == 2) {
+        const TiledLayer& ground = map.layers[tileLayers[0]];
+        for (size_t i = 0; i < ground.gids.size(); ++i) {
+            if (ground.gids[i] != uint32_t(tileset.firstGid)) {
+                reason = "the first of two tile layers (" + layerName(ground, tileLayers[0]) +
+                         ") must hold tile 0 in every cell, but " +
+                         cellName(int64_t(i) % MAPCOLUMNS, int64_t(i) / MAPCOLUMNS) +
+                         (ground.gids[i] == 0 ? " is empty" : " holds gid " + std::to_string(ground.gids[i]));
+                return false;
+            }
+        }
+    }
+    const TiledLayer& top = map.layers[tileLayers.back()];
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const uint32_t gid = top.gids[size_t(row) * MAPCOLUMNS + size_t(column)];
+            cells[cellIndex(column, row)] = gid == 0 ? 0 : int32_t(gid - uint32_t(tileset.firstGid));
+        }
+    }
+    return true;
+}
+
+bool cellsFitTileset(const MapCells& cells, int32_t tileCount, std::string& reason)
+{
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const int32_t number = cells[cellIndex(column, row)];
+            if (number >= 0 && number < tileCount)
+                continue;
+            reason = cellName(column, row) + " holds " + std::to_string(number) +
+                     ", which names no tile of the tileset's " + std::to_string(tileCount) +
+                     (number < 0 ? " (a Tiled map has no negative tiles)" : "");
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string writeCsv(const MapCells& cells)
+{
+    std::string text;
+    text.reserve(size_t(kCellCount) * 4);
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            if (column > 0)
+                text += ',';
+            text += std::to_string(cells[cellIndex(column, row)]);
+        }
+        text += '\n';
+    }
+    return text;
+}
+
+bool readCsv(const std::string& text, MapCells& cells, std::string& reason)
+{
+    MapCells read;
+    size_t pos = 0;
+    int32_t row = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string where = "line " + std::to_string(row + 1);
+        if (row == MAPROWS) {
+            reason = "more than " + std::to_string(MAPROWS) + " lines";
+            return false;
+        }
+        int32_t column = 0;
+        size_t i = 0;
+        while (true) {
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            const size_t start = i;
+            if (i < line.size() && (line[i] == '-' || line[i] == '+'))
+                ++i;
+            while (i < line.size() && line[i] >= '0' && line[i] <= '9')
+                ++i;
+            const std::string number = line.substr(start, i - start);
+            if (number.empty() || number == "-" || number == "+") {
+                reason = where + ", number " + std::to_string(column + 1) + ": not a number";
+                return false;
+            }
+            errno = 0;
+            const long long value = std::strtoll(number.c_str(), nullptr, 10);
+            if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
+                value > std::numeric_limits<int32_t>::max()) {
+                reason = where + ", number " + std::to_string(column + 1) + ": " + number + " is past 32 bits";
+                return false;
+            }
+            if (column == MAPCOLUMNS) {
+                reason = where + ": more than " + std::to_string(MAPCOLUMNS) + " numbers";
+                return false;
+            }
+            read[cellIndex(column, row)] = int32_t(value);
+            ++column;
+            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+                ++i;
+            if (i == line.size())
+                break;
+            if (line[i] != ',') {
+                reason = where + ", number " + std::to_string(column) + ": unexpected '" + line[i] + "'";
+                return false;
+            }
+            ++i;
+        }
+        if (column != MAPCOLUMNS) {
+            reason = where + ": " + std::to_string(column) + " numbers, expected " + std::to_string(MAPCOLUMNS);
+            return false;
+        }
+        ++row;
+    }
+    if (row != MAPROWS) {
+        reason = std::to_string(row) + " lines, expected " + std::to_string(MAPROWS);
+        return false;
+    }
+    cells = read;
+    return true;
+}

@@ -1,0 +1,292 @@
+// TMX, Tiled's XML map format, through pugixml. pugixml expands only the
+// five predefined entities and character references; a document with a
+// DOCTYPE is refused outright, so neither its entities nor an external one
+// can come into play.
+#include "tiledmap.h"
+
+#include <pugixml.hpp>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool parseDocument(const std::string& text, pugi::xml_document& document, std::string& reason)
+{
+    const pugi::xml_parse_result result =
+        document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
+    if (!result) {
+        reason = std::string("not valid XML: ") + result.description() + " at byte " +
+                 std::to_string(result.offset);
+        return false;
+    }
+    for (pugi::xml_node node : document.children()) {
+        if (node.type() == pugi::node_doctype) {
+            reason = "a DOCTYPE, which a map never needs (its entities are not expanded)";
+            return false;
+        }
+    }
+    return true;
+}
+
+// A whole number in decimal; absent attributes give fallback.
+bool intAttribute(pugi::xml_node node, const char* name, int64_t fallback, int64_t& value, std::string& reason)
+{
+    const pugi::xml_attribute attribute = node.attribute(name);
+    if (!attribute) {
+        value = fallback;
+        return true;
+    }
+    const char* text = attribute.value();
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text, &end, 10);
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || parsed < -(int64_t(1) << 40) ||
+        parsed > (int64_t(1) << 40)) {
+        reason = std::string("<") + node.name() + "> " + name + "=\"" + text + "\" is not a whole number in range";
+        return false;
+    }
+    value = parsed;
+    return true;
+}
+
+bool readTileset(pugi::xml_node node, TiledTileset& tileset, std::string& reason)
+{
+    int64_t margin = 0, spacing = 0, imageWidth = 0, imageHeight = 0;
+    const pugi::xml_node image = node.child("image");
+    if (!intAttribute(node, "tilewidth", 0, tileset.tileWidth, reason) ||
+        !intAttribute(node, "tileheight", 0, tileset.tileHeight, reason) ||
+        !intAttribute(node, "tilecount", -1, tileset.tileCount, reason) ||
+        !intAttribute(node, "margin", 0, margin, reason) || !intAttribute(node, "spacing", 0, spacing, reason) ||
+        !intAttribute(image, "width", 0, imageWidth, reason) || !intAttribute(image, "height", 0, imageHeight, reason))
+        return false;
+    // Older files leave the count out; the image's size gives it.
+    if (tileset.tileCount < 0 && imageWidth > 0 && imageHeight > 0 && tileset.tileWidth > 0 &&
+        tileset.tileHeight > 0 && spacing >= 0 && margin >= 0) {
+        const int64_t columns = (imageWidth - 2 * margin + spacing) / (tileset.tileWidth + spacing);
+        const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileset.tileHeight + spacing);
+        tileset.tileCount = columns > 0 && rows > 0 ? columns * rows : 0;
+    }
+    return true;
+}
+
+bool readLayerData(pugi::xml_node data, size_t count, Gids& gids, std::string& reason)
+{
+    const std::string encoding = data.attribute("encoding").value();
+    const std::string compression = data.attribute("compression").value();
+    if (encoding == "csv") {
+        if (!compression.empty()) {
+            reason = "compressed CSV layer data";
+            return false;
+        }
+        return parseCsvGids(data.text().get(), count, gids, reason);
+    }
+    if (encoding == "base64")
+        return decodeBase64Gids(data.text().get(), compression, count, gids, reason);
+    if (!encoding.empty()) {
+        reason = "unknown layer data encoding \"" + encoding + "\"";
+        return false;
+    }
+    // The old XML form: one <tile gid="..."/> per cell.
+    gids.clear();
+    for (pugi::xml_node tile : data.children("tile")) {
+        if (gids.size() == count) {
+            reason = "more than " + std::to_string(count) + " cells in the layer data";
+            return false;
+        }
+        int64_t gid = 0;
+        if (!intAttribute(tile, "gid", 0, gid, reason))
+            return false;
+        if (gid < 0 || gid > int64_t(UINT32_MAX)) {
+            reason = "gid " + std::to_string(gid) + (gid < 0 ? " is negative" : " is past 32 bits");
+            return false;
+        }
+        gids.push_back(uint32_t(gid));
+    }
+    if (gids.size() != count) {
+        reason = std::to_string(gids.size()) + " cells in the layer data, expected " + std::to_string(count);
+        return false;
+    }
+    return true;
+}
+
+size_t countLayers(pugi::xml_node group)
+{
+    size_t count = 0;
+    for (pugi::xml_node child : group.children()) {
+        const char* name = child.name();
+        if (!std::strcmp(name, "layer") || !std::strcmp(name, "objectgroup") || !std::strcmp(name, "imagelayer") ||
+            !std::strcmp(name, "group"))
+            ++count;
+    }
+    return count;
+}
+
+bool readLayer(pugi::xml_node node, TiledLayer& layer, std::string& reason)
+{
+    layer.name = node.attribute("name").value();
+    const std::string kind = node.name();
+    if (kind == "objectgroup") {
+        layer.kind = TiledLayer::Kind::Objects;
+        for (pugi::xml_node object : node.children("object")) {
+            (void)object;
+            ++layer.contents;
+        }
+        return true;
+    }
+    if (kind == "imagelayer") {
+        layer.kind = TiledLayer::Kind::Image;
+        layer.contents = node.child("image").attribute("source").value()[0] != '\0' ? 1 : 0;
+        return true;
+    }
+    if (kind == "group") {
+        layer.kind = TiledLayer::Kind::Group;
+        layer.contents = countLayers(node);
+        return true;
+    }
+    layer.kind = TiledLayer::Kind::Tiles;
+    if (!intAttribute(node, "width", 0, layer.width, reason) || !intAttribute(node, "height", 0, layer.height, reason))
+        return false;
+    const pugi::xml_node data = node.child("data");
+    layer.chunked = bool(data.child("chunk"));
+    // Only a layer of the map's size is decoded: the rules refuse the others,
+    // and their size must not decide how much is allocated.
+    if (layer.chunked || layer.width != MAPCOLUMNS || layer.height != MAPROWS || !data)
+        return true;
+    if (!readLayerData(data, size_t(kCellCount), layer.gids, reason)) {
+        reason = "layer \"" + layer.name + "\": " + reason;
+        return false;
+    }
+    return true;
+}
+
+void appendCsvData(pugi::xml_node layer, const MapCells& cells, bool ground)
+{
+    std::string text = "\n";
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const int32_t number = cells[cellIndex(column, row)];
+            text += ground ? "1" : number == 0 ? "0" : std::to_string(int64_t(number) + 1);
+            if (column + 1 < MAPCOLUMNS || row + 1 < MAPROWS)
+                text += ',';
+        }
+        text += '\n';
+    }
+    pugi::xml_node data = layer.append_child("data");
+    data.append_attribute("encoding") = "csv";
+    data.append_child(pugi::node_pcdata).set_value(text.c_str());
+}
+
+struct StringWriter : pugi::xml_writer {
+    std::string text;
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+}  // namespace
+
+bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
+                         std::string& reason)
+{
+    std::string text;
+    bool read = readFile(source, text, reason);
+    if (read && source.size() > 4 && source.compare(source.size() - 4, 4, ".tsx") == 0) {
+        pugi::xml_document document;
+        read = parseDocument(text, document, reason);
+        if (read && !document.child("tileset")) {
+            reason = "no <tileset> element";
+            read = false;
+        }
+        read = read && readTileset(document.child("tileset"), tileset, reason);
+    } else if (read) {
+        read = readTiledJsonTileset(text, tileset, reason);
+    }
+    if (!read)
+        reason = "tileset " + source + ": " + reason;
+    return read;
+}
+
+bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map, std::string& reason)
+{
+    pugi::xml_document document;
+    if (!parseDocument(text, document, reason))
+        return false;
+    const pugi::xml_node root = document.child("map");
+    if (!root) {
+        reason = "no <map> element";
+        return false;
+    }
+    int64_t infinite = 0;
+    map.orientation = root.attribute("orientation").value();
+    if (!intAttribute(root, "width", 0, map.width, reason) || !intAttribute(root, "height", 0, map.height, reason) ||
+        !intAttribute(root, "tilewidth", 0, map.tileWidth, reason) ||
+        !intAttribute(root, "tileheight", 0, map.tileHeight, reason) ||
+        !intAttribute(root, "infinite", 0, infinite, reason))
+        return false;
+    map.infinite = infinite != 0;
+
+    for (pugi::xml_node node : root.children()) {
+        const std::string name = node.name();
+        if (name == "tileset") {
+            TiledTileset tileset;
+            if (!intAttribute(node, "firstgid", 0, tileset.firstGid, reason))
+                return false;
+            const std::string source = node.attribute("source").value();
+            if (!source.empty() ? !readExternalTileset(source, readFile, tileset, reason)
+                                : !readTileset(node, tileset, reason))
+                return false;
+            map.tilesets.push_back(tileset);
+        } else if (name == "layer" || name == "objectgroup" || name == "imagelayer" || name == "group") {
+            TiledLayer layer;
+            if (!readLayer(node, layer, reason))
+                return false;
+            map.layers.push_back(std::move(layer));
+        }
+    }
+    return true;
+}
+
+std::string writeTmx(const MapCells& cells, const TilesetImage& tileset)
+{
+    pugi::xml_document document;
+    pugi::xml_node declaration = document.append_child(pugi::node_declaration);
+    declaration.append_attribute("version") = "1.0";
+    declaration.append_attribute("encoding") = "UTF-8";
+
+    pugi::xml_node map = document.append_child("map");
+    map.append_attribute("version") = "1.8";
+    map.append_attribute("orientation") = "orthogonal";
+    map.append_attribute("renderorder") = "right-down";
+    map.append_attribute("width") = MAPCOLUMNS;
+    map.append_attribute("height") = MAPROWS;
+    map.append_attribute("tilewidth") = TILEWIDTH;
+    map.append_attribute("tileheight") = TILEHEIGHT;
+    map.append_attribute("infinite") = 0;
+    map.append_attribute("nextlayerid") = 3;
+    map.append_attribute("nextobjectid") = 1;
+
+    pugi::xml_node set = map.append_child("tileset");
+    set.append_attribute("firstgid") = 1;
+    set.append_attribute("name") = tileset.name.c_str();
+    set.append_attribute("tilewidth") = TILEWIDTH;
+    set.append_attribute("tileheight") = TILEHEIGHT;
+    set.append_attribute("tilecount") = tileset.tileCount();
+    set.append_attribute("columns") = tileset.width / TILEWIDTH;
+    pugi::xml_node image = set.append_child("image");
+    image.append_attribute("source") = tileset.source.c_str();
+    image.append_attribute("width") = tileset.width;
+    image.append_attribute("height") = tileset.height;
+
+    const char* names[] = {"ground", "tiles"};
+    for (int id = 1; id <= 2; ++id) {
+        pugi::xml_node layer = map.append_child("layer");
+        layer.append_attribute("id") = id;
+        layer.append_attribute("name") = names[id - 1];
+        layer.append_attribute("width") = MAPCOLUMNS;
+        layer.append_attribute("height") = MAPROWS;
+        appendCsvData(layer, cells, id == 1);
+    }
+    StringWriter writer;
+    document.save(writer, " ", pugi::format_default, pugi::encoding_utf8);
+    return writer.text;
+}
