@@ -11,7 +11,7 @@ JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev python3)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
@@ -27,3 +27,8 @@ json="$ROOT/build/jovbench.json"
   "$@"
 echo
 python3 "$ROOT/bench/ratios.py" "$json"
+
+# bkmtool as whole processes: render against tmxrasterizer and libpng, and
+# export and render of 1 to 1000 maps in one call.
+echo
+python3 "$ROOT/bench/bkmtool_bench.py" "$ROOT/build/bin" "$ROOT/assets" "${JOV_BENCH_REPS:-10}"

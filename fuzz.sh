@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fuzzes the image file loaders and map loading: ./fuzz.sh [seconds per target] (default 60).
+# Fuzzes the image file loaders, map loading and bkmtool's TMX, JSON and CSV readers: ./fuzz.sh [seconds per target] (default 60).
 # Installs clang if missing, builds the libFuzzer targets into build-fuzz,
 # seeds each corpus with small valid and broken files, runs every target for
 # the given time and prints its executions. Exits non-zero when any target
@@ -12,17 +12,19 @@ if ! [[ "$FUZZ_SECONDS" =~ ^[1-9][0-9]*$ ]]; then
   exit 2
 fi
 
-ensure_packages build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev
+ensure_packages build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-dev clang libclang-rt-14-dev \
+  libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev
 
 BUILD="$ROOT/build-fuzz"
-TARGETS=(bmp tga png map)
+TARGETS=(bmp tga png map tiled)
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DJOV_FUZZ=ON -DJOV_SANITIZE=ON -DJOV_SDL=OFF -DJOV_BENCH=OFF >/dev/null
-cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds "${TARGETS[@]/#/fuzz_}"
+cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds fuzz_tiled_seeds "${TARGETS[@]/#/fuzz_}"
 
 # The seeds are rewritten on every run; what the fuzzer found stays beside them.
 "$BUILD/bin/fuzz_seeds" "$BUILD/corpus"
+"$BUILD/bin/fuzz_tiled_seeds" "$BUILD/corpus"
 mkdir -p "$BUILD/crashes" "$BUILD/logs"
 
 # Runs one target for the given time; its log holds the final stats.

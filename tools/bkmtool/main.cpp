@@ -5,6 +5,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 
@@ -134,6 +135,10 @@ int main(int argc, char** argv)
         ->check(CLI::PositiveNumber);
 
     try {
+        const std::vector<CLI::App*> known = app.get_subcommands({});
+        if (argc > 1 && argv[1][0] != '-' &&
+            std::none_of(known.begin(), known.end(), [&](CLI::App* sub) { return sub->get_name() == argv[1]; }))
+            throw UsageError{std::string("unknown subcommand \"") + argv[1] + "\" (info, export, render or convert)"};
         app.parse(argc, argv);
         if (info->parsed())
             return runInfo(infoMap, infoTileset);
@@ -158,7 +163,7 @@ int main(int argc, char** argv)
         } else {
             if (convertTo.empty())
                 throw UsageError{"-d needs --to FORMAT (bkm, tmx, json or csv)"};
-            folderFormat = knownFormat("." + convertTo);
+            folderFormat = knownFormat("x." + convertTo);
         }
         for (const std::string& input : convertFiles)
             knownFormat(input);

@@ -1,0 +1,68 @@
+// The TMX, Tiled JSON and CSV readers of bkmtool on every input: each either
+// refuses with a reason or gives cells that its format's writer writes and
+// reads back unchanged. An external tileset a map names reads as the same
+// input, so the tileset readers are fuzzed too.
+#include "tiledmap.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+void check(bool condition, const char* what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "fuzz_tiled: %s\n", what);
+        std::abort();
+    }
+}
+
+void checkRefusal(bool read, const std::string& reason, const MapCells& cells, const char* format)
+{
+    if (!read) {
+        check(!reason.empty(), format);
+        for (int32_t cell : cells)
+            check(cell == -77, "a refused map changed the cells");
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    const std::string text(reinterpret_cast<const char*>(data), size);
+    const FileReader sameInput = [&](const std::string&, std::string& content, std::string&) {
+        content = text;
+        return true;
+    };
+    const TilesetImage tileset{"t.png", "t", 256, 224};
+    for (int format = 0; format < 3; ++format) {
+        MapCells cells;
+        cells.fill(-77);
+        std::string reason;
+        TiledMap map;
+        bool read = false;
+        if (format == 0)
+            read = readTmx(text, sameInput, map, reason) && cellsOfTiledMap(map, cells, reason);
+        else if (format == 1)
+            read = readTiledJson(text, sameInput, map, reason) && cellsOfTiledMap(map, cells, reason);
+        else
+            read = readCsv(text, cells, reason);
+        checkRefusal(read, reason, cells, "a refusal without a reason");
+        if (!read)
+            continue;
+        MapCells again;
+        std::string why;
+        TiledMap back;
+        if (format == 2) {
+            check(readCsv(writeCsv(cells), again, why), "our CSV refused");
+        } else if (cellsFitTileset(cells, tileset.tileCount(), why)) {
+            check(readTmx(writeTmx(cells, tileset), sameInput, back, why) && cellsOfTiledMap(back, again, why),
+                  "our TMX refused");
+        } else {
+            continue;
+        }
+        check(again == cells, "cells changed on the way through the writer");
+    }
+    return 0;
+}

@@ -1,0 +1,464 @@
+// bkmtool run as a user runs it: every subcommand against the editor's own
+// export and canvas, the round trips, many inputs at once, and each refusal
+// with its message and exit code, with nothing written.
+#include "bkmtool_fixtures.h"
+#include "bkmtool_run.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <filesystem>
+
+using namespace bkmtest;
+using edtest::folderEntries;
+using edtest::readBytes;
+using edtest::writeBytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Every tile number of the 16-tile set, -1 and 9999 (naming no tile), and
+// 0 (the ground alone).
+int32_t oddCell(int32_t column, int32_t row)
+{
+    const int32_t k = (column * 5 + row * 3) % 19;
+    return k < 16 ? k : k == 16 ? -1 : k == 17 ? 9999 : 0;
+}
+
+// Every tile number of the 16-tile set and nothing else.
+int32_t everyTileCell(int32_t column, int32_t row)
+{
+    return (column + row * 7) % 16;
+}
+
+struct Picture {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;  // top row first
+    bool operator==(const Picture& other) const
+    {
+        return width == other.width && height == other.height && rgba == other.rgba;
+    }
+};
+
+Picture readPng(const std::string& path)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    Picture picture;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return picture;
+    image.format = PNG_FORMAT_RGBA;
+    picture.rgba.resize(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, picture.rgba.data(), 0, nullptr)) {
+        picture.rgba.clear();
+        return picture;
+    }
+    picture.width = int32_t(image.width);
+    picture.height = int32_t(image.height);
+    return picture;
+}
+
+// The image's rectangle (picture coordinates) as RGBA, top row first.
+Picture pictureOf(const Image& image, const Rect& area)
+{
+    Picture picture;
+    picture.width = area.right - area.left;
+    picture.height = area.bottom - area.top;
+    for (int32_t y = area.top; y < area.bottom; ++y)
+        for (int32_t x = area.left; x < area.right; ++x) {
+            const edtest::Rgba c = edtest::pixelAt(image, x, y);
+            picture.rgba.insert(picture.rgba.end(), {c.r, c.g, c.b, c.a});
+        }
+    return picture;
+}
+
+// The editor on the headless window, its tileset with partly transparent
+// tiles so that the blend shows.
+class BkmtoolCli : public edtest::EditorTest {
+protected:
+    void writeData() override
+    {
+        edtest::writePng("tiles/worldtile.png", 8 * TILEWIDTH, 2 * TILEHEIGHT, [](int32_t x, int32_t y) {
+            const int32_t tile = y / TILEHEIGHT * 8 + x / TILEWIDTH;
+            const uint8_t alpha = tile < 4 ? 255 : uint8_t((x * 8 + y * 3 + tile * 40) % 256);
+            return edtest::Rgba{uint8_t(tile * 15), uint8_t(255 - x % 32 * 7), uint8_t(y % 32 * 8), alpha};
+        });
+        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+    }
+
+    std::string writeMap(const std::string& path, const std::function<int32_t(int32_t, int32_t)>& cell)
+    {
+        writeBytes(path, edtest::mapFileBytes(cell));
+        return path;
+    }
+
+    // What the editor's Ctrl+E writes after loading the map.
+    std::string editorExport(const std::string& map)
+    {
+        editor().loadMap(map.c_str());
+        headless::queueDialogChoice("maps/editor-export.txt");
+        editor().exportMap();
+        const std::vector<uint8_t> bytes = readBytes("maps/editor-export.txt");
+        fs::remove("maps/editor-export.txt");
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+
+}  // namespace
+
+TEST_F(BkmtoolCli, HelpAndVersion)
+{
+    const Outcome help = bkmtool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word : {"info", "export", "render", "convert", "Exit status"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    struct Case {
+        const char* subcommand;
+        const char* mentions;
+    } cases[] = {{"info", "--tileset"}, {"export", "--output"}, {"render", "--cells"}, {"convert", "--to"}};
+    for (const Case& c : cases) {
+        const Outcome sub = bkmtool({c.subcommand, "--help"});
+        EXPECT_EQ(sub.code, 0) << c.subcommand;
+        EXPECT_NE(sub.out.find(c.mentions), std::string::npos) << c.subcommand << ":\n" << sub.out;
+    }
+    const Outcome version = bkmtool({"--version"});
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("bkmtool ", 0), 0u) << version.out;
+}
+
+TEST_F(BkmtoolCli, WrongUsageExits2AndWritesNothing)
+{
+    const std::string map = writeMap("maps/a.bkm", oddCell);
+    fs::create_directories("out");
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    } cases[] = {
+        {{}, "A subcommand is required"},
+        {{"paint", map}, "paint"},
+        {{"info"}, "map is required"},
+        {{"export", map, "--bogus"}, "--bogus"},
+        {{"export", map, map}, "several inputs need -d OUTDIR"},
+        {{"export", map, "-o", "out/a.txt", "-d", "out"}, "not both"},
+        {{"render", map}, "give -o OUT or -d OUTDIR"},
+        {{"render", map, "-o", "out/a.png", "--scale", "0"}, "above 0 and at most 1"},
+        {{"render", map, "-o", "out/a.png", "--scale", "1.5"}, "above 0 and at most 1"},
+        {{"render", map, "-o", "out/a.png", "--scale", "half"}, "above 0 and at most 1"},
+        {{"render", map, "-o", "out/a.png", "--cells", "0,0,65,1"}, "not a rectangle of cells inside the map"},
+        {{"render", map, "-o", "out/a.png", "--cells", "3,3,3,4"}, "not a rectangle"},
+        {{"render", map, "-o", "out/a.png", "--cells", "1,2,3"}, "four whole numbers"},
+        {{"render", map, "-o", "out/a.png", "-j", "0"}, "-j"},
+        {{"convert", map}, "convert wants IN OUT"},
+        {{"convert", map, "out/a.png"}, "cannot tell the format of out/a.png"},
+        {{"convert", "maps/a.txt", "out/a.bkm"}, "cannot tell the format of maps/a.txt"},
+        {{"convert", map, "-d", "out"}, "-d needs --to"},
+        {{"convert", map, "-d", "out", "--to", "png"}, "--to"},
+        {{"convert", map, "out/a.csv", "--to", "csv"}, "--to goes with -d"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        std::string line;
+        for (const std::string& arg : c.args)
+            line += arg + " ";
+        EXPECT_EQ(run.code, 2) << line;
+        EXPECT_EQ(run.err.rfind("bkmtool: ", 0), 0u) << line << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << line << run.err;
+        EXPECT_TRUE(run.out.empty()) << line;
+    }
+    EXPECT_TRUE(folderEntries("out").empty());
+    EXPECT_EQ(folderEntries("maps"), std::vector<std::string>{"a.bkm"});
+}
+
+TEST_F(BkmtoolCli, InfoCountsEachTileNumberAndNamesCellsNamingNoTile)
+{
+    const std::string map = writeMap("maps/odd.bkm", oddCell);
+    std::map<int32_t, int32_t> counts;
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+        for (int32_t row = 0; row < MAPROWS; ++row)
+            ++counts[oddCell(column, row)];
+    const Outcome plain = bkmtool({"info", map});
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_NE(plain.out.find("version: 1\nblock info: 8 9 8 9\ndata size: 20736\n"), std::string::npos) << plain.out;
+    for (const auto& [number, count] : counts)
+        EXPECT_NE(plain.out.find("  tile " + std::to_string(number) + ": " + std::to_string(count) + " cells\n"),
+                  std::string::npos)
+            << number;
+    EXPECT_EQ(plain.out.find("naming no tile"), std::string::npos) << "only with -t";
+
+    const Outcome checked = bkmtool({"info", map, "-t", "tiles/worldtile.png"});
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    EXPECT_NE(checked.out.find("tileset: tiles/worldtile.png, 16 tiles (8 x 2)\n"), std::string::npos);
+    const std::string listed = "cells naming no tile: " + std::to_string(counts[-1] + counts[9999]) + "\n";
+    EXPECT_NE(checked.out.find(listed), std::string::npos) << checked.out;
+    // (column 1, row 4): 5 + 12 = 17 -> 9999; (column 4, row 0): 20 % 19 = 1 -> tile 1.
+    EXPECT_NE(checked.out.find("  column 1, row 4: 9999\n"), std::string::npos);
+    EXPECT_EQ(checked.out.find("  column 4, row 0:"), std::string::npos);
+
+    std::vector<uint8_t> longer = edtest::mapFileBytes(oddCell);
+    longer.insert(longer.end(), 10, 7);
+    writeBytes("maps/longer.bkm", longer);
+    EXPECT_NE(bkmtool({"info", "maps/longer.bkm"}).out.find("bytes after the cells: 10 (ignored)"), std::string::npos);
+}
+
+TEST_F(BkmtoolCli, EachMapTheEditorRefusesIsRefusedWithItsReason)
+{
+    const std::vector<uint8_t> good = edtest::mapFileBytes(oddCell);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"v2.bkm", edtest::mapFileBytes(oddCell, 2), "version 2, expected 1"},
+        {"size.bkm", edtest::mapFileBytes(oddCell, 1, 20740), "data size 20740, expected 20736"},
+        {"short.bkm", std::vector<uint8_t>(good.begin(), good.begin() + 12 + 20700), "short cell data: 20700 of 20736 bytes"},
+        {"tiny.bkm", std::vector<uint8_t>(good.begin(), good.begin() + 5), "short header: 5 of 12 bytes"},
+    };
+    fs::create_directories("out");
+    for (const Case& c : cases) {
+        const std::string path = std::string("maps/") + c.name;
+        writeBytes(path, c.bytes);
+        // The editor refuses it too.
+        const MapCells before = editor().getCells();
+        editor().loadMap(path.c_str());
+        EXPECT_EQ(editor().getCells(), before) << c.name;
+        const std::string expected = "bkmtool: " + path + ": " + c.reason + "\n";
+        const std::vector<std::vector<std::string>> commands = {
+            {"info", path},
+            {"export", path, "-o", "out/x.txt"},
+            {"render", path, "-o", "out/x.png"},
+            {"convert", path, "out/x.csv"},
+        };
+        for (const std::vector<std::string>& args : commands) {
+            const Outcome run = bkmtool(args);
+            EXPECT_EQ(run.code, 1) << c.name << " " << args[0];
+            EXPECT_EQ(run.err, expected) << c.name << " " << args[0];
+        }
+    }
+    const Outcome missing = bkmtool({"info", "maps/none.bkm"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_EQ(missing.err, "bkmtool: maps/none.bkm: No such file or directory\n");
+    const Outcome noTileset = bkmtool({"render", "maps/v2.bkm", "-t", "tiles/none.png", "-o", "out/x.png"});
+    EXPECT_EQ(noTileset.code, 1);
+    EXPECT_EQ(noTileset.err, "bkmtool: tiles/none.png: No such file or directory\n");
+    edtest::writePng("tiles/odd.png", 33, 32, [](int32_t, int32_t) { return edtest::Rgba{1, 2, 3, 255}; });
+    const Outcome oddTileset = bkmtool({"info", "maps/v2.bkm", "-t", "tiles/odd.png"});
+    EXPECT_EQ(oddTileset.code, 1);
+    EXPECT_NE(oddTileset.err.find("version 2"), std::string::npos) << "the map is read first";
+    writeMap("maps/good.bkm", oddCell);
+    const Outcome badTileset = bkmtool({"info", "maps/good.bkm", "-t", "tiles/odd.png"});
+    EXPECT_EQ(badTileset.err, "bkmtool: tiles/odd.png: a picture of 33 x 32 pixels, not whole tiles of 32 x 32\n");
+    EXPECT_TRUE(folderEntries("out").empty()) << "nothing written on failure";
+}
+
+TEST_F(BkmtoolCli, ExportIsTheEditorsCtrlE)
+{
+    for (const auto& cell : {std::function<int32_t(int32_t, int32_t)>(oddCell),
+                             std::function<int32_t(int32_t, int32_t)>([](int32_t c, int32_t r) {
+                                 return c * r % 3 == 0 ? INT32_MIN : INT32_MAX - r;
+                             })}) {
+        const std::string map = writeMap("maps/m.bkm", cell);
+        const std::string expected = editorExport(map);
+        const Outcome toStdout = bkmtool({"export", map});
+        EXPECT_EQ(toStdout.code, 0) << toStdout.err;
+        EXPECT_EQ(toStdout.out, expected);
+        EXPECT_EQ(bkmtool({"export", map, "-o", "-"}).out, expected);
+        const Outcome toFile = bkmtool({"export", map, "-o", "maps/m.txt"});
+        EXPECT_EQ(toFile.code, 0);
+        EXPECT_TRUE(toFile.out.empty());
+        const std::vector<uint8_t> written = readBytes("maps/m.txt");
+        EXPECT_EQ(std::string(written.begin(), written.end()), expected);
+    }
+}
+
+TEST_F(BkmtoolCli, RenderIsTheEditorsCanvasAfterALoad)
+{
+    const std::string map = writeMap("maps/odd.bkm", oddCell);
+    editor().loadMap(map.c_str());
+    const Image& canvas = editor().getCanvas();
+    const Outcome whole = bkmtool({"render", map, "-t", "tiles/worldtile.png", "-o", "maps/odd.png"});
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const Picture rendered = readPng("maps/odd.png");
+    ASSERT_EQ(rendered.width, MAPCOLUMNS * TILEWIDTH);
+    ASSERT_EQ(rendered.height, MAPROWS * TILEHEIGHT);
+    EXPECT_TRUE(rendered == pictureOf(canvas, Rect(0, 0, canvas.getWidth(), canvas.getHeight())));
+    // The default tileset is the editor's own path.
+    ASSERT_EQ(bkmtool({"render", map, "-o", "maps/default.png"}).code, 0);
+    EXPECT_TRUE(readPng("maps/default.png") == rendered);
+
+    const Outcome part = bkmtool({"render", map, "--cells", "3,70,10,81", "-o", "maps/part.png"});
+    ASSERT_EQ(part.code, 0) << part.err;
+    EXPECT_TRUE(readPng("maps/part.png") == pictureOf(canvas, Rect(3 * 32, 70 * 32, 10 * 32, 81 * 32)));
+
+    // Half size: each pixel the rounded mean of a 2 x 2 block.
+    const Outcome half = bkmtool({"render", map, "--cells", "0,0,4,3", "--scale", "0.5", "-o", "maps/half.png"});
+    ASSERT_EQ(half.code, 0) << half.err;
+    const Picture small = readPng("maps/half.png");
+    const Picture full = pictureOf(canvas, Rect(0, 0, 128, 96));
+    ASSERT_EQ(small.width, 64);
+    ASSERT_EQ(small.height, 48);
+    for (int32_t y = 0; y < 48; ++y)
+        for (int32_t x = 0; x < 64; ++x)
+            for (int c = 0; c < 4; ++c) {
+                auto at = [&](int32_t fx, int32_t fy) { return int(full.rgba[size_t(fy * 128 + fx) * 4 + size_t(c)]); };
+                const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                ASSERT_NEAR(small.rgba[size_t(y * 64 + x) * 4 + size_t(c)], (sum + 2) / 4, sum % 4 == 2 ? 1 : 0)
+                    << x << "," << y;
+            }
+    const Outcome third = bkmtool({"render", map, "--scale", "0.3", "-o", "maps/third.png"});
+    ASSERT_EQ(third.code, 0) << third.err;
+    EXPECT_EQ(readPng("maps/third.png").width, 614);
+    EXPECT_EQ(readPng("maps/third.png").height, 778);
+    EXPECT_TRUE(readPng("maps/odd.png") == rendered) << "scale 1 changes nothing";
+}
+
+TEST_F(BkmtoolCli, ConversionsRoundTripByteForByte)
+{
+    const std::string every = writeMap("maps/every.bkm", everyTileCell);
+    const std::string odd = writeMap("maps/odd.bkm", oddCell);
+    fs::create_directories("out/deep");
+    for (const char* format : {"tmx", "json", "csv"}) {
+        const std::string there = std::string("out/deep/every.") + format;
+        ASSERT_EQ(bkmtool({"convert", every, there}).code, 0) << format;
+        const Outcome back = bkmtool({"convert", there, "out/every-back.bkm"});
+        ASSERT_EQ(back.code, 0) << format << back.err;
+        EXPECT_EQ(readBytes("out/every-back.bkm"), readBytes(every)) << format;
+    }
+    const std::string tmx = bkmtest::slurp("out/deep/every.tmx");
+    EXPECT_NE(tmx.find("<image source=\"../../tiles/worldtile.png\" width=\"256\" height=\"64\""), std::string::npos)
+        << "the tileset relative to the output";
+    // CSV keeps every signed number; Tiled's maps cannot hold -1 or 9999.
+    ASSERT_EQ(bkmtool({"convert", odd, "out/odd.csv"}).code, 0);
+    ASSERT_EQ(bkmtool({"convert", "out/odd.csv", "out/odd.bkm"}).code, 0);
+    EXPECT_EQ(readBytes("out/odd.bkm"), readBytes(odd));
+    for (const char* format : {"tmx", "json"}) {
+        const Outcome refused = bkmtool({"convert", odd, std::string("out/odd.") + format});
+        EXPECT_EQ(refused.code, 1);
+        EXPECT_EQ(refused.err, "bkmtool: maps/odd.bkm: cell (7, 0) holds -1, which names no tile of the tileset's 16 "
+                               "(a Tiled map has no negative tiles)\n");
+    }
+    EXPECT_EQ(folderEntries("out"), (std::vector<std::string>{"deep", "every-back.bkm", "odd.bkm", "odd.csv"}));
+}
+
+TEST_F(BkmtoolCli, ManyInputsAreAllDoneAndEachBadOneReported)
+{
+    std::vector<std::string> maps;
+    for (int i = 0; i < 12; ++i)
+        maps.push_back(writeMap("maps/m" + std::to_string(i) + ".bkm",
+                                [i](int32_t c, int32_t r) { return (c + r + i) % 16; }));
+    writeBytes("maps/m5.bkm", edtest::mapFileBytes(oddCell, 2));
+    maps.push_back("maps/none.bkm");
+    std::vector<std::string> args = {"render", "-d", "out/pictures", "-j", "4"};
+    args.insert(args.end(), maps.begin(), maps.end());
+    const Outcome render = bkmtool(args);
+    EXPECT_EQ(render.code, 1);
+    EXPECT_EQ(render.err, "bkmtool: maps/m5.bkm: version 2, expected 1\n"
+                          "bkmtool: maps/none.bkm: No such file or directory\n");
+    std::vector<std::string> expected;
+    for (int i = 0; i < 12; ++i)
+        if (i != 5)
+            expected.push_back("m" + std::to_string(i) + ".png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(folderEntries("out/pictures"), expected) << "named after the inputs, nothing else left";
+    editor().loadMap("maps/m7.bkm");
+    const Image& canvas = editor().getCanvas();
+    EXPECT_TRUE(readPng("out/pictures/m7.png") == pictureOf(canvas, Rect(0, 0, canvas.getWidth(), canvas.getHeight())));
+
+    args = {"export", "-d", "out/texts"};
+    args.insert(args.end(), maps.begin(), maps.end());
+    EXPECT_EQ(bkmtool(args).code, 1);
+    EXPECT_EQ(bkmtest::slurp("out/texts/m7.txt"), editorExport("maps/m7.bkm"));
+    EXPECT_EQ(folderEntries("out/texts").size(), 11u);
+
+    // Same names from two folders: the second is refused, not written over.
+    fs::create_directories("other");
+    writeMap("other/m1.bkm", oddCell);
+    const Outcome clash = bkmtool({"convert", "maps/m1.bkm", "other/m1.bkm", "-d", "out/csv", "--to", "csv"});
+    EXPECT_EQ(clash.code, 1);
+    EXPECT_EQ(clash.err, "bkmtool: other/m1.bkm: its output out/csv/m1.csv is also that of maps/m1.bkm\n");
+    EXPECT_EQ(folderEntries("out/csv"), std::vector<std::string>{"m1.csv"});
+}
+
+TEST_F(BkmtoolCli, NeverWritesOverItsInputAndLeavesNothingOnAFailedWrite)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    const std::vector<uint8_t> before = readBytes(map);
+    ASSERT_EQ(bkmtool({"convert", map, "maps/m.csv"}).code, 0);
+    const std::vector<uint8_t> csvBefore = readBytes("maps/m.csv");
+    struct Case {
+        std::vector<std::string> args;
+        const char* path;
+    } cases[] = {
+        {{"convert", map, map}, "maps/m.bkm"},
+        {{"convert", map, "maps/../maps/m.bkm"}, "maps/../maps/m.bkm"},
+        {{"convert", "maps/m.csv", "-d", "maps", "--to", "csv"}, "maps/m.csv"},
+        {{"export", map, "-o", map}, "maps/m.bkm"},
+        {{"render", map, "-o", "./maps/m.bkm"}, "./maps/m.bkm"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        EXPECT_EQ(run.code, 1);
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.path + ": is an input; bkmtool never writes over its input\n");
+    }
+    fs::create_symlink("m.bkm", "maps/link.bkm");
+    EXPECT_EQ(bkmtool({"convert", map, "maps/link.bkm"}).code, 1) << "a link to the input is the input";
+    EXPECT_EQ(readBytes(map), before);
+    EXPECT_EQ(readBytes("maps/m.csv"), csvBefore);
+
+    const Outcome noFolder = bkmtool({"export", map, "-o", "gone/m.txt"});
+    EXPECT_EQ(noFolder.code, 1);
+    EXPECT_EQ(noFolder.err, "bkmtool: gone/m.txt: No such file or directory\n");
+    const Outcome full = bkmtool({"export", map}, "/dev/full");
+    EXPECT_EQ(full.code, 1);
+    EXPECT_EQ(full.err, "bkmtool: standard output: No space left on device\n");
+    EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"link.bkm", "m.bkm", "m.csv"}));
+}
+
+TEST_F(BkmtoolCli, HostileFilesAreRefusedAndNothingIsWritten)
+{
+    const std::vector<uint32_t> gids = gidsOf(cellsOf(everyTileCell));
+    const std::vector<uint8_t> bomb(size_t(64) << 20, 0);
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* reason;
+    } cases[] = {
+        {"laughs.tmx", "<?xml version=\"1.0\"?>\n" + billionLaughs() + "<map width=\"&lol9;\"/>", "a DOCTYPE"},
+        {"entity.tmx",
+         "<?xml version=\"1.0\"?>\n<!DOCTYPE map [<!ENTITY x SYSTEM \"/etc/passwd\">]><map>&x;</map>", "a DOCTYPE"},
+        {"bomb.tmx", [&] {
+             Tmx tmx;
+             tmx.layers = tmxLayer("tiles", "encoding=\"base64\" compression=\"gzip\"", base64(deflateBytes(bomb, 31)));
+             return tmx.text();
+         }(),
+         "inflates past"},
+        {"big.json", [&] {
+             TiledJson json;
+             const std::string rest = joinNumbers(gids).substr(joinNumbers(gids).find(','));
+             json.layers = {jsonLayer("tiles", "\"data\":[4294967296" + rest + "]")};
+             return json.text();
+         }(),
+         "past 32 bits"},
+        {"negative.tmx", [&] {
+             Tmx tmx;
+             tmx.layers = tmxLayer("tiles", "encoding=\"csv\"", "-5" + joinNumbers(gids).substr(1));
+             return tmx.text();
+         }(),
+         "negative"},
+        {"huge.tmx", std::string(size_t(17) << 20, ' '), "larger than any map (the limit is 16 MiB)"},
+        {"cut.json", "{\"type\":\"map\",\"layers\":[", "not valid JSON"},
+        {"wide.csv", std::string(MAPROWS, '\n'), "line 1, number 1: not a number"},
+    };
+    fs::create_directories("out");
+    for (const Case& c : cases) {
+        const std::string path = std::string("maps/") + c.name;
+        writeBytes(path, std::vector<uint8_t>(c.text.begin(), c.text.end()));
+        const Outcome run = bkmtool({"convert", path, "out/x.bkm"});
+        EXPECT_EQ(run.code, 1) << c.name;
+        EXPECT_EQ(run.err.rfind("bkmtool: " + path + ": ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
+    }
+    EXPECT_TRUE(folderEntries("out").empty());
+}
