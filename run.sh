@@ -1,22 +1,32 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, makes the bundled data if it is not
-# there yet, and opens the editor in assets/.
+# Builds the editor (only the editor and what it needs), makes the bundled
+# data if it is not there yet, and starts the editor through its launcher in
+# the designer's folder: FOLDER, or by default
+# ${XDG_DATA_HOME:-~/.local/share}/brisoka-level-ed.
+#   ./run.sh [FOLDER]
 source "$(dirname "$0")/scripts/setup.sh"
-ensure_packages "${JOV_PACKAGES[@]}"
 
-configure_and_build build
-
-ASSETS="$ROOT/assets"
-if [ ! -f "$ASSETS/tiles/worldtile.png" ] || [ ! -f "$ASSETS/images/UIBackground.bmp" ] ||
-   [ ! -f "$ASSETS/maps/example.bkm" ]; then
-  "$ROOT/build/bin/make_assets" "$ASSETS"
-fi
-
+# Said before anything is installed or built: without a display the editor
+# cannot open its window.
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: run it in a desktop session, or under Xvfb: xvfb-run ./run.sh" >&2
   exit 1
 fi
 
-# The editor finds its data relative to the working directory.
-cd "$ASSETS"
-exec "$ROOT/build/bin/mapeditor"
+ensure_packages "${JOV_PACKAGES[@]}"
+
+BUILD="$ROOT/build"
+echo "Building the editor in $BUILD ..."
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j "$JOBS" --target mapeditor
+
+ASSETS="$ROOT/assets"
+if [ ! -f "$ASSETS/tiles/worldtile.png" ] || [ ! -f "$ASSETS/images/UIBackground.bmp" ] ||
+   [ ! -f "$ASSETS/maps/example.bkm" ]; then
+  cmake --build "$BUILD" -j "$JOBS" --target make_assets
+  "$BUILD/bin/make_assets" "$ASSETS"
+fi
+
+export BRISOKA_DATA_DIR="$ASSETS"
+export BRISOKA_EDITOR="$BUILD/bin/mapeditor"
+exec "$ROOT/editor/brisoka-level-ed" "$@"

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -41,15 +42,44 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
 }
 
 // Writes a whole file or says why not in an error box, leaving any old file
-// as it was.
-void writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
+// as it was. True when written.
+bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
 {
     std::string reason;
     if (writeFileAtomically(path, data, size, reason))
-        return;
+        return true;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
+    return false;
 }
+
+enum class MapRead { Unreadable, Invalid, Read };
+
+// A map file's cells; cells are untouched unless the result is Read.
+MapRead readMapFile(const char* path, MapCells& cells)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return MapRead::Unreadable;
+    std::vector<uint8_t> bytes(kMapFileSize);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed)
+        return MapRead::Unreadable;
+    return decodeMapFile(bytes.data(), size, cells) ? MapRead::Read : MapRead::Invalid;
+}
+
+double secondsNow()
+{
+    int64_t frequency = 0;
+    int64_t count = 0;
+    if (!plat::queryPerformanceFrequency(frequency) || frequency <= 0 || !plat::queryPerformanceCounter(count))
+        return 0.0;
+    return double(count) / double(frequency);
+}
+
+const char kAppCaption[] = "Brisoka Level Ed";
 
 // Copies src onto dst at (0, 0) except inside the holes (dst coordinates),
 // band by band between the holes' top and bottom edges and, in each band,
@@ -105,7 +135,11 @@ MapEditor::MapEditor()
       mViewY(50),
       mCanvasWidth(MAPCOLUMNS * TILEWIDTH),
       mCanvasHeight(MAPROWS * TILEHEIGHT),
-      mDirty(true)
+      mDirty(true),
+      mStrokeButton(0),
+      mLastRecoveryWrite(-std::numeric_limits<double>::infinity()),
+      mRecoveryRevision(0),
+      mRecoveryWritten(false)
 {
     const bool created = mCanvas.create(mCanvasWidth, mCanvasHeight, 4);
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -118,6 +152,8 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkLeft, 0.05f);
     setKeyDelay('o', 0.5f);
     setKeyDelay('s', 0.5f);
+    setKeyDelay(plat::kVkZ, 0.3f);
+    setKeyDelay(plat::kVkY, 0.3f);
 
     // The caption is drawn over the background, not in a box of its own.
     plat::setBkMode(gWindow->getBackBufferDC(), plat::kBkTransparent);
@@ -146,7 +182,9 @@ void MapEditor::placeTile(uint32_t newTileNumber)
     const int64_t row = (int64_t(mousePos.y) - mViewY + mScrollY) / TILEHEIGHT;
     if (column >= MAPCOLUMNS || row >= MAPROWS)
         return;
-    mCells[cellIndex(int32_t(column), int32_t(row))] = int32_t(newTileNumber);
+    int32_t& cell = mCells[cellIndex(int32_t(column), int32_t(row))];
+    mHistory.recordCell(int32_t(column), int32_t(row), cell, int32_t(newTileNumber));
+    cell = int32_t(newTileNumber);
     Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
     mCanvas.blitAlpha(*mTileset.getTile(newTileNumber, true), int32_t(column) * TILEWIDTH,
                       int32_t(row) * TILEHEIGHT, &tileRect);
@@ -162,6 +200,23 @@ void MapEditor::init(const char* tilesetPath)
 void MapEditor::rebuildCanvas()
 {
     drawMapCanvas(mCanvas, mCells, mTileset.getTiles());
+}
+
+// One cell as rebuildCanvas draws it (the model's rule), then put in place.
+void MapEditor::drawCell(int32_t column, int32_t row)
+{
+    Image cell;
+    if (!cell.create(TILEWIDTH, TILEHEIGHT, 4))
+        return;
+    drawCells(cell, mCells, mTileset.getTiles(), Rect(column, row, column + 1, row + 1));
+    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
+    mCanvas.blit(cell, column * TILEWIDTH, row * TILEHEIGHT, &tileRect);
+}
+
+void MapEditor::drawChanges(const std::vector<CellChange>& changes)
+{
+    for (const CellChange& change : changes)
+        drawCell(change.column, change.row);
 }
 
 void MapEditor::draw()
@@ -207,12 +262,15 @@ void MapEditor::draw()
 void MapEditor::update()
 {
     const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
+    endStrokeIfReleased();
     if (leftButtonFired()) {
+        continueStroke(plat::kVkLButton);
         // A selection that names no tile paints nothing.
         if (namesTile(mCurrentTile))
             placeTile(uint32_t(mCurrentTile));
         mDirty = true;
     } else if (rightButtonFired()) {
+        continueStroke(plat::kVkRButton);
         if (namesTile(0))
             placeTile(0);
         mDirty = true;
@@ -254,11 +312,79 @@ void MapEditor::update()
             saveMap();
         else if (keyFired('e'))
             exportMap();
+        else if (keyFired(plat::kVkZ)) {
+            if (keyFired(plat::kVkShift))
+                redo();
+            else
+                undo();
+        } else if (keyFired(plat::kVkY))
+            redo();
     }
+}
+
+void MapEditor::continueStroke(int button)
+{
+    if (mStrokeButton == button)
+        return;
+    mHistory.endStep();
+    mHistory.beginStep();
+    mStrokeButton = button;
+}
+
+void MapEditor::endStrokeIfReleased()
+{
+    if (mStrokeButton != 0 && !gKeys[mStrokeButton]) {
+        mHistory.endStep();
+        mStrokeButton = 0;
+    }
+}
+
+void MapEditor::undo()
+{
+    mStrokeButton = 0;
+    std::vector<CellChange> changes;
+    if (mHistory.undo(mCells, changes))
+        drawChanges(changes);
+    mDirty = true;
+}
+
+void MapEditor::redo()
+{
+    mStrokeButton = 0;
+    std::vector<CellChange> changes;
+    if (mHistory.redo(mCells, changes))
+        drawChanges(changes);
+    mDirty = true;
+}
+
+void MapEditor::startHistory()
+{
+    mStrokeButton = 0;
+    mHistory.clear();
+    removeRecovery();
+}
+
+bool MapEditor::confirmDiscard()
+{
+    mStrokeButton = 0;
+    mHistory.endStep();
+    if (!isModified())
+        return true;
+    const int answer = plat::messageBox(gWindow->getHwnd(), "Save changes to the map?", kAppCaption,
+                                        plat::kMbYesNoCancel | plat::kMbIconWarning);
+    mDirty = true;
+    if (answer == plat::kIdYes)
+        return saveWithDialog();
+    // Anything else (Cancel, a box that could not be shown) keeps the map.
+    return answer == plat::kIdNo;
 }
 
 void MapEditor::openMap()
 {
+    if (!confirmDiscard()) {
+        mDirty = true;
+        return;
+    }
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Open Brisoka Map", "bkm");
     if (plat::getOpenFileName(dialog))
         loadMap(gFilename);
@@ -267,43 +393,109 @@ void MapEditor::openMap()
 
 void MapEditor::loadMap(const char* path)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return;
-    std::vector<uint8_t> bytes(kMapFileSize);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    // A file that cannot be read is passed over like one that cannot be opened.
-    if (readFailed)
-        return;
     MapCells cells;
-    if (!decodeMapFile(bytes.data(), size, cells)) {
+    const MapRead read = readMapFile(path, cells);
+    // A file that cannot be read is passed over like one that cannot be opened.
+    if (read == MapRead::Unreadable)
+        return;
+    if (read == MapRead::Invalid) {
         plat::messageBox(nullptr, "Invalid map data", "Map Load Error", plat::kMbIconError);
         return;
     }
     mCells = cells;
     rebuildCanvas();
+    startHistory();
 }
 
 void MapEditor::saveMap()
 {
+    saveWithDialog();
+}
+
+bool MapEditor::saveWithDialog()
+{
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Save Brisoka Map", "bkm");
+    dialog.flags |= plat::kDlgOverwritePrompt;
+    bool saved = false;
     if (plat::getSaveFileName(dialog)) {
+        mHistory.endStep();
         const std::vector<uint8_t> bytes = encodeMapFile(mCells);
-        writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
+        saved = writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
+        if (saved) {
+            mHistory.markSaved();
+            removeRecovery();
+        }
     }
     mDirty = true;
+    return saved;
 }
 
 void MapEditor::exportMap()
 {
     plat::FileDialog dialog = makeFileDialog(kExportFilter, "Export Brisoka Map", "txt");
+    dialog.flags |= plat::kDlgOverwritePrompt;
     if (plat::getSaveFileName(dialog)) {
         const std::string text = exportMapText(mCells);
         writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error");
     }
     mDirty = true;
+}
+
+void MapEditor::writeRecoveryIfDue()
+{
+    if (!mHistory.isModified()) {
+        if (mRecoveryWritten)
+            removeRecovery();
+        return;
+    }
+    if (mRecoveryWritten && mHistory.revision() == mRecoveryRevision)
+        return;
+    const double now = secondsNow();
+    if (now - mLastRecoveryWrite < kRecoveryInterval)
+        return;
+    mLastRecoveryWrite = now;
+    const std::vector<uint8_t> bytes = encodeMapFile(mCells);
+    std::string reason;
+    if (!writeFileAtomically(kRecoveryPath, bytes.data(), bytes.size(), reason)) {
+        // Tried again at the next interval; a box every ten seconds would help nobody.
+        plat::debugOutput(("Could not write " + std::string(kRecoveryPath) + ": " + reason + "\n").c_str());
+        return;
+    }
+    mRecoveryWritten = true;
+    mRecoveryRevision = mHistory.revision();
+}
+
+void MapEditor::removeRecovery()
+{
+    std::remove(kRecoveryPath);
+    mRecoveryWritten = false;
+}
+
+void MapEditor::offerRecovery()
+{
+    MapCells cells;
+    const MapRead read = readMapFile(kRecoveryPath, cells);
+    if (read == MapRead::Unreadable)
+        return;
+    if (read == MapRead::Invalid) {
+        removeRecovery();
+        return;
+    }
+    const int answer = plat::messageBox(gWindow->getHwnd(), "The last session ended without saving. Restore its map?",
+                                        kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
+    mDirty = true;
+    if (answer != plat::kIdYes) {
+        removeRecovery();
+        return;
+    }
+    mCells = cells;
+    rebuildCanvas();
+    mStrokeButton = 0;
+    mHistory.clear();
+    // Not the content of any file the user has: modified until saved.
+    mHistory.markNeverSaved();
+    mRecoveryWritten = true;
+    mRecoveryRevision = mHistory.revision();
 }
 
 MapEditor* startEditor()
@@ -329,6 +521,9 @@ MapEditor* startEditor()
 
     MapEditor* editor = MapEditor::getInstance();
     editor->init("tiles/worldtile.png");
+    editor->offerRecovery();
+    gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); },
+                           editor);
     return editor;
 }
 
@@ -340,9 +535,12 @@ bool runLoopStep(MapEditor& editor)
             return false;
         plat::translateMessage(msg);
         plat::dispatchMessage(msg);
-    } else if (gWindow->tick() && gWindow->isActive()) {
-        editor.update();
-        editor.draw();
+    } else if (gWindow->tick()) {
+        if (gWindow->isActive()) {
+            editor.update();
+            editor.draw();
+        }
+        editor.writeRecoveryIfDue();
     }
     return true;
 }
@@ -352,6 +550,8 @@ int runMainLoop(MapEditor& editor)
     // Never blocks: with no message waiting it asks the frame clock again.
     while (runLoopStep(editor)) {
     }
+    // A normal end: whatever was unsaved, the user chose to leave it.
+    editor.removeRecovery();
     return 0;
 }
 

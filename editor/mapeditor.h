@@ -1,11 +1,13 @@
 // The editor: the map being edited, its canvas and the screen around it.
 #pragma once
 
+#include "history.h"
 #include "jovimage.h"
 #include "mapfile.h"
 #include "tileset.h"
 
 #include <cstdint>
+#include <vector>
 
 // The part of the canvas the map view shows, in pixels.
 constexpr int32_t VIEWWIDTH = 594;
@@ -39,6 +41,29 @@ public:
     void saveMap();
     void exportMap();
 
+    // Take back the last step (stroke or command) or do it again; the
+    // changed cells are drawn again as a rebuild draws them.
+    void undo();
+    void redo();
+    // The cells differ from the ones last loaded or saved.
+    bool isModified() const { return mHistory.isModified(); }
+    const History& getHistory() const { return mHistory; }
+
+    // With a modified map, asks whether to save it first. True when the
+    // caller may go on (saved, or the user does not want to save).
+    bool confirmDiscard();
+
+    // Crash recovery: the map is written to kRecoveryPath now and then while
+    // it is modified; the file goes away once the map is saved, loaded or
+    // left unmodified, and at a normal exit.
+    static constexpr const char* kRecoveryPath = ".recovery.bkm";
+    static constexpr double kRecoveryInterval = 10.0;  // seconds between two writes at most this often
+    void writeRecoveryIfDue();
+    void removeRecovery();
+    // At start-up: offers to restore a map left by a session that ended
+    // without saving; a recovery file that is not a map is removed.
+    void offerRecovery();
+
     const MapCells& getCells() const { return mCells; }
     int32_t getCurrentTile() const { return mCurrentTile; }
     int32_t getScrollX() const { return mScrollX; }
@@ -49,6 +74,16 @@ public:
 
 private:
     bool namesTile(int32_t number) const;
+    // Draws one cell as rebuildCanvas draws it: tile 0, then the cell's tile.
+    void drawCell(int32_t column, int32_t row);
+    void drawChanges(const std::vector<CellChange>& changes);
+    // A stroke is one step: it lasts while the button that began it is down.
+    void continueStroke(int button);
+    void endStrokeIfReleased();
+    // The save command; true when the map was written.
+    bool saveWithDialog();
+    // The map now matches a file: nothing to undo, no recovery needed.
+    void startHistory();
 
     Tileset mTileset;
     Image mCanvas;
@@ -64,6 +99,11 @@ private:
     int32_t mCanvasWidth;
     int32_t mCanvasHeight;
     bool mDirty;
+    History mHistory;
+    int mStrokeButton;          // the virtual key of the open stroke, 0 for none
+    double mLastRecoveryWrite;  // seconds on the performance counter
+    uint64_t mRecoveryRevision; // the history revision the recovery file holds
+    bool mRecoveryWritten;
 };
 
 // The program: opens the window, starts the editor and runs the frame loop

@@ -200,9 +200,19 @@ plat::LResult Window::msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WPar
         if (wParam == plat::WParam(plat::kVkEscape))
             plat::sendMessage(hwnd, plat::kMsgClose, 0, 0);
         return 0;
+    case plat::kMsgClose:
+        if (mCloseQuery && !mCloseQuery(mCloseContext))
+            return 0;
+        return plat::defWindowProc(hwnd, msg, wParam, lParam);
     default:
         return plat::defWindowProc(hwnd, msg, wParam, lParam);
     }
+}
+
+void Window::setCloseQuery(CloseQuery query, void* context)
+{
+    mCloseQuery = query;
+    mCloseContext = context;
 }
 
 bool Window::createBackBuffer()

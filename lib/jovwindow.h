@@ -70,6 +70,11 @@ public:
     bool tick();
     void updateFPS(float frameTime);
 
+    // Asked when the window is to close (close box, Escape): false keeps it
+    // open. None set: it closes.
+    using CloseQuery = bool (*)(void* context);
+    void setCloseQuery(CloseQuery query, void* context);
+
     // Extras.
     void drawText(const char* text, uint32_t color, int x, int y);
     void drawFPS(uint32_t color, int x, int y);
@@ -95,6 +100,8 @@ private:
     int32_t mFPS;
     Image* mBackBuff;
     FrameTimer* mTimer;
+    CloseQuery mCloseQuery = nullptr;
+    void* mCloseContext = nullptr;
 };
 
 // The window procedure registered with the class.

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -58,6 +59,35 @@ bool syncFolder(const std::string& folder)
     return synced;
 }
 
+// The file a save to path must replace: path itself, or when path is a
+// symbolic link the file it names, links followed to the end (a dangling
+// link names the file to create). Renaming over the link would turn it into
+// a plain file and leave its target with the old content. Empty, with errno
+// set, when the links do not end (a loop) or cannot be read.
+std::string followLinks(const std::string& path)
+{
+    constexpr int kMaxLinks = 40;  // the system's own limit for a path
+    std::string target = path;
+    for (int i = 0; i < kMaxLinks; ++i) {
+        struct stat info;
+        if (::lstat(target.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return target;  // a plain file, or nothing yet: written here
+        std::string link(size_t(PATH_MAX), '\0');
+        const ssize_t length = ::readlink(target.c_str(), link.data(), link.size());
+        if (length < 0)
+            return std::string();
+        if (size_t(length) >= link.size()) {
+            errno = ENAMETOOLONG;
+            return std::string();
+        }
+        link.resize(size_t(length));
+        // A relative link is read from the folder that holds it.
+        target = link[0] == '/' ? link : folderOf(target) + "/" + link;
+    }
+    errno = ELOOP;
+    return std::string();
+}
+
 bool fail(std::string& error, int reason)
 {
     error = std::strerror(reason);
@@ -66,8 +96,11 @@ bool fail(std::string& error, int reason)
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error)
+bool writeFileAtomically(const std::string& requested, const void* data, size_t size, std::string& error)
 {
+    const std::string path = followLinks(requested);
+    if (path.empty())
+        return fail(error, errno);
     // The rename below needs only the folder's permission; a file its owner
     // has made read-only must stay as it is, as a plain open for writing
     // would leave it.

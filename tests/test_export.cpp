@@ -121,7 +121,7 @@ TEST_F(ExportCommand, DialogIsTheExportDialog)
     EXPECT_EQ(d.maxFile, 256u);
     EXPECT_EQ(d.initialDir, "maps");
     EXPECT_EQ(d.title, "Export Brisoka Map");
-    EXPECT_EQ(d.flags, 0x1800u);
+    EXPECT_EQ(d.flags, 0x1802u) << "asks before it replaces a file";
     EXPECT_EQ(d.defExt, "txt");
     EXPECT_TRUE(editor().isDirty());
 }

@@ -133,7 +133,8 @@ TEST_F(MapFileCommands, DialogsAreSetUpAsTheEditorsOwn)
         EXPECT_EQ(d.maxFile, 256u);
         EXPECT_EQ(d.initialDir, "maps");
         EXPECT_EQ(d.title, titles[i]);
-        EXPECT_EQ(d.flags, 0x1800u);
+        // The save dialog asks before it replaces a file.
+        EXPECT_EQ(d.flags, i == 1 ? 0x1802u : 0x1800u);
         EXPECT_EQ(d.defExt, "bkm");
     }
 }

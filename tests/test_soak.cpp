@@ -1,6 +1,6 @@
 // A long run: the program's own main loop, frame after frame on the virtual
 // clock, with random painting, scrolling, tile stepping and file commands
-// from a fixed seed. An independent model of the command rules is fed the
+// (and the question an unsaved map asks before an open) from a fixed seed. An independent model of the command rules is fed the
 // same input; at the end the editor's grid must equal the model's, every
 // file written must hold what the model says, and the live allocations must
 // not have grown after the warm-up.
@@ -208,6 +208,8 @@ struct Counts {
     long exports = 0;
     long cancels = 0;
     long dialogs = 0;
+    long questions = 0;
+    long questionsCancelled = 0;
     long presents = 0;
 };
 
@@ -232,7 +234,12 @@ public:
     void knowFile(const std::string& path) { mFiles[path]; }
 
     void queueAnswer(const std::optional<std::string>& answer) { mAnswers.push_back(answer); }
-    bool answersPending() const { return !mAnswers.empty(); }
+    void queueBoxAnswer(int button) { mBoxAnswers.push_back(button); }
+    bool answersPending() const { return !mAnswers.empty() || !mBoxAnswers.empty(); }
+    // Whether an open in the coming frame asks to save first: a step that
+    // changed a cell was recorded since the last save or load, or the
+    // stroke that the frame ends changed one.
+    bool wouldAsk() const { return mModified || (mStrokeButton != 0 && mCells != mStrokeStart); }
 
     // One due frame lasting step seconds, with this input.
     void frame(const Input& input, float step)
@@ -255,8 +262,9 @@ public:
     int32_t scrollY() const { return mScrollY; }
     const Counts& counts() const { return mCounts; }
     const std::map<std::string, std::optional<FileRecord>>& files() const { return mFiles; }
-    // Message boxes the editor must have shown since the last call.
-    int takeExpectedBoxes() { return std::exchange(mExpectedBoxes, 0); }
+    // The texts of the message boxes the editor must have shown since the
+    // last call.
+    std::vector<std::string> takeExpectedBoxes() { return std::exchange(mExpectedBoxes, {}); }
     // Names of files the model knows (keys of files()), or null.
     const std::string* lastSaved() const { return mLastSaved; }
     // The frame's save, if one wrote a file.
@@ -284,10 +292,14 @@ private:
     void update(const Input& input)
     {
         mSavedNow = nullptr;
+        if (mStrokeButton != 0 && !mKeys[mStrokeButton].down)
+            endStroke();
         if (fired(plat::kVkLButton)) {
+            stroke(plat::kVkLButton);
             paint(input, mTile);
             mDirty = true;
         } else if (fired(plat::kVkRButton)) {
+            stroke(plat::kVkRButton);
             paint(input, 0);
             mDirty = true;
         } else if (fired(plat::kVkSpace)) {
@@ -327,6 +339,35 @@ private:
         }
     }
 
+    // A stroke lasts while its button is down; one that changed a cell
+    // modifies the map.
+    void stroke(int button)
+    {
+        if (mStrokeButton == button)
+            return;
+        endStroke();
+        mStrokeButton = button;
+        mStrokeStart = mCells;
+    }
+
+    void endStroke()
+    {
+        if (mStrokeButton != 0 && mCells != mStrokeStart)
+            mModified = true;
+        mStrokeButton = 0;
+    }
+
+    // Every box takes the next queued answer, whatever its buttons.
+    int showBox(const std::string& text, int unanswered)
+    {
+        mExpectedBoxes.push_back(text);
+        if (mBoxAnswers.empty())
+            return unanswered;
+        const int answer = mBoxAnswers.front();
+        mBoxAnswers.pop_front();
+        return answer;
+    }
+
     // The cell under the cursor: nothing above or left of the view, nor
     // beyond the grid.
     void paint(const Input& input, int32_t number)
@@ -348,8 +389,18 @@ private:
     // A dialog takes the next queued answer; with none it is cancelled.
     void fileCommand(char command)
     {
-        ++mCounts.dialogs;
         mDirty = true;
+        endStroke();
+        if (command == 'O' && mModified) {
+            ++mCounts.questions;
+            const int answer = showBox("Save changes to the map?", plat::kIdCancel);
+            ASSERT_TRUE(answer == plat::kIdNo || answer == plat::kIdCancel) << "the run never answers yes";
+            if (answer == plat::kIdCancel) {
+                ++mCounts.questionsCancelled;
+                return;
+            }
+        }
+        ++mCounts.dialogs;
         std::optional<std::string> answer;
         if (!mAnswers.empty()) {
             answer = mAnswers.front();
@@ -367,14 +418,16 @@ private:
             // export written under a map's name is refused with a box.
             if (file && file->isMap) {
                 mCells = file->cells;
+                mModified = false;
             } else if (file) {
-                ++mExpectedBoxes;
+                showBox("Invalid map data", plat::kIdOk);
                 ++mCounts.refusedOpens;
             }
             ++mCounts.opens;
         } else {
             file = FileRecord{command == 'S', mCells};
             if (command == 'S') {
+                mModified = false;
                 mLastSaved = &known->first;
                 mSavedNow = &known->first;
                 ++mCounts.saves;
@@ -391,8 +444,12 @@ private:
     int32_t mScrollY = 0;
     bool mDirty = true;
     std::deque<std::optional<std::string>> mAnswers;
+    std::deque<int> mBoxAnswers;
     std::map<std::string, std::optional<FileRecord>> mFiles;
-    int mExpectedBoxes = 0;
+    std::vector<std::string> mExpectedBoxes;
+    int mStrokeButton = 0;
+    MapCells mStrokeStart{};
+    bool mModified = false;
     const std::string* mLastSaved = nullptr;
     const std::string* mSavedNow = nullptr;
     Counts mCounts;
@@ -549,6 +606,16 @@ private:
         const bool cancel = pick(0, 4) == 0;
         if (command == 0) {
             mInput.down[kKeyO] = true;
+            // Unsaved strokes are given up, or the open is cancelled at the question.
+            if (mModel.wouldAsk()) {
+                const int button = pick(0, 2) == 0 ? plat::kIdCancel : plat::kIdNo;
+                headless::queueMessageBoxAnswer(button);
+                mModel.queueBoxAnswer(button);
+                if (button == plat::kIdCancel) {
+                    mLeft = pick(1, 40);
+                    return;
+                }
+            }
             const std::string* last = mModel.lastSaved();
             answer(cancel ? std::nullopt : std::optional<std::string>(last ? *last : mFolder + "/never-saved.bkm"));
         } else if (command == 1) {
@@ -592,10 +659,12 @@ std::optional<MapCells> gridOfExport(const std::vector<uint8_t>& text)
 void dropRecords(Model& model, int frame)
 {
     const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
-    ASSERT_EQ(int(boxes.size()), model.takeExpectedBoxes()) << "frame " << frame;
-    for (const headless::MessageBoxRecord& box : boxes) {
-        ASSERT_EQ(box.text, "Invalid map data") << "frame " << frame;
-        ASSERT_EQ(box.caption, "Map Load Error") << "frame " << frame;
+    const std::vector<std::string> expected = model.takeExpectedBoxes();
+    ASSERT_EQ(boxes.size(), expected.size()) << "frame " << frame;
+    for (size_t i = 0; i < boxes.size(); ++i) {
+        ASSERT_EQ(boxes[i].text, expected[i]) << "frame " << frame;
+        ASSERT_EQ(boxes[i].caption, expected[i] == "Invalid map data" ? "Map Load Error" : "Brisoka Level Ed")
+            << "frame " << frame;
     }
     headless::detail::resetDialogs();
 }
@@ -646,14 +715,15 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
             ASSERT_NO_FATAL_FAILURE(dropRecords(model, frame));
             // The warm-up ends at the first frame after it with no answer waiting.
             if (frame >= kWarmUpFrames && liveAfterWarmUp == 0) {
-                liveAfterWarmUp = gLiveBlocks.load();
+                // The undo history grows by design, up to its bound.
+                liveAfterWarmUp = gLiveBlocks.load() - long(editor->getHistory().heapBlocks());
                 bytesAfterWarmUp = gLiveBytes.load();
             }
         }
     }
     ASSERT_FALSE(model.answersPending()) << "an answer was left over";
     ASSERT_NO_FATAL_FAILURE(dropRecords(model, kFrames));
-    const long liveAtEnd = gLiveBlocks.load();
+    const long liveAtEnd = gLiveBlocks.load() - long(editor->getHistory().heapBlocks());
     const long bytesAtEnd = gLiveBytes.load();
 
     // Each file holds what the model last wrote to it.
@@ -684,12 +754,17 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
                 "%ld cancelled; %d files checked\n",
                 counts.dialogs, counts.saves, counts.opens, counts.refusedOpens, counts.exports, counts.cancels,
                 filesChecked);
+    std::printf("[ figures  ] %ld questions before an open (%ld cancelled); history: %zu steps, %zu blocks\n",
+                counts.questions, counts.questionsCancelled, editor->getHistory().undoCount(),
+                editor->getHistory().heapBlocks());
     std::printf("[ figures  ] live allocations: %ld blocks (%ld bytes) after the warm-up of %d frames, "
                 "%ld blocks (%ld bytes) at the end\n",
                 liveAfterWarmUp, bytesAfterWarmUp, kWarmUpFrames, liveAtEnd, bytesAtEnd);
     EXPECT_GT(counts.saves, 0);
     EXPECT_GT(counts.opens, 0);
     EXPECT_GT(counts.exports, 0);
+    EXPECT_GT(counts.questions, counts.questionsCancelled);
+    EXPECT_GT(counts.questionsCancelled, 0);
     EXPECT_GT(liveAfterWarmUp, 0);
     EXPECT_LE(liveAtEnd, liveAfterWarmUp) << "live allocations grew after the warm-up";
 }

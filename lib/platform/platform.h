@@ -279,6 +279,8 @@ constexpr int kVkLeft = 0x25;
 constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
+constexpr int kVkY = 0x59;
+constexpr int kVkZ = 0x5A;
 
 // High bit (0x8000) set while the key is down, or was pressed since the
 // previous poll of that key (so a tap between two polls is not lost).
@@ -291,6 +293,9 @@ bool screenToClient(NativeWindow* window, Point& pos);
 // Modal file dialogs and message boxes.
 constexpr uint32_t kDlgPathMustExist = 0x0800;  // the folder must exist
 constexpr uint32_t kDlgFileMustExist = 0x1000;  // the file must exist (open dialogs only)
+// Save dialogs: choosing an existing file asks whether to replace it; no
+// returns to the dialog.
+constexpr uint32_t kDlgOverwritePrompt = 0x0002;
 
 struct FileDialog {
     NativeWindow* owner;
@@ -309,10 +314,20 @@ struct FileDialog {
 bool getOpenFileName(FileDialog& dialog);
 bool getSaveFileName(FileDialog& dialog);
 
+// Buttons (one of) and an icon, or-ed together.
 constexpr unsigned kMbOk = 0x0;
+constexpr unsigned kMbYesNoCancel = 0x3;  // Return answers Yes, Escape Cancel
+constexpr unsigned kMbYesNo = 0x4;        // Return answers Yes; Escape does nothing
 constexpr unsigned kMbIconError = 0x10;
+constexpr unsigned kMbIconWarning = 0x30;
+constexpr unsigned kMbButtonsMask = 0xF;
+constexpr unsigned kMbIconMask = 0xF0;
 constexpr int kIdOk = 1;
-// Modal; returns the button pressed (kIdOk), 0 on failure.
+constexpr int kIdCancel = 2;
+constexpr int kIdYes = 6;
+constexpr int kIdNo = 7;
+// Modal; returns the button pressed (kIdOk, kIdYes, kIdNo, kIdCancel), 0 on
+// failure.
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
 
 }  // namespace plat

@@ -8,6 +8,7 @@ from a list of operations:
 
   map:FILE        the canvas rebuilt from a map file (tile 0, cell blended on top)
   paint:C,R,T     tile T blended over whatever cell (C, R) shows
+  draw:C,R,T      cell (C, R) drawn afresh with tile T (tile 0, T on top), as undo draws it
 
 Commands (run with --help for the options):
 
@@ -231,9 +232,9 @@ def parse_ops(text):
         kind, _, arg = item.partition(":")
         if kind == "map":
             ops.append(("map", arg))
-        elif kind == "paint":
+        elif kind in ("paint", "draw"):
             c, r, t = (int(v) for v in arg.split(","))
-            ops.append(("paint", c, r, t))
+            ops.append((kind, c, r, t))
         else:
             raise SystemExit("unknown operation %r" % item)
     return ops
@@ -282,6 +283,13 @@ class Canvas:
                     raise SystemExit("%s: not a valid map file" % op[1])
                 self.cells = cells
                 self.rebuild()
+            elif op[0] == "draw":
+                _, c, r, t = op
+                self.cells[c * ROWS + r] = t
+                if t == 0:
+                    self.special.pop((c, r), None)
+                else:
+                    self.special[(c, r)] = self.blend(self.tiles[0], self.tiles[t]) if self.names_tile(t) else None
             else:
                 _, c, r, t = op
                 self.cells[c * ROWS + r] = t

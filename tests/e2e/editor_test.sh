@@ -7,9 +7,10 @@
 #
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
-# SCENARIO is one of: start paint scroll open badmap export close.
-# Each run works in a fresh folder with tiles/, images/ and maps/ copied from
-# assets/. Screenshots and logs stay in OUTDIR when a check fails.
+# SCENARIO is one of: start paint scroll open badmap export close question
+# undo recovery. Each run works in a fresh folder with tiles/, images/ and
+# maps/example.bkm copied from assets/ (nothing else of maps/, so files a
+# designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
 # JOV_E2E_WRAPPER, when set, is put in front of the editor's command line
 # (e.g. "valgrind --error-exitcode=1 --suppressions=tests/e2e/valgrind.supp");
@@ -43,7 +44,9 @@ EDITOR="$(cd "$(dirname "$EDITOR")" && pwd)/$(basename "$EDITOR")"
 rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e-$SCENARIO.XXXXXX")"
-cp -r "$ASSETS/tiles" "$ASSETS/images" "$ASSETS/maps" "$WORK/"
+cp -r "$ASSETS/tiles" "$ASSETS/images" "$WORK/"
+mkdir "$WORK/maps"
+cp "$ASSETS/maps/example.bkm" "$WORK/maps/"
 
 # A failure keeps a screenshot of the whole screen as it was.
 fail() {
@@ -250,9 +253,22 @@ dialog_type_name() {
   expect_focus_back "$title"
 }
 
-# open_file NAME: the open dialog, a name in the folder it starts in.
+# Escape with unsaved changes: the question, answered No; the end, with 0.
+quit_discarding() {
+  question_after Escape
+  answer n yes
+}
+
+# open_file NAME [ask]: the open dialog, a name in the folder it starts in.
+# With ask the map has unsaved changes: the question comes first, answered No.
 open_file() {
-  command_until_dialog "ctrl+o" "Open Brisoka Map"
+  if [ "${2:-}" = ask ]; then
+    question_after ctrl+o
+    xdotool key n
+    poll "$T_DIALOG" focused_name_is "Open Brisoka Map" || fail "No: no open dialog got the focus"
+  else
+    command_until_dialog "ctrl+o" "Open Brisoka Map"
+  fi
   xdotool key ctrl+l
   xdotool type --delay 10 "$1"
   xdotool key Return
@@ -378,14 +394,14 @@ scenario_open() {
   done
   click 60 60 1; ops+="paint:0,0,55;"
   expect "tile 55 painted over the loaded cell (0, 0)" --view 0,16 --ops "$ops" --preview 55
-  quit_editor
+  quit_discarding
 }
 
 # Opens a file whose header is wrong: the message box comes, Return closes it,
 # and the map stays as it was.
 open_bad() {
   local name="$1" ops="$2"
-  open_file "$name"
+  open_file "$name" ask
   poll "$T_DIALOG" focused_name_is "Map Load Error" \
     || fail "$name: no message box \"Map Load Error\" got the focus (windows: $(xdotool search --onlyvisible --name . 2>/dev/null | while read -r id; do printf '"%s" ' "$(xdotool getwindowname "$id")"; done))"
   xdotool search --onlyvisible --name '^Map Load Error$' 2>/dev/null | grep -qx "$DIALOG" \
@@ -414,7 +430,7 @@ scenario_badmap() {
     --caption-unlike "$E2E_OUT/tile4.ppm"
   click 100 60 1; ops+="paint:1,0,5;"
   expect "a click after the message boxes paints cell (1, 0)" --view 0,0 --ops "$ops" --preview 5
-  quit_editor
+  quit_discarding
 }
 
 scenario_export() {
@@ -435,10 +451,15 @@ scenario_export() {
   "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" --what "maps/level.txt" || fail "export"
   maps_hold "example.bkm level.txt source.bkm "
 
-  # The same name again: replaced without a question.
+  # The same name again: replaced once the replace question says so.
   click 100 60 1; ops+="paint:1,0,4;"
   expect "cell (1, 0) painted" --view 0,0 --ops "$ops"
-  dialog_type_name ctrl+e "Export Brisoka Map" level
+  command_until_dialog ctrl+e "Export Brisoka Map"
+  xdotool type --delay 10 level
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Replace File" || fail "export over level.txt: no replace question got the focus"
+  xdotool key Return
+  expect_focus_back "Replace File"
   exported_again() {
     "${CHECK[@]}" checkexport "$WORK/maps/level.txt" --ops "$ops" 2>/dev/null
   }
@@ -448,7 +469,7 @@ scenario_export() {
   }
   maps_hold "example.bkm level.txt source.bkm "
   expect "after the export dialog" --view 0,0 --ops "$ops" --preview 4 --background
-  quit_editor
+  quit_discarding
 }
 
 other_window_focused() {
@@ -496,10 +517,186 @@ $(editor_logs)"
   echo "note: missing tileset: exit code $EXIT_STATUS"
 }
 
+# --- Unsaved work ----------------------------------------------------------
+
+QUESTION="Brisoka Level Ed"
+
+# question_after KEYS: KEYS (or "close" for the window's close request) bring
+# up the question; it has the focus.
+question_after() {
+  step "$1: the question \"Save changes to the map?\""
+  if [ "$1" = close ]; then
+    "$CLOSE_REQUEST" "$WID" || fail "cannot send WM_DELETE_WINDOW to the editor window"
+  else
+    press "$1"
+  fi
+  poll "$T_DIALOG" focused_name_is "$QUESTION" \
+    || fail "$1: no question \"$QUESTION\" got the focus (focus on $(xdotool getwindowfocus 2>/dev/null))
+$(editor_logs)"
+}
+
+# answer KEY EXIT: answers the question; EXIT yes: the editor must end with 0.
+answer() {
+  step "answer with $1"
+  xdotool key "$1"
+  if [ "$2" = yes ]; then
+    wait_exit "after answering $1"
+    [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after answering $1: expected 0, saw $EXIT_STATUS
+$(editor_logs)"
+  else
+    poll "$T_DIALOG" window_gone "^$QUESTION\$" || fail "$1 did not close the question"
+    expect_focus_back "the question"
+  fi
+}
+
+# A new run starts with the pointer elsewhere: "mousemove --sync" to where
+# the pointer already is would wait for a motion that never comes.
+restart_editor() {
+  xdotool mousemove 0 0
+  start_editor
+}
+
+recovery_absent() {
+  [ ! -e "$WORK/.recovery.bkm" ] || fail "$1: .recovery.bkm is still there"
+}
+
+scenario_question() {
+  [ -x "$CLOSE_REQUEST" ] || fail "no close_request helper at '$CLOSE_REQUEST'"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "$ops"
+  question_after Escape
+  answer Escape no
+  expect "Cancel: still editing, the view unchanged" --view 0,0 --ops "$ops" --preview 4 --background
+  click 100 60 1; ops+="paint:1,0,4;"
+  expect "painting goes on" --view 0,0 --ops "$ops"
+  question_after Escape
+  answer alt+n yes
+  recovery_absent "after No"
+  maps_hold "example.bkm "
+
+  # N alone answers No too; the close request asks as Escape does.
+  restart_editor
+  expect "first frame" "${START_VIEW[@]}"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
+  question_after close
+  answer n yes
+
+  # Return answers Yes: the save dialog, then the end.
+  restart_editor
+  expect "first frame" "${START_VIEW[@]}"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
+  question_after close
+  step "Return: the save dialog"
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Save Brisoka Map" || fail "Yes: no save dialog got the focus"
+  xdotool type --delay 10 kept
+  xdotool key Return
+  wait_exit "after saving"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after Yes and a save: expected 0, saw $EXIT_STATUS"
+  "${CHECK[@]}" checkmap "$WORK/maps/kept.bkm" --ops "paint:0,0,4;" --what "maps/kept.bkm" || fail "saved map"
+
+  # Ctrl+O asks first; No goes on to the open dialog.
+  restart_editor
+  expect "first frame" "${START_VIEW[@]}"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "paint:0,0,4;"
+  question_after ctrl+o
+  xdotool key n
+  poll "$T_DIALOG" focused_name_is "Open Brisoka Map" || fail "No: no open dialog got the focus"
+  xdotool key Escape
+  expect_focus_back "Open Brisoka Map"
+  expect "the open cancelled: the map as it was" --view 0,0 --ops "paint:0,0,4;"
+  question_after Escape
+  answer n yes
+}
+
+scenario_undo() {
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "$ops"
+  ops+="draw:0,0,0;"
+  press_until ctrl+z "Ctrl+Z: tile 0 again in cell (0, 0)" --ops "$ops" "${START_VIEW[@]}"
+  ops+="draw:0,0,4;"
+  press_until ctrl+y "Ctrl+Y: tile 4 again" --view 0,0 --ops "$ops"
+  ops+="draw:0,0,0;"
+  press_until ctrl+z "Ctrl+Z once more" --view 0,0 --ops "$ops"
+  ops+="draw:0,0,4;"
+  press_until ctrl+shift+z "Ctrl+Shift+Z redoes too" --view 0,0 --ops "$ops"
+
+  # Saving over the example map asks first; Cancel goes back to the dialog.
+  cp "$WORK/maps/example.bkm" "$E2E_OUT/example.orig"
+  command_until_dialog ctrl+s "Save Brisoka Map"
+  local save_dialog="$DIALOG"
+  xdotool type --delay 10 example
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Replace File" || fail "no replace question got the focus"
+  step "Escape: no replace, back in the save dialog"
+  xdotool key Escape
+  poll "$T_DIALOG" focused_name_is "Save Brisoka Map" || fail "the save dialog did not come back"
+  [ "$DIALOG" = "$save_dialog" ] || fail "another save dialog came instead of the same one"
+  xdotool key Escape
+  expect_focus_back "Save Brisoka Map"
+  cmp -s "$WORK/maps/example.bkm" "$E2E_OUT/example.orig" || fail "the example map changed without a yes"
+  maps_hold "example.bkm "
+
+  # Replace: the map is saved, so Escape ends the program at once.
+  command_until_dialog ctrl+s "Save Brisoka Map"
+  xdotool type --delay 10 example
+  xdotool key Return
+  poll "$T_DIALOG" focused_name_is "Replace File" || fail "no replace question got the focus"
+  xdotool key Return
+  expect_focus_back "Replace File"
+  "${CHECK[@]}" checkmap "$WORK/maps/example.bkm" --ops "paint:0,0,4;" --what "maps/example.bkm" || fail "replaced map"
+  expect "after the save" --view 0,0 --ops "$ops" --background
+  quit_editor
+}
+
+recovery_holds() {
+  [ -f "$WORK/.recovery.bkm" ] && "${CHECK[@]}" checkmap "$WORK/.recovery.bkm" --ops "$1" >/dev/null 2>&1
+}
+
+scenario_recovery() {
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;paint:5,3,4;"
+  click 60 60 1
+  click 220 160 1
+  expect "two painted cells" --view 0,0 --ops "$ops"
+  step "the recovery file holds both cells (within 10 s of the first)"
+  poll "$(scaled 15)" recovery_holds "$ops" || fail "no .recovery.bkm with the painted cells"
+  [ ! -e "$WORK/maps/.recovery.bkm" ] || fail "a recovery file in maps/"
+  step "SIGKILL"
+  kill -KILL "$EDITOR_PID"
+  wait "$EDITOR_PID" 2>/dev/null || true
+  EDITOR_PID=""
+
+  restart_editor
+  poll "$T_DIALOG" focused_name_is "$QUESTION" || fail "no restore question at start-up"
+  step "Return: restore"
+  xdotool key Return
+  expect_focus_back "the restore question"
+  expect "the restored cells" --view 0,0 --ops "$ops" --preview 4 --background
+  question_after Escape
+  answer n yes
+  recovery_absent "after No at the end"
+
+  # A start without the file asks nothing.
+  restart_editor
+  expect "first frame" "${START_VIEW[@]}"
+  quit_editor
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 start_xvfb

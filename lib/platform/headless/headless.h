@@ -108,6 +108,13 @@ void queueDialogChoice(const std::string& path);
 void queueDialogCancel();
 const std::vector<DialogRecord>& dialogs();
 
+// A save dialog with kDlgOverwritePrompt whose chosen file exists asks
+// whether to replace it: the next queued answer, or yes when none is queued.
+// No returns to the dialog, which takes the next dialog answer.
+void queueReplaceAnswer(bool replace);
+// The paths the replace question was asked for, oldest first.
+const std::vector<std::string>& replaceQuestions();
+
 struct MessageBoxRecord {
     bool ownerSet = false;
     std::string text;
@@ -115,6 +122,11 @@ struct MessageBoxRecord {
     unsigned type = 0;
 };
 const std::vector<MessageBoxRecord>& messageBoxes();
+// The next message box answers with this button (kIdYes, kIdNo, kIdCancel,
+// kIdOk). With none queued a box answers as Escape would: Cancel for
+// Yes/No/Cancel, No for Yes/No, OK for OK. An answer the box has no button
+// for makes it fail (0).
+void queueMessageBoxAnswer(int button);
 
 // --- Debugger output, as written.
 std::string debugText();

@@ -4,12 +4,59 @@
 #include <deque>
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace headless {
 namespace {
 
 std::deque<std::optional<std::string>> gAnswers;  // nullopt: cancel
 std::vector<DialogRecord> gDialogs;
+std::deque<bool> gReplaceAnswers;
+std::vector<std::string> gReplaceQuestions;
 std::vector<MessageBoxRecord> gMessageBoxes;
+std::deque<int> gBoxAnswers;
+
+bool fileExists(const std::string& path)
+{
+    struct stat info;
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool replaceConfirmed(const std::string& path)
+{
+    gReplaceQuestions.push_back(path);
+    if (gReplaceAnswers.empty())
+        return true;
+    const bool replace = gReplaceAnswers.front();
+    gReplaceAnswers.pop_front();
+    return replace;
+}
+
+bool hasButton(unsigned type, int button)
+{
+    switch (type & plat::kMbButtonsMask) {
+    case plat::kMbOk:
+        return button == plat::kIdOk;
+    case plat::kMbYesNoCancel:
+        return button == plat::kIdYes || button == plat::kIdNo || button == plat::kIdCancel;
+    case plat::kMbYesNo:
+        return button == plat::kIdYes || button == plat::kIdNo;
+    default:
+        return false;
+    }
+}
+
+int escapeAnswer(unsigned type)
+{
+    switch (type & plat::kMbButtonsMask) {
+    case plat::kMbYesNoCancel:
+        return plat::kIdCancel;
+    case plat::kMbYesNo:
+        return plat::kIdNo;
+    default:
+        return plat::kIdOk;
+    }
+}
 
 std::vector<std::string> splitFilter(const char* filter)
 {
@@ -38,13 +85,17 @@ bool runDialog(plat::FileDialog& dialog, bool save)
     record.defExt = dialog.defExt ? dialog.defExt : "";
     gDialogs.push_back(record);
 
-    if (gAnswers.empty())
-        return false;
-    std::optional<std::string> answer = gAnswers.front();
-    gAnswers.pop_front();
-    if (!answer)
-        return false;
-    return plat::detail::handBackPath(dialog, plat::detail::withDefaultExtension(dialog, *answer));
+    while (!gAnswers.empty()) {
+        std::optional<std::string> answer = gAnswers.front();
+        gAnswers.pop_front();
+        if (!answer)
+            return false;
+        const std::string path = plat::detail::withDefaultExtension(dialog, *answer);
+        if (save && (dialog.flags & plat::kDlgOverwritePrompt) && fileExists(path) && !replaceConfirmed(path))
+            continue;  // back in the dialog
+        return plat::detail::handBackPath(dialog, path);
+    }
+    return false;
 }
 
 }  // namespace
@@ -64,9 +115,24 @@ const std::vector<DialogRecord>& dialogs()
     return gDialogs;
 }
 
+void queueReplaceAnswer(bool replace)
+{
+    gReplaceAnswers.push_back(replace);
+}
+
+const std::vector<std::string>& replaceQuestions()
+{
+    return gReplaceQuestions;
+}
+
 const std::vector<MessageBoxRecord>& messageBoxes()
 {
     return gMessageBoxes;
+}
+
+void queueMessageBoxAnswer(int button)
+{
+    gBoxAnswers.push_back(button);
 }
 
 namespace detail {
@@ -75,7 +141,10 @@ void resetDialogs()
 {
     gAnswers.clear();
     gDialogs.clear();
+    gReplaceAnswers.clear();
+    gReplaceQuestions.clear();
     gMessageBoxes.clear();
+    gBoxAnswers.clear();
 }
 
 }  // namespace detail
@@ -101,7 +170,12 @@ int messageBox(NativeWindow* owner, const char* text, const char* caption, unsig
     record.caption = caption ? caption : "";
     record.type = type;
     headless::gMessageBoxes.push_back(record);
-    return kIdOk;
+    int answer = headless::escapeAnswer(type);
+    if (!headless::gBoxAnswers.empty()) {
+        answer = headless::gBoxAnswers.front();
+        headless::gBoxAnswers.pop_front();
+    }
+    return headless::hasButton(type, answer) ? answer : 0;
 }
 
 }  // namespace plat

@@ -351,6 +351,28 @@ void showMessage(GtkWindow* parent, plat::NativeWindow* owner, const char* text,
     closeDialog(box);
 }
 
+// GTK's wording for the question before a file is replaced; its own check
+// never runs, since the dialog below does not use GTK's accept response.
+bool replaceConfirmed(GtkWindow* parent, const std::string& path)
+{
+    const std::string name = baseName(path);
+    const std::string folder = baseName(dirName(path));
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                                            "A file named \u201c%s\u201d already exists.  Do you want to replace it?",
+                                            name.c_str());
+    gtk_message_dialog_format_secondary_text(
+        GTK_MESSAGE_DIALOG(box), "The file already exists in \u201c%s\u201d.  Replacing it will overwrite its contents.",
+        folder.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), "Replace File");
+    gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
+    gtk_dialog_add_button(GTK_DIALOG(box), "_Replace", GTK_RESPONSE_ACCEPT);
+    prepare(box, GTK_RESPONSE_ACCEPT);
+    gtk_window_set_transient_for(GTK_WINDOW(box), parent);
+    const bool replace = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_ACCEPT;
+    closeDialog(box);
+    return replace;
+}
+
 // The dialog's own accept response is checked by GTK asynchronously, and a
 // Return that follows typing closely is then sometimes dropped. A response
 // GTK does not know reaches gtk_dialog_run at once; the loop below does the
@@ -369,6 +391,7 @@ bool runFileDialog(plat::FileDialog& dialog, bool save)
     prepare(widget, kChoose);
     stayAbove(widget, dialog.owner);
     gtk_file_chooser_set_local_only(chooser, TRUE);
+    // GTK's own confirmation would never run (see kChoose): the loop asks.
     gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
     addFilters(chooser, dialog.filter, dialog.filterIndex);
     setStart(chooser, dialog, save);
@@ -392,8 +415,14 @@ bool runFileDialog(plat::FileDialog& dialog, bool save)
         chosen = plat::detail::withDefaultExtension(dialog, chosen);
         const std::string reason = refusal(chosen, dialog.flags, save);
         if (reason.empty()) {
-            path = chosen;
-            break;
+            const bool asks = save && (dialog.flags & plat::kDlgOverwritePrompt) &&
+                              g_file_test(chosen.c_str(), G_FILE_TEST_EXISTS);
+            if (!asks || replaceConfirmed(GTK_WINDOW(widget), chosen)) {
+                path = chosen;
+                break;
+            }
+            focus(widget);  // back in the dialog for another name
+            continue;
         }
         // Explained, and the dialog stays open for another try.
         showMessage(GTK_WINDOW(widget), nullptr, reason.c_str(), title, GTK_MESSAGE_WARNING);
@@ -404,6 +433,85 @@ bool runFileDialog(plat::FileDialog& dialog, bool save)
     if (path.empty())
         return false;
     return plat::detail::handBackPath(dialog, path);
+}
+
+GtkMessageType kindOf(unsigned type)
+{
+    switch (type & plat::kMbIconMask) {
+    case plat::kMbIconError:
+        return GTK_MESSAGE_ERROR;
+    case plat::kMbIconWarning:
+        return GTK_MESSAGE_WARNING;
+    default:
+        return GTK_MESSAGE_INFO;
+    }
+}
+
+// Y and N alone answer too, as Alt+Y and Alt+N (the buttons' mnemonics) do.
+gboolean answerLetter(GtkWidget* dialog, GdkEventKey* event, gpointer)
+{
+    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
+        return FALSE;
+    switch (gdk_keyval_to_lower(event->keyval)) {
+    case GDK_KEY_y:
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
+        return TRUE;
+    case GDK_KEY_n:
+        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+// Yes, No (and Cancel): Return answers Yes, Escape and the close box Cancel;
+// without Cancel they do nothing, as a question without that button has no
+// answer for them.
+int askQuestion(plat::NativeWindow* owner, const char* text, const char* caption, bool withCancel,
+                GtkMessageType kind)
+{
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text);
+    gtk_window_set_title(GTK_WINDOW(box), caption);
+    // GTK 3 leaves a message dialog's image out; the question shows its icon
+    // (deprecated call, without replacement inside a GtkMessageDialog).
+    GtkWidget* icon = gtk_image_new_from_icon_name(kind == GTK_MESSAGE_WARNING ? "dialog-warning" : "dialog-question",
+                                                   GTK_ICON_SIZE_DIALOG);
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), icon);
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    gtk_widget_show(icon);
+    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
+    gtk_dialog_add_button(GTK_DIALOG(box), "_No", GTK_RESPONSE_NO);
+    if (withCancel)
+        gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
+    prepare(box, GTK_RESPONSE_YES);
+    stayAbove(box, owner);
+    gtk_widget_grab_focus(yes);
+    g_signal_connect(box, "key-press-event", G_CALLBACK(answerLetter), nullptr);
+    int result = 0;
+    // Bounded: a dialog GTK cannot keep showing ends as a failure.
+    for (int tries = 0; tries < 1000 && result == 0; ++tries) {
+        switch (gtk_dialog_run(GTK_DIALOG(box))) {
+        case GTK_RESPONSE_YES:
+            result = plat::kIdYes;
+            break;
+        case GTK_RESPONSE_NO:
+            result = plat::kIdNo;
+            break;
+        case GTK_RESPONSE_CANCEL:
+            result = plat::kIdCancel;
+            break;
+        case GTK_RESPONSE_DELETE_EVENT:
+            if (withCancel)
+                result = plat::kIdCancel;
+            break;  // otherwise shown again
+        default:
+            tries = 1000;  // destroyed: no answer
+            break;
+        }
+    }
+    closeDialog(box);
+    return result;
 }
 
 }  // namespace
@@ -428,9 +536,14 @@ int messageBox(NativeWindow* owner, const char* text, const char* caption, unsig
         std::fprintf(stderr, "%s: %s\n", title, body);
         return 0;
     }
-    showMessage(nullptr, owner, body, title, (type & kMbIconError) ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO);
+    const unsigned buttons = type & kMbButtonsMask;
+    int result = kIdOk;
+    if (buttons == kMbYesNoCancel || buttons == kMbYesNo)
+        result = askQuestion(owner, body, title, buttons == kMbYesNoCancel, kindOf(type));
+    else
+        showMessage(nullptr, owner, body, title, kindOf(type));
     plat::sdl::restoreFocusAfterModal();
-    return kIdOk;
+    return result;
 }
 
 }  // namespace plat
