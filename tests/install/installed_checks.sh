@@ -8,8 +8,10 @@ fail() {
 
 # The pieces every install has. SUFFIX is "" or ".gz" for the manual pages.
 check_tree() {
-  local prefix="$1" suffix="$2" with_bkmtool="$3" with_launcher="$4" path
+  local prefix="$1" suffix="$2" path
   local paths=(
+    bin/brisoka-level-ed
+    bin/bkmtool
     lib/brisoka-level-ed/mapeditor
     share/brisoka-level-ed/tiles/worldtile.png
     share/brisoka-level-ed/images/UIBackground.bmp
@@ -21,13 +23,11 @@ check_tree() {
     "share/man/man1/brisoka-level-ed.1$suffix"
     share/doc/brisoka-level-ed/copyright
   )
-  [ "$with_bkmtool" = 1 ] && paths+=(bin/bkmtool)
-  [ "$with_launcher" = 1 ] && paths+=(bin/brisoka-level-ed)
   for path in "${paths[@]}"; do
     [ -f "$prefix/$path" ] || fail "not installed: $path"
   done
   for path in lib/brisoka-level-ed/mapeditor bin/bkmtool bin/brisoka-level-ed; do
-    [ ! -e "$prefix/$path" ] || [ -x "$prefix/$path" ] || fail "$path is not executable"
+    [ -x "$prefix/$path" ] || fail "$path is not executable"
   done
   # The icons: RGBA PNG pictures of their folder's size.
   local size
@@ -49,20 +49,17 @@ PY
 # The installed programs depend on nothing of the build tree: no run path
 # into it; bkmtool tells the project's version.
 check_programs() {
-  local prefix="$1" version="$2" with_bkmtool="$3" program
+  local prefix="$1" version="$2" program
   for program in "$prefix/lib/brisoka-level-ed/mapeditor" "$prefix/bin/bkmtool"; do
-    [ -e "$program" ] || continue
     if readelf -d "$program" | grep -Eq 'R(UN)?PATH'; then
       fail "$program has a run path: $(readelf -d "$program" | grep -E 'R(UN)?PATH')"
     fi
   done
-  if [ "$with_bkmtool" = 1 ]; then
-    local said status=0
-    said=$(cd / && "$prefix/bin/bkmtool" --version 2>&1) || status=$?
-    [ $status -eq 0 ] || fail "bkmtool --version: exit $status: $said"
-    grep -Eq "(^|[^0-9.])${version//./\\.}([^0-9.]|$)" <<<"$said" \
-      || fail "bkmtool --version says \"$said\", expected version $version"
-  fi
+  local said status=0
+  said=$(cd / && "$prefix/bin/bkmtool" --version 2>&1) || status=$?
+  [ $status -eq 0 ] || fail "bkmtool --version: exit $status: $said"
+  grep -Eq "(^|[^0-9.])${version//./\\.}([^0-9.]|$)" <<<"$said" \
+    || fail "bkmtool --version says \"$said\", expected version $version"
 }
 
 # PAGE_TEXT becomes the page as man shows it, which must come without a
@@ -78,17 +75,14 @@ $warnings"
   [ -n "$PAGE_TEXT" ] || fail "man -l $page shows nothing"
 }
 
-# bkmtool's page has every part a reader looks for. With bkmtool there,
-# every subcommand and option its --help names is in the page too.
+# bkmtool's page has every part a reader looks for, and names exactly the
+# subcommands and options that bkmtool's --help names.
 check_manual() {
-  local page="$1" prefix="$2" with_bkmtool="$3" text word
+  local page="$1" prefix="$2" text word help sub
   show_page "$page"
   text="$PAGE_TEXT"
   for word in NAME SYNOPSIS DESCRIPTION OPTIONS "EXIT STATUS" EXAMPLES; do
     grep -q "^$word" <<<"$text" || fail "$page: no $word section"
-  done
-  for word in info export render convert; do
-    grep -Eq "^ +bkmtool $word " <<<"$text" || fail "$page: the synopsis lacks the subcommand $word"
   done
   for word in -t -o -d --cells --scale --help --version; do
     grep -Eq -- "(^|[^a-z-])$word([^a-z-]|$)" <<<"$text" || fail "$page: no option $word"
@@ -97,29 +91,32 @@ check_manual() {
   exits=$(sed -n '/^EXIT STATUS/,/^[A-Z]/p' <<<"$text" | grep -Eo '^ +[0-9]+' | tr -d ' ' | tr '\n' ' ')
   [ "$exits" = "0 1 2 " ] || fail "$page: exit codes listed: [$exits], expected [0 1 2 ]"
   sed -n '/^EXAMPLES/,/^[A-Z]/p' <<<"$text" | grep -Eq '^ +bkmtool ' || fail "$page: no example command"
-  if [ "$with_bkmtool" = 1 ]; then
-    local help sub
-    help=$("$prefix/bin/bkmtool" --help 2>&1)
-    for sub in info export render convert; do
-      help+=$'\n'$("$prefix/bin/bkmtool" "$sub" --help 2>&1)
-    done
-    for word in $(grep -Eo -- '(^|[ ,[])--?[a-zA-Z][a-zA-Z-]*' <<<"$help" | sed 's/^[ ,[]//' | sort -u); do
-      grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$text" \
-        || fail "$page: bkmtool --help names $word, the manual page does not"
-    done
-    # And the other way: no option in the page that the program does not know.
-    for word in $(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$text" | grep -E '^ +-' \
-                  | grep -Eo -- '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ,' | sort -u); do
-      grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$help" \
-        || fail "$page: the manual page lists $word, bkmtool --help does not"
-    done
-  fi
+  # Every subcommand --help lists (info, export, render and convert at
+  # least) is in the synopsis; each one's own --help counts too.
+  help=$("$prefix/bin/bkmtool" --help 2>&1)
+  local subs
+  subs=$(sed -n '/^Subcommands:/,/^$/p' <<<"$help" | awk 'NR > 1 && NF { print $1 }' | tr '\n' ' ')
+  [[ " $subs" == *" info export render convert "* ]] || fail "bkmtool --help lists the subcommands [$subs]"
+  for sub in $subs; do
+    grep -Eq "^ +bkmtool $sub " <<<"$text" || fail "$page: the synopsis lacks the subcommand $sub"
+    help+=$'\n'$("$prefix/bin/bkmtool" "$sub" --help 2>&1)
+  done
+  for word in $(grep -Eo -- '(^|[ ,[])--?[a-zA-Z][a-zA-Z-]*' <<<"$help" | sed 's/^[ ,[]//' | sort -u); do
+    grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$text" \
+      || fail "$page: bkmtool --help names $word, the manual page does not"
+  done
+  # And the other way: no option in the page that the program does not know.
+  for word in $(sed -n '/^OPTIONS/,/^[A-Z]/p' <<<"$text" | grep -E '^ +-' \
+                | grep -Eo -- '(^|[ ,])--?[a-zA-Z][a-zA-Z-]*' | tr -d ' ,' | sort -u); do
+    grep -Eq -- "(^|[^a-zA-Z-])$word([^a-zA-Z-]|$)" <<<"$help" \
+      || fail "$page: the manual page lists $word, bkmtool --help does not"
+  done
 }
 
 # The menu entry: valid for desktop-file-validate, in the two categories,
 # naming the installed launcher and icon.
 check_desktop_entry() {
-  local prefix="$1" with_launcher="$2" entry="$1/share/applications/brisoka-level-ed.desktop" said
+  local prefix="$1" entry="$1/share/applications/brisoka-level-ed.desktop" said
   said=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate $entry:
 $said"
   grep -qx 'Categories=Graphics;Development;' "$entry" || fail "$entry: Categories is not Graphics;Development;"
@@ -128,7 +125,7 @@ $said"
   local command
   command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   [ "$command" = brisoka-level-ed ] || fail "$entry: Exec runs \"$command\", expected brisoka-level-ed"
-  [ "$with_launcher" = 0 ] || [ -x "$prefix/bin/$command" ] || fail "$entry: Exec names $command, not in bin/"
+  [ -x "$prefix/bin/$command" ] || fail "$entry: Exec names $command, not in bin/"
   [ -n "$said" ] && echo "desktop-file-validate: $said"
   return 0
 }

@@ -40,23 +40,19 @@ trap 'rm -rf "$UNPACKED"' EXIT
 listing=$(dpkg-deb -c "$DEB" | awk '{ print $NF }' | grep -v '/$')
 outside=$(grep -v '^\./usr/' <<<"$listing" || true)
 [ -z "$outside" ] || fail "files outside /usr: $outside"
-with_bkmtool=0; grep -qx './usr/bin/bkmtool' <<<"$listing" && with_bkmtool=1
-with_launcher=0; [ -f "$SOURCE/editor/brisoka-level-ed" ] && with_launcher=1
 [ -z "$(dpkg-deb -c "$DEB" | awk '$2 != "root/root"')" ] || fail "files not owned by root"
 
 dpkg-deb -x "$DEB" "$UNPACKED/root" || fail "dpkg-deb -x failed"
 PREFIX="$UNPACKED/root/usr"
-check_tree "$PREFIX" .gz "$with_bkmtool" "$with_launcher"
+check_tree "$PREFIX" .gz
 [ -f "$PREFIX/share/doc/brisoka-level-ed/changelog.gz" ] || fail "no changelog.gz"
 for file in tiles/worldtile.png images/UIBackground.bmp maps/example.bkm; do
   cmp -s "$SOURCE/assets/$file" "$PREFIX/share/brisoka-level-ed/$file" \
     || fail "the package's share/brisoka-level-ed/$file differs from assets/$file"
 done
-check_programs "$PREFIX" "$VERSION" "$with_bkmtool"
-check_manual "$PREFIX/share/man/man1/bkmtool.1.gz" "$PREFIX" "$with_bkmtool"
+check_programs "$PREFIX" "$VERSION"
+check_manual "$PREFIX/share/man/man1/bkmtool.1.gz" "$PREFIX"
 show_page "$PREFIX/share/man/man1/brisoka-level-ed.1.gz"
-check_desktop_entry "$PREFIX" "$with_launcher"
-if [ "$with_launcher" = 1 ]; then
-  "$HERE/launch_check.sh" "$PREFIX" "$OUT" || fail "the unpacked package's launcher"
-fi
+check_desktop_entry "$PREFIX"
+"$HERE/launch_check.sh" "$PREFIX" "$OUT" || fail "the unpacked package's launcher"
 echo "package $(basename "$DEB"): fields, files and the unpacked programs checked"
