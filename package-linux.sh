@@ -5,7 +5,12 @@
 source "$(dirname "$0")/scripts/setup.sh"
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_PACKAGE_TOOLS[@]}"
 
-configure_and_build build-package -DJOV_TESTS=OFF -DJOV_BENCH=OFF
+# The compiler and linker flags of a Debian build, hardening included.
+export DEB_BUILD_MAINT_OPTIONS=hardening=+all
+flags() { (cd "$ROOT" && dpkg-buildflags --get "$1"); }
+configure_and_build build-package -DJOV_TESTS=OFF -DJOV_BENCH=OFF \
+  "-DCMAKE_CXX_FLAGS=$(flags CPPFLAGS) $(flags CXXFLAGS)" "-DCMAKE_C_FLAGS=$(flags CPPFLAGS) $(flags CFLAGS)" \
+  "-DCMAKE_EXE_LINKER_FLAGS=$(flags LDFLAGS)"
 VERSION=$(sed -n 's/^#define BRISOKA_VERSION "\(.*\)"$/\1/p' "$ROOT/build-package/generated/brisoka_version.h")
 DEB="$ROOT/dist/brisoka-level-ed_${VERSION}_amd64.deb"
 rm -f "$DEB"
