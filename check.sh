@@ -28,60 +28,14 @@ step_asan_e2e() {
        ctest --output-on-failure --no-tests=error -L e2e)
 }
 
-# Leaks that system libraries make once and never free, whoever calls them;
-# each entry names the library that made the block, so a block our code
-# gets from a library and forgets is still reported.
-write_valgrind_suppressions() {
-  cat >"$1" <<'EOF'
-{
-   fontconfig-caches
-   Memcheck:Leak
-   match-leak-kinds: definite
-   fun:*alloc
-   obj:*/libfontconfig.so*
-}
-{
-   gio-content-type-cache
-   Memcheck:Leak
-   match-leak-kinds: definite
-   fun:*alloc
-   obj:*/libgio-2.0.so*
-}
-{
-   dbus-connection-buffer
-   Memcheck:Leak
-   match-leak-kinds: definite
-   fun:*alloc
-   obj:*/libdbus-1.so*
-}
-{
-   xext-display-record
-   Memcheck:Leak
-   match-leak-kinds: definite
-   fun:malloc
-   fun:XextAddDisplay
-}
-{
-   gl-driver-probed-by-gtk
-   Memcheck:Leak
-   match-leak-kinds: definite
-   fun:*alloc
-   ...
-   fun:epoxy_glx_version
-}
-EOF
-}
-
 step_valgrind_e2e() {
   ensure_packages valgrind
   configure_and_build build
-  local suppressions="$ROOT/build/check-valgrind.supp"
-  write_valgrind_suppressions "$suppressions"
   # Definite leaks only: GLib's type system keeps blocks that memcheck can
   # only call "possibly lost".
   local wrapper="valgrind --error-exitcode=1 --leak-check=full --errors-for-leak-kinds=definite"
   wrapper+=" --show-leak-kinds=definite --num-callers=40"
-  wrapper+=" --suppressions=$ROOT/tests/e2e/valgrind.supp --suppressions=$suppressions"
+  wrapper+=" --suppressions=$ROOT/tests/e2e/valgrind.supp"
   (cd "$ROOT/build" \
     && JOV_E2E_WRAPPER="$wrapper" JOV_E2E_TIME_SCALE="$VALGRIND_TIME_SCALE" \
        ctest --output-on-failure --no-tests=error -R "^${VALGRIND_TEST}\$")

@@ -1,10 +1,10 @@
-// loadBMP on any input.
+// decodeBMP on any input.
 #include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Image image;
-    if (image.loadBMP(fuzzInputPath(data, size)))
+    if (image.decodeBMP(data, size))
         checkLoadedPicture(image);
     return 0;
 }

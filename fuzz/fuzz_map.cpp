@@ -3,13 +3,18 @@
 // A file with a good header and all its cells must replace the grid and
 // redraw the canvas; anything else must show the one error box and change
 // nothing.
-#include "fuzzsupport.h"
 #include "imagefiles.h"
 #include "mapeditor.h"
 #include "platform/headless/headless.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace {
 
@@ -18,6 +23,28 @@ constexpr int kTileCount = 2;
 const uint8_t kTileColors[kTileCount][3] = {{40, 120, 200}, {220, 30, 60}};
 
 MapEditor* gEditor = nullptr;
+
+// The editor loads maps from a path: the input goes to an anonymous
+// in-memory file, rewritten for every input and opened by its /proc path, so
+// nothing touches the disk.
+const char* fuzzInputPath(const uint8_t* data, size_t size)
+{
+    static const int fd = memfd_create("fuzz-input", 0);
+    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
+    if (fd < 0 || ftruncate(fd, 0) != 0) {
+        std::perror("fuzz input file");
+        std::abort();
+    }
+    for (size_t written = 0; written < size;) {
+        const ssize_t n = pwrite(fd, data + written, size - written, off_t(written));
+        if (n <= 0) {
+            std::perror("fuzz input file");
+            std::abort();
+        }
+        written += size_t(n);
+    }
+    return path.c_str();
+}
 
 void writeFile(const std::filesystem::path& path, const imagefiles::Bytes& bytes)
 {

@@ -1,4 +1,4 @@
-// loadPNG on any input. A successful load is always 4 channels and never
+// decodePNG on any input. A successful load is always 4 channels and never
 // shows the format message.
 #include "fuzzsupport.h"
 #include "platform/headless/headless.h"
@@ -8,7 +8,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The backend records every message box: start each input afresh.
     headless::reset();
     Image image;
-    if (image.loadPNG(fuzzInputPath(data, size))) {
+    if (image.decodePNG(data, size)) {
         checkLoadedPicture(image);
         if (image.getChannels() != 4 || !headless::messageBoxes().empty())
             std::abort();

@@ -1,10 +1,10 @@
-// loadTGA on any input.
+// decodeTGA on any input.
 #include "fuzzsupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     Image image;
-    if (image.loadTGA(fuzzInputPath(data, size)))
+    if (image.decodeTGA(data, size))
         checkLoadedPicture(image);
     return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "platform/platform.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct Rect {
@@ -71,10 +72,18 @@ public:
     void blitBlendColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t alpha, uint8_t keyRed,
                            uint8_t keyGreen, uint8_t keyBlue);
 
-    // Loaders: true when the image now holds the picture.
+    // Loaders: true when the image now holds the picture. Each load reads
+    // the whole file and hands its bytes to the decoder below it, which does
+    // the same from memory (size bytes at data). Damaged or hostile data
+    // only fails the load. A BMP that ends early keeps zeros in its missing
+    // lines; a TGA that does fails. A PNG must be 8-bit RGBA; any other kind
+    // is refused with a message box.
     bool loadBMP(const char* path);
+    bool decodeBMP(const uint8_t* data, size_t size);
     bool loadTGA(const char* path);
+    bool decodeTGA(const uint8_t* data, size_t size);
     bool loadPNG(const char* path);
+    bool decodePNG(const uint8_t* data, size_t size);
     bool loadResource(uint16_t id);
 
     // Scaling: fill this image (already created) from src. Pixels are meant
@@ -87,10 +96,10 @@ public:
 
 private:
     // The clipping and line walk shared by the five blits. rectOp(dst,
-    // dstStep, src, srcStep, count, lines) treats count pixels of lines
-    // pairs of lines, from the rectangle's top row, each next line step
-    // bytes on (down the picture, so minus the pitch); perPixel members
-    // require a 4-channel destination.
+    // dstStep, src, srcStep, count, lines) treats a rectangle `count` pixels
+    // wide and `lines` high, from its top row, each next line `step` bytes
+    // on (down the picture, so minus the pitch); perPixel members require a
+    // 4-channel destination.
     template <typename RectOp>
     void blitRect(const Image& src, int32_t x, int32_t y, Rect* rect, bool perPixel, RectOp rectOp);
 

@@ -404,11 +404,20 @@ void scaleBilinearSse2(uint8_t* dst, ptrdiff_t dstPitch, int32_t width, int32_t 
 // of b0·wB0 + a1·wA1 + b1·wB1. With each weight split as w·2^45 =
 // hi·2^21 + lo (hi up to 2^24, lo below 2^21), a byte times either part and
 // the sums of three such fit 32 bits, and each integer part comes out
-// exactly as (Σ a·hi + (Σ a·lo >> 21)) >> 24. A line with a smaller weight
-// takes the rule.
+// exactly as (Σ a·hi + (Σ a·lo >> 21)) >> 24. A pixel with a smaller
+// weight takes the rule; a weight is the product of a line's and a column's,
+// so this is decided per line and per column, and a tiny column weight costs
+// only the pixels of that column.
 
 constexpr int32_t kHighBits = 24;
 constexpr int32_t kLowBits = 21;
+constexpr float kLeastExactWeight = 0x1p-22f;
+
+// The smaller of a tap's two weights, leaving out a weight of 0.
+inline float leastWeight(const BilinearTap& tap)
+{
+    return tap.f > 0 && tap.f < tap.g ? tap.f : tap.g;
+}
 
 // One source line at the destination's columns: byte k of the pixel that
 // destination column j reads at i0, and at i1.
@@ -467,16 +476,17 @@ __attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t d
     alignas(32) int32_t x1[kBilinearMaxWidth];
     alignas(32) float gx[kBilinearMaxWidth];
     alignas(32) float fx[kBilinearMaxWidth];
-    float columnLeast = 1;
+    // The smallest weight other than 0 of each column, and of all of them.
+    float columnLeast[kBilinearMaxWidth];
+    float allColumnsLeast = 1;
     for (int32_t j = 0; j < paddedWidth; ++j) {
         columns[j] = bilinearTap(j < width ? j : width - 1, xRatio, srcWidth);
         x0[j] = columns[j].i0;
         x1[j] = columns[j].i1;
         gx[j] = columns[j].g;
         fx[j] = columns[j].f;
-        for (float weight : {gx[j], fx[j]})
-            if (weight > 0 && weight < columnLeast)
-                columnLeast = weight;
+        columnLeast[j] = leastWeight(columns[j]);
+        allColumnsLeast = std::min(allColumnsLeast, columnLeast[j]);
     }
 
     ExpandedLine rows[2];
@@ -507,14 +517,9 @@ __attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t d
         const uint8_t* lineB = src + y.i1 * srcPitch;
         uint8_t* out = dst + i * dstPitch;
 
-        // The smallest weight other than 0 is the product of the smallest
-        // line and column weights other than 0.
-        const float lineLeast = y.f > 0 && y.f < y.g ? y.f : y.g;
-        if (lineLeast * columnLeast < 0x1p-22f) {
-            for (int32_t j = 0; j < width; ++j)
-                bilinearPixel(out + 4 * j, lineA, lineB, columns[j], y);
-            continue;
-        }
+        // A pixel's smallest weight other than 0 is the product of the
+        // smallest of its line and of its column (float products keep order).
+        const float lineLeast = leastWeight(y);
         // The rule's float weights: a product of two floats formed in
         // double and rounded to float is the float product. Scaling by
         // powers of two and taking integer parts are exact.
@@ -568,6 +573,11 @@ __attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t d
                 _mm256_store_si256(reinterpret_cast<__m256i*>(last), pixels);
                 std::memcpy(out + 4 * j, last, size_t(4 * (width - j)));
             }
+        }
+        if (lineLeast * allColumnsLeast < kLeastExactWeight) {
+            for (int32_t j = 0; j < width; ++j)
+                if (lineLeast * columnLeast[j] < kLeastExactWeight)
+                    bilinearPixel(out + 4 * j, lineA, lineB, columns[j], y);
         }
     }
 }

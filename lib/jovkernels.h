@@ -33,9 +33,9 @@ inline uint8_t blendByte(int32_t s, int32_t d, int32_t a)
     return uint8_t(d + (((s - d) * a + 255) >> 8));
 }
 
-// count pixels of 4 bytes on each of lines lines: bytes 2, 1, 0 and 3 of
-// dst blended toward src with src's byte 3 as the weight. Blocks that
-// overlap are blended pixel by pixel in the walk's order.
+// A rectangle of 4-byte pixels, `count` wide and `lines` high: bytes 2, 1,
+// 0 and 3 of each dst pixel blended toward src with src's byte 3 as the
+// weight. Blocks that overlap are blended pixel by pixel in the walk's order.
 void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                int32_t lines);
 void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
@@ -43,8 +43,9 @@ void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdif
 
 // --- Opaque copies
 
-// bytes bytes of each of lines lines, copied unchanged, each line as one
-// block; blocks that overlap go line by line in the walk's order.
+// The first `bytes` bytes of every one of `lines` lines, copied unchanged,
+// each line as one block; blocks that overlap go line by line in the walk's
+// order.
 void copyRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, size_t bytes, int32_t lines);
 
 // --- scaleBilinear

@@ -1,4 +1,5 @@
 // The five blits: shared clipping and line walk, and each member's pixel rule.
+#include "imagebytes.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
 
@@ -11,11 +12,7 @@
 
 namespace {
 
-// Pixel at a picture row counted from the top, as blit positions count.
-uint8_t* pixelAt(const Image& image, int32_t column, int32_t row)
-{
-    return image.getLinePtr(image.getHeight() - 1 - row) + column * image.getChannels();
-}
+using imagebytes::pixelAt;
 
 void setPixel(Image& image, int32_t column, int32_t row, uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
 {

@@ -11,16 +11,6 @@ using edtest::Rgba;
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kRightButton = 0x02;
-constexpr int kShift = 0x10;
-constexpr int kCtrl = 0x11;
-constexpr int kSpace = 0x20;
-constexpr int kLeft = 0x25;
-constexpr int kUp = 0x26;
-constexpr int kRight = 0x27;
-constexpr int kDown = 0x28;
-
 // Holds the keys for one frame of the given length, runs the editor's
 // update, and lets them go again.
 void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
@@ -36,7 +26,7 @@ void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds =
 // Long enough for every repeat countdown the editor sets (0.5 s at most).
 constexpr double kAfterAnyDelay = 0.51;
 
-void clickAt(MapEditor& editor, int32_t x, int32_t y, int button = kLeftButton)
+void clickAt(MapEditor& editor, int32_t x, int32_t y, int button = plat::kVkLButton)
 {
     headless::setCursorClientPos(x, y);
     frameWith(editor, {button});
@@ -48,11 +38,7 @@ void pressTimes(MapEditor& editor, const std::vector<int>& keys, int times)
         frameWith(editor, keys, kAfterAnyDelay);
 }
 
-std::vector<uint8_t> canvasBytes(const Image& canvas)
-{
-    const uint8_t* first = canvas.getLinePtr(0);
-    return std::vector<uint8_t>(first, first + size_t(canvas.getPitch()) * size_t(canvas.getHeight()));
-}
+using imagebytes::bytesOf;
 
 class Editor : public edtest::EditorTest {};
 
@@ -84,9 +70,9 @@ TEST(EditorConstruction, SetsTheRepeatDelaysAndStartsTheirCountdowns)
     struct Case {
         int key;
         float delay;
-    } cases[] = {{kSpace, 0.3f}, {kUp, 0.05f},   {kDown, 0.05f},      {kRight, 0.05f},
-                 {kLeft, 0.05f}, {'O', 0.5f},    {'S', 0.5f},         {'E', 0.0f},
-                 {kShift, 0.0f}, {kCtrl, 0.0f},  {kLeftButton, 0.0f}, {kRightButton, 0.0f}};
+    } cases[] = {{plat::kVkSpace, 0.3f}, {plat::kVkUp, 0.05f},   {plat::kVkDown, 0.05f},      {plat::kVkRight, 0.05f},
+                 {plat::kVkLeft, 0.05f}, {'O', 0.5f},    {'S', 0.5f},         {'E', 0.0f},
+                 {plat::kVkShift, 0.0f}, {plat::kVkControl, 0.0f},  {plat::kVkLButton, 0.0f}, {plat::kVkRButton, 0.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(gKeyTimers[c.key].delay, c.delay) << "key " << c.key;
         EXPECT_EQ(gKeyTimers[c.key].countdown, c.delay) << "key " << c.key;
@@ -107,15 +93,15 @@ TEST_P(EditorKeyDelay, KeyWaitsForItsFirstCountdown)
                                headless::dialogs().size());
     };
     const auto before = state();
-    frameWith(editor(), {kCtrl, key}, delay * 0.8);
+    frameWith(editor(), {plat::kVkControl, key}, delay * 0.8);
     EXPECT_EQ(state(), before) << "fired too early";
-    frameWith(editor(), {kCtrl, key}, delay * 0.4);
+    frameWith(editor(), {plat::kVkControl, key}, delay * 0.4);
     EXPECT_NE(state(), before) << "did not fire after its delay";
 }
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditorKeyDelay,
-                         ::testing::Values(std::make_tuple(kSpace, 0.3), std::make_tuple(kDown, 0.05),
-                                           std::make_tuple(kRight, 0.05), std::make_tuple('O', 0.5),
+                         ::testing::Values(std::make_tuple(plat::kVkSpace, 0.3), std::make_tuple(plat::kVkDown, 0.05),
+                                           std::make_tuple(plat::kVkRight, 0.05), std::make_tuple('O', 0.5),
                                            std::make_tuple('S', 0.5)),
                          [](const ::testing::TestParamInfo<std::tuple<int, double>>& info) {
                              return "Key" + std::to_string(std::get<0>(info.param));
@@ -139,9 +125,9 @@ class EditorClick : public edtest::EditorTest, public ::testing::WithParamInterf
 TEST_P(EditorClick, PaintsTheCellUnderTheCursorOrNothing)
 {
     const Click& c = GetParam();
-    pressTimes(editor(), {kRight}, c.rightSteps);
+    pressTimes(editor(), {plat::kVkRight}, c.rightSteps);
     ASSERT_EQ(editor().getScrollX(), 16 * c.rightSteps);
-    const std::vector<uint8_t> canvasBefore = canvasBytes(editor().getCanvas());
+    const std::vector<uint8_t> canvasBefore = bytesOf(editor().getCanvas());
     editor().draw();
     clickAt(editor(), c.x, c.y);
     EXPECT_TRUE(editor().isDirty()) << "a click marks the screen even when it paints nothing";
@@ -155,7 +141,7 @@ TEST_P(EditorClick, PaintsTheCellUnderTheCursorOrNothing)
         }
     }
     if (c.column < 0) {
-        EXPECT_TRUE(canvasBytes(editor().getCanvas()) == canvasBefore) << "the canvas is untouched";
+        EXPECT_TRUE(bytesOf(editor().getCanvas()) == canvasBefore) << "the canvas is untouched";
     } else {
         EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), c.column * 32 + 7, c.row * 32 + 9), edtest::tileColor(4, 0));
     }
@@ -185,7 +171,7 @@ TEST_F(Editor, RightButtonPaintsTheGroundTile)
 {
     clickAt(editor(), 60, 60);
     ASSERT_EQ(editor().getCells()[0], 4);
-    clickAt(editor(), 60, 60, kRightButton);
+    clickAt(editor(), 60, 60, plat::kVkRButton);
     EXPECT_EQ(editor().getCells()[0], 0);
     // Blended over tile 4, not a copy: at full weight a darker byte lands one above.
     EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5),
@@ -194,7 +180,7 @@ TEST_F(Editor, RightButtonPaintsTheGroundTile)
 
 TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
 {
-    headless::setKeyDown(kLeftButton, true);
+    headless::setKeyDown(plat::kVkLButton, true);
     for (int32_t x : {60, 100, 140}) {
         headless::setCursorClientPos(x, 60);
         ASSERT_TRUE(edtest::nextFrame());
@@ -207,13 +193,13 @@ TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
 TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeys)
 {
     headless::setCursorClientPos(100, 60);
-    frameWith(editor(), {kLeftButton, kRightButton, kSpace, kDown, kCtrl, 'E'}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, plat::kVkControl, 'E'}, kAfterAnyDelay);
     EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 4) << "left, not right";
     EXPECT_EQ(editor().getCurrentTile(), 4);
     EXPECT_EQ(editor().getScrollY(), 0);
     EXPECT_TRUE(headless::dialogs().empty());
 
-    frameWith(editor(), {kRightButton, kSpace}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkRButton, plat::kVkSpace}, kAfterAnyDelay);
     EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 0) << "right alone paints the ground";
     EXPECT_EQ(editor().getCurrentTile(), 4);
 }
@@ -248,7 +234,7 @@ TEST_F(EditorOverpaint, PaintingOverATileLeavesBothVisibleUntilRebuilt)
     using edtest::asCut;
     using edtest::blendOver;
     clickAt(editor(), 60, 60);
-    frameWith(editor(), {kSpace}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkSpace}, kAfterAnyDelay);
     ASSERT_EQ(editor().getCurrentTile(), 5);
     clickAt(editor(), 60, 60);
     EXPECT_EQ(editor().getCells()[0], 5) << "the grid holds only the last number";
@@ -279,19 +265,19 @@ TEST_F(Editor, PlacingATileThatIsNotInTheTilesetIsAProgrammingError)
 
 TEST_F(Editor, SpaceStepsThroughTheTilesAndWrapsBothWays)
 {
-    pressTimes(editor(), {kSpace}, 11);
+    pressTimes(editor(), {plat::kVkSpace}, 11);
     EXPECT_EQ(editor().getCurrentTile(), 15);
-    pressTimes(editor(), {kSpace}, 1);
+    pressTimes(editor(), {plat::kVkSpace}, 1);
     EXPECT_EQ(editor().getCurrentTile(), 0) << "forward from the last tile";
-    pressTimes(editor(), {kShift, kSpace}, 1);
+    pressTimes(editor(), {plat::kVkShift, plat::kVkSpace}, 1);
     EXPECT_EQ(editor().getCurrentTile(), 15) << "backward from tile 0";
-    pressTimes(editor(), {kShift, kSpace}, 1);
+    pressTimes(editor(), {plat::kVkShift, plat::kVkSpace}, 1);
     EXPECT_EQ(editor().getCurrentTile(), 14);
 }
 
 TEST_F(Editor, HeldSpaceRepeatsOnlyAfterItsCountdown)
 {
-    headless::setKeyDown(kSpace, true);
+    headless::setKeyDown(plat::kVkSpace, true);
     ASSERT_TRUE(edtest::nextFrame(0.31));
     editor().update();
     ASSERT_EQ(editor().getCurrentTile(), 5);
@@ -307,7 +293,7 @@ TEST_F(Editor, HeldSpaceRepeatsOnlyAfterItsCountdown)
 
 TEST_F(Editor, KeysThatDoNothingLeaveTheScreenClean)
 {
-    const std::vector<int> idle[] = {{kShift}, {kCtrl}, {'E'}, {'O'}, {'Q'}, {}};
+    const std::vector<int> idle[] = {{plat::kVkShift}, {plat::kVkControl}, {'E'}, {'O'}, {'Q'}, {}};
     for (const auto& keys : idle) {
         editor().draw();
         frameWith(editor(), keys, kAfterAnyDelay);
@@ -327,10 +313,10 @@ TEST_F(Editor, ScrollingStopsOneShortOfTheCanvasEdge)
         int32_t expected;  // after the presses
         bool vertical;
     } legs[] = {
-        {kDown, 120, 1920, true}, {kDown, 1, 1923, true}, {kDown, 1, 1923, true},
-        {kUp, 1, 1907, true},     {kUp, 119, 3, true},    {kUp, 1, 0, true},
-        {kRight, 90, 1440, false}, {kRight, 1, 1453, false}, {kRight, 5, 1453, false},
-        {kLeft, 1, 1437, false},  {kLeft, 89, 13, false}, {kLeft, 1, 0, false},
+        {plat::kVkDown, 120, 1920, true}, {plat::kVkDown, 1, 1923, true}, {plat::kVkDown, 1, 1923, true},
+        {plat::kVkUp, 1, 1907, true},     {plat::kVkUp, 119, 3, true},    {plat::kVkUp, 1, 0, true},
+        {plat::kVkRight, 90, 1440, false}, {plat::kVkRight, 1, 1453, false}, {plat::kVkRight, 5, 1453, false},
+        {plat::kVkLeft, 1, 1437, false},  {plat::kVkLeft, 89, 13, false}, {plat::kVkLeft, 1, 0, false},
     };
     for (const Leg& leg : legs) {
         for (int i = 0; i < leg.presses; ++i)
@@ -342,7 +328,7 @@ TEST_F(Editor, ScrollingStopsOneShortOfTheCanvasEdge)
 
 TEST_F(Editor, ScrollAtTheLimitStillMarksTheScreen)
 {
-    for (int key : {kUp, kLeft}) {
+    for (int key : {plat::kVkUp, plat::kVkLeft}) {
         editor().draw();
         frameWith(editor(), {key}, 0.06);
         EXPECT_EQ(editor().getScrollX(), 0);
@@ -359,9 +345,9 @@ TEST_F(Editor, ViewAtTheLargestScrollShowsTheCanvasUpToOnePixelShort)
                        edtest::mapFileBytes([](int32_t c, int32_t r) { return c == 63 && r == 80 ? 999 : 0; }));
     editor().loadMap("maps/corner.bkm");
     for (int i = 0; i < 125; ++i)
-        frameWith(editor(), {kDown}, 0.06);
+        frameWith(editor(), {plat::kVkDown}, 0.06);
     for (int i = 0; i < 95; ++i)
-        frameWith(editor(), {kRight}, 0.06);
+        frameWith(editor(), {plat::kVkRight}, 0.06);
     ASSERT_EQ(editor().getScrollX(), 1453);
     ASSERT_EQ(editor().getScrollY(), 1923);
     editor().draw();
@@ -377,15 +363,15 @@ TEST_F(Editor, ViewAtTheLargestScrollShowsTheCanvasUpToOnePixelShort)
 
 TEST_F(Editor, CtrlRunsTheFirstOfOSAndE)
 {
-    frameWith(editor(), {kCtrl, 'O', 'S', 'E'}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkControl, 'O', 'S', 'E'}, kAfterAnyDelay);
     ASSERT_EQ(headless::dialogs().size(), 1u);
     EXPECT_EQ(headless::dialogs()[0].title, "Open Brisoka Map");
 
-    frameWith(editor(), {kCtrl, 'S', 'E'}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkControl, 'S', 'E'}, kAfterAnyDelay);
     ASSERT_EQ(headless::dialogs().size(), 2u);
     EXPECT_EQ(headless::dialogs()[1].title, "Save Brisoka Map");
 
-    frameWith(editor(), {kCtrl, 'E'});
+    frameWith(editor(), {plat::kVkControl, 'E'});
     ASSERT_EQ(headless::dialogs().size(), 3u);
     EXPECT_EQ(headless::dialogs()[2].title, "Export Brisoka Map");
 }
@@ -398,7 +384,7 @@ TEST_F(Editor, LettersWithoutCtrlRunNothing)
 
 TEST_F(Editor, HeldCtrlEExportsAgainOnTheNextFrame)
 {
-    headless::setKeyDown(kCtrl, true);
+    headless::setKeyDown(plat::kVkControl, true);
     headless::setKeyDown('E', true);
     for (int i = 0; i < 2; ++i) {
         ASSERT_TRUE(edtest::nextFrame());
@@ -409,7 +395,7 @@ TEST_F(Editor, HeldCtrlEExportsAgainOnTheNextFrame)
 
 TEST_F(Editor, HeldCtrlODoesNotReopenBeforeItsCountdown)
 {
-    headless::setKeyDown(kCtrl, true);
+    headless::setKeyDown(plat::kVkControl, true);
     headless::setKeyDown('O', true);
     ASSERT_TRUE(edtest::nextFrame(kAfterAnyDelay));
     editor().update();
@@ -471,7 +457,7 @@ protected:
 TEST_P(EditorCaption, NumberEndsAtTheRightEdgeOnTheLabelsLine)
 {
     const int32_t tile = GetParam();
-    pressTimes(editor(), {kSpace}, tile - 4);
+    pressTimes(editor(), {plat::kVkSpace}, tile - 4);
     ASSERT_EQ(editor().getCurrentTile(), tile);
     editor().draw();
 
@@ -525,14 +511,14 @@ TEST_F(EditorFewTiles, SelectionThatNamesNoTileShowsBackgroundAndPaintsNothing)
     editor().draw();
     EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 750, 100), edtest::rgbOf(kBackground));
 
-    const std::vector<uint8_t> canvasBefore = canvasBytes(editor().getCanvas());
+    const std::vector<uint8_t> canvasBefore = bytesOf(editor().getCanvas());
     clickAt(editor(), 60, 60);
     EXPECT_EQ(editor().getCells()[0], 0);
     EXPECT_TRUE(editor().isDirty());
-    EXPECT_TRUE(canvasBytes(editor().getCanvas()) == canvasBefore);
+    EXPECT_TRUE(bytesOf(editor().getCanvas()) == canvasBefore);
 
     // Backward from 4 lands on 3, the last tile; forward from 4 wraps to 0.
-    pressTimes(editor(), {kShift, kSpace}, 1);
+    pressTimes(editor(), {plat::kVkShift, plat::kVkSpace}, 1);
     EXPECT_EQ(editor().getCurrentTile(), 3);
     editor().draw();
     const Image& preview = *editor().getTileset().getTile(3, false);
@@ -541,7 +527,7 @@ TEST_F(EditorFewTiles, SelectionThatNamesNoTileShowsBackgroundAndPaintsNothing)
 
 TEST_F(EditorFewTiles, ForwardFromAnUnnamedSelectionWrapsToZero)
 {
-    pressTimes(editor(), {kSpace}, 1);
+    pressTimes(editor(), {plat::kVkSpace}, 1);
     EXPECT_EQ(editor().getCurrentTile(), 0);
 }
 

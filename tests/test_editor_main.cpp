@@ -86,7 +86,7 @@ TEST(EditorMain, MainLoopReturnsZeroAfterEscape)
     writeData();
     MapEditor* editor = startEditor();
     ASSERT_NE(editor, nullptr);
-    headless::postKeyDown(headless::lastWindow(), 0x1B);
+    headless::postKeyDown(headless::lastWindow(), plat::kVkEscape);
     ::alarm(60);  // a loop that never ends fails the test instead of hanging it
     EXPECT_EQ(runMainLoop(*editor), 0);
     ::alarm(0);
@@ -120,10 +120,10 @@ TEST(EditorMain, FramesWhileInactiveNeitherUpdateNorDraw)
     headless::postActivate(window, false, false);
     ASSERT_TRUE(handleQueuedMessages(*editor));
     ASSERT_FALSE(gWindow->isActive());
-    headless::setKeyDown(0x20, true);  // Space, past its repeat delay below
+    headless::setKeyDown(plat::kVkSpace, true);  // past its repeat delay below
     headless::advanceClock(0.5);
     ASSERT_TRUE(runLoopStep(*editor));
-    EXPECT_TRUE(gKeys[0x20]) << "the frame came due and polled the keys";
+    EXPECT_TRUE(gKeys[plat::kVkSpace]) << "the frame came due and polled the keys";
     EXPECT_EQ(editor->getCurrentTile(), 4) << "no update";
     EXPECT_EQ(headless::presentCount(), presents) << "no draw";
     EXPECT_TRUE(editor->isDirty());

@@ -3,6 +3,7 @@
 // by frame.
 #pragma once
 
+#include "imagebytes.h"
 #include "jovimage.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
@@ -185,7 +186,7 @@ inline void writeSolidBmp(const std::string& path, int32_t width, int32_t height
 // The pixel at picture position (x, y), (0, 0) top-left.
 inline Rgba pixelAt(const Image& image, int32_t x, int32_t y)
 {
-    const uint8_t* p = image.getLinePtr(image.getHeight() - 1 - y) + size_t(x) * size_t(image.getChannels());
+    const uint8_t* p = imagebytes::pixelAt(image, x, y);
     return Rgba{p[2], p[1], p[0], image.getChannels() == 4 ? p[3] : uint8_t(255)};
 }
 

@@ -1,5 +1,5 @@
-// The text export: its layout to the character, the command with its dialog,
-// and exports that cannot complete.
+// The text export: its layout to the character and the command with its
+// dialog. Exports that cannot complete are in test_save_faults.cpp.
 #include "mapfile.h"
 
 #include "test_editor_support.h"
@@ -148,40 +148,4 @@ TEST_F(ExportCommand, ReplacesAnExistingFile)
     headless::queueDialogChoice("maps/out.txt");
     editor().exportMap();
     EXPECT_EQ(edtest::readBytes("maps/out.txt").size(), 16920u);
-}
-
-TEST_F(ExportCommand, ExportIntoAFolderThatCannotBeWrittenKeepsTheOldFile)
-{
-    const std::vector<uint8_t> old = {'o', 'l', 'd', '\n'};
-    const std::string folder = edtest::readOnlyFolderWith(mDir, "old.txt", old);
-    const std::string target = folder + "/old.txt";
-    EXPECT_EXIT(
-        {
-            edtest::loseWriteRights();
-            headless::queueDialogChoice(target);
-            editor().exportMap();
-            edtest::reportBoxesAndExit();
-        },
-        ::testing::ExitedWithCode(0),
-        "box\\[Map Export Error\\|16\\|Could not export the map to " + target + ": Permission denied\\]");
-    EXPECT_EQ(edtest::readBytes(target), old);
-    EXPECT_EQ(edtest::folderEntries(folder), (std::vector<std::string>{"old.txt"}));
-    ::chmod(folder.c_str(), 0755);
-}
-
-TEST_F(ExportCommand, ExportThatRunsOutOfSpaceKeepsTheOldFile)
-{
-    const std::vector<uint8_t> old(5000, 'k');
-    edtest::writeBytes("maps/old.txt", old);
-    EXPECT_EXIT(
-        {
-            edtest::limitFileSize(4096);
-            headless::queueDialogChoice("maps/old.txt");
-            editor().exportMap();
-            edtest::reportBoxesAndExit();
-        },
-        ::testing::ExitedWithCode(0),
-        "box\\[Map Export Error\\|16\\|Could not export the map to maps/old.txt: File too large\\]");
-    EXPECT_EQ(edtest::readBytes("maps/old.txt"), old);
-    EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"old.txt"}));
 }

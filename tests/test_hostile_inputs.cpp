@@ -1,18 +1,22 @@
-// Files built to break the loaders and the map loading: one table, each row
-// a file and what must come of it. Nothing may crash or read out of bounds
-// (the sanitizer build checks that); a refused file must leave the image or
-// the map as it was.
+// Image files built to break the decoders: one table, each row a file and
+// what must come of it. Nothing may crash or read out of bounds (the
+// sanitizer build checks that); a refused file must leave the image as it
+// was. Sizes that are absurd, negative, or whose byte count overflows;
+// offsets past the end; headers cut short; fields no encoder writes. Every
+// row goes through its decoder, and through its path loader as a file.
+#include "imagebytes.h"
 #include "imagefiles.h"
-#include "mapfile.h"
-#include "test_editor_support.h"
+#include "jovimage.h"
+#include "platform/headless/headless.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <fstream>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -20,16 +24,13 @@ using namespace imagefiles;
 
 namespace {
 
-enum class Format { Bmp, Tga, Png, Map };
+enum class Format { Bmp, Tga, Png };
 
 enum class Outcome {
     KeepsImage,       // false; the image keeps its earlier size and pixels
     RefusedByCreate,  // false; create ran with the file's size and a channel count it refuses
     KeepsNewSize,     // false after create (a TGA line cut short): the image has the file's size
     LoadsAsStored,    // true; the lines hold what the rules read into them
-    KeepsMap,         // "Invalid map data"; grid and canvas unchanged
-    LoadsMap,         // the grid is the file's; every cell shows its tile over the ground
-    LoadsMapMarked,   // as LoadsMap, and cells naming no tile show the missing-tile mark
 };
 
 struct Hostile {
@@ -66,12 +67,6 @@ void PrintTo(const Hostile& h, std::ostream* out)
 
 const char kPngFormatText[] = "PNG Load Error - only 32 bit supported";
 const char kPngFormatCaption[] = "PNG Load Error";
-const char kMapText[] = "Invalid map data";
-const char kMapCaption[] = "Map Load Error";
-
-// The tileset of the fixture: 8 x 2 solid tiles.
-constexpr int32_t kTileCount = 16;
-
 // --- File surgery.
 
 void setU32(Bytes& file, size_t offset, uint32_t value)
@@ -211,32 +206,6 @@ Hostile pngRefused(const std::string& name, const Bytes& file, bool formatMessag
     return h;
 }
 
-// --- Map files.
-
-Bytes mapBytes(const std::function<int32_t(int32_t, int32_t)>& cell, uint32_t version = 1,
-               uint32_t dataSize = 20736)
-{
-    return edtest::mapFileBytes(cell, version, dataSize);
-}
-
-int32_t smallCell(int32_t column, int32_t row)
-{
-    return (column * 3 + row) % kTileCount;
-}
-
-Hostile mapRefused(const std::string& name, const Bytes& file)
-{
-    Hostile h = row(name, Format::Map, file, Outcome::KeepsMap);
-    h.boxText = kMapText;
-    h.boxCaption = kMapCaption;
-    return h;
-}
-
-Hostile mapLoads(const std::string& name, const Bytes& file, Outcome outcome)
-{
-    return row(name, Format::Map, file, outcome);
-}
-
 std::vector<Hostile> hostileFiles()
 {
     std::vector<Hostile> rows;
@@ -244,9 +213,25 @@ std::vector<Hostile> hostileFiles()
     // BMP: 2 x 2 pixels unless the row says otherwise; pitch 8 at 24 bits.
     const Bytes px24 = sequence(16);
     const Bytes px32 = sequence(16);
+    const Bytes someBytes = sequence(64);
+    const Bytes bmpValid = bmpFile(2, 2, 24, Bytes(16, 1));
     rows.push_back(bmpRefused("BMP width 0", bmpFile(0, 2, 24, px24)));
+    rows.push_back(bmpRefused("BMP height 0", bmpHeaders(2, 0, 24) + someBytes));
     rows.push_back(bmpRefused("BMP width -1", bmpFile(-1, 2, 24, px24)));
     rows.push_back(bmpRefused("BMP width INT32_MIN", bmpFile(INT32_MIN, 2, 24, px24)));
+    rows.push_back(bmpRefused("BMP height INT32_MIN", bmpHeaders(2, INT32_MIN, 32) + someBytes));
+    rows.push_back(bmpRefused("BMP width 2^31-1", bmpHeaders(INT32_MAX, 1, 24) + someBytes));
+    rows.push_back(bmpRefused("BMP width 2^30+1, 3 bytes a pixel", bmpHeaders((1 << 30) + 1, 1, 24) + someBytes));
+    rows.push_back(bmpRefused("BMP width 16385", bmpHeaders(16385, 1, 24) + someBytes));
+    rows.push_back(bmpRefused("BMP height -16385", bmpHeaders(1, -16385, 24) + someBytes));
+    rows.push_back(bmpRefused("BMP offset 2^32-1", bmpHeaders(2, 2, 24, 0xFFFFFFFFu) + someBytes));
+    rows.push_back(bmpRefused("BMP offset 2^31", bmpHeaders(2, 2, 24, 0x80000000u) + someBytes));
+    rows.push_back(bmpRefused("BMP offset one past the end", bmpHeaders(1, 1, 24, 54 + 4 + 1) + Bytes(4, 1)));
+    rows.push_back(bmpRefused("BMP empty file", {}));
+    rows.push_back(bmpRefused("BMP only B", {'B'}));
+    rows.push_back(bmpRefused("BMP file header cut", cut(bmpValid, 10)));
+    rows.push_back(bmpRefused("BMP information header cut", cut(bmpValid, 53)));
+    rows.push_back(bmpRefused("BMP magic MB", Bytes{'M', 'B'} + Bytes(bmpValid.begin() + 2, bmpValid.end())));
     rows.push_back(bmpRefused("BMP width 0x55555556 at 24 bits, 3 x width overflows 32 bits",
                               bmpFile(0x55555556, 1, 24, px24)));
     rows.push_back(bmpRefused("BMP width 2^30 at 32 bits, 4 x width is 2^32", bmpFile(1 << 30, 1, 32, px32)));
@@ -302,6 +287,13 @@ std::vector<Hostile> hostileFiles()
                            2, 2));
     rows.push_back(
         tgaCase("TGA 65535 x 65535", tgaFile(2, 65535, 65535, 32, sequence(64)), Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA 16385 x 1", tgaFile(2, 16385, 1, 24, someBytes), Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA width 0", tgaFile(2, 0, 4, 32, someBytes), Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA height 0", tgaFile(2, 4, 0, 32, someBytes), Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA empty file", {}, Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA two bytes", {0, 0}, Outcome::KeepsImage));
+    rows.push_back(tgaCase("TGA header cut before the bit count",
+                           {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0}, Outcome::KeepsImage));
     rows.push_back(tgaCase("TGA pixel data cut", cut(tgaFile(2, 2, 2, 24, tgaPx), 18 + 6 + 2),
                            Outcome::KeepsNewSize, 2, 2, 3));
 
@@ -351,36 +343,26 @@ std::vector<Hostile> hostileFiles()
     }
     rows.push_back(pngRefused("PNG width 2^31-1", pngSignature() + pngHeaderChunk(0x7FFFFFFFu, 1) + pngChunk("IDAT", {})
                                                       + pngChunk("IEND", {})));
-
-    // Map files. The editor holds a map of small numbers before each.
-    const Bytes good = mapBytes(smallCell);
-    rows.push_back(mapRefused("map empty", {}));
-    rows.push_back(mapRefused("map 11 bytes", cut(good, 11)));
-    rows.push_back(mapRefused("map header only", cut(good, 12)));
-    rows.push_back(mapRefused("map version 2", mapBytes(smallCell, 2)));
-    rows.push_back(mapRefused("map version 0", mapBytes(smallCell, 0)));
-    rows.push_back(mapRefused("map version 0x01000000, big-endian 1", mapBytes(smallCell, 0x01000000u)));
-    rows.push_back(mapRefused("map data size 20740", mapBytes(smallCell, 1, 20740)));
-    rows.push_back(mapRefused("map data size 0", mapBytes(smallCell, 1, 0)));
-    rows.push_back(mapRefused("map data size 0x00510000, big-endian 20736", mapBytes(smallCell, 1, 0x00510000u)));
-    // Fewer cells than announced are refused, not half read.
-    rows.push_back(mapRefused("map data shorter than announced, cut mid-cell", cut(good, 12 + 4 * 100 + 2)));
-    rows.push_back(mapRefused("map data one cell short", cut(good, good.size() - 4)));
-    rows.push_back(mapLoads("map trailing bytes", good + Bytes(100, 0xAB), Outcome::LoadsMap));
+    const Bytes pngEnd = pngChunk("IEND", {});
+    rows.push_back(pngRefused("PNG width 2^32-1", pngSignature() + pngHeaderChunk(0xFFFFFFFFu, 1) + pngEnd));
+    rows.push_back(pngRefused("PNG width 16385", pngSignature() + pngHeaderChunk(16385, 1) + pngEnd));
+    rows.push_back(pngRefused("PNG height 16385", pngSignature() + pngHeaderChunk(1, 16385) + pngEnd));
+    rows.push_back(pngRefused("PNG width 0", pngSignature() + pngHeaderChunk(0, 1) + pngEnd));
+    rows.push_back(pngRefused("PNG 16384 x 16384 with no image data",
+                              pngSignature() + pngHeaderChunk(16384, 16384) + pngEnd));
+    rows.push_back(pngRefused("PNG bit depth 3", pngSignature() + pngHeaderChunk(1, 1, 3) + pngEnd));
     {
-        Bytes file = good;
-        setU32(file, 4, 0xDEADBEEFu);
-        rows.push_back(mapLoads("map any block info", file, Outcome::LoadsMap));
+        Bytes file = pngSignature() + pngHeaderChunk(1, 1);
+        putU32BigEndian(file, 0xFFFFFFFFu);
+        rows.push_back(pngRefused("PNG chunk length 2^32-1", file + Bytes{'I', 'D', 'A', 'T'} + someBytes));
     }
-    rows.push_back(mapLoads("map negative tile numbers", mapBytes([](int32_t c, int32_t r) {
-                                return (c + r) % 5 == 0 ? -1 : (c + r) % 7 == 0 ? INT32_MIN : smallCell(c, r);
-                            }),
-                            Outcome::LoadsMapMarked));
-    rows.push_back(mapLoads("map out-of-range tile numbers", mapBytes([](int32_t c, int32_t r) {
-                                const int32_t odd[] = {kTileCount, 1000, INT32_MAX};
-                                return (c * 7 + r) % 4 == 0 ? odd[(c + r) % 3] : smallCell(c, r);
-                            }),
-                            Outcome::LoadsMapMarked));
+    {
+        Bytes file = pngSignature() + pngHeaderChunk(1, 1);
+        putU32BigEndian(file, 0x7FFFFFFFu);
+        rows.push_back(pngRefused("PNG text chunk longer than the file", file + Bytes{'t', 'E', 'X', 't'} + someBytes));
+    }
+    rows.push_back(pngRefused("PNG no header chunk", pngSignature() + pngEnd));
+
     return rows;
 }
 
@@ -404,9 +386,19 @@ const char* extensionOf(Format format)
     case Format::Bmp: return "bmp";
     case Format::Tga: return "tga";
     case Format::Png: return "png";
-    case Format::Map: return "bkm";
     }
     return "";
+}
+
+bool decodeImage(Image& image, Format format, const Bytes& file)
+{
+    const uint8_t* data = file.empty() ? nullptr : file.data();
+    switch (format) {
+    case Format::Bmp: return image.decodeBMP(data, file.size());
+    case Format::Tga: return image.decodeTGA(data, file.size());
+    case Format::Png: return image.decodePNG(data, file.size());
+    }
+    return false;
 }
 
 bool loadImage(Image& image, Format format, const char* path)
@@ -415,7 +407,6 @@ bool loadImage(Image& image, Format format, const char* path)
     case Format::Bmp: return image.loadBMP(path);
     case Format::Tga: return image.loadTGA(path);
     case Format::Png: return image.loadPNG(path);
-    case Format::Map: break;
     }
     return false;
 }
@@ -442,143 +433,46 @@ void expectEarlier(const Image& image)
             ASSERT_EQ(image.getLinePtr(n)[i], uint8_t(200 + n * 7 + i)) << "line " << n << " byte " << i;
 }
 
-Bytes lineOf(const Image& image, int32_t n)
-{
-    const uint8_t* p = image.getLinePtr(n);
-    return Bytes(p, p + image.getPitch());
-}
-
-Bytes canvasBytes(const Image& canvas)
-{
-    const uint8_t* p = canvas.getLinePtr(0);
-    return Bytes(p, p + size_t(canvas.getPitch()) * size_t(canvas.getHeight()));
-}
-
-// The cells of a map file, read by the layout: little-endian int32 from
-// offset 12, in grid order.
-MapCells cellsOf(const Bytes& file)
-{
-    MapCells cells{};
-    for (size_t i = 0; i < cells.size(); ++i) {
-        const uint8_t* p = file.data() + 12 + 4 * i;
-        cells[i] = int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
-    }
-    return cells;
-}
-
-std::vector<edtest::Rgba> cellPixels(const Image& canvas, int32_t column, int32_t row)
-{
-    std::vector<edtest::Rgba> pixels;
-    for (int32_t y = 0; y < TILEHEIGHT; ++y)
-        for (int32_t x = 0; x < TILEWIDTH; ++x)
-            pixels.push_back(edtest::pixelAt(canvas, column * TILEWIDTH + x, row * TILEHEIGHT + y));
-    return pixels;
-}
-
-// The tile of that number drawn over the ground, as the canvas shows a cell.
-edtest::Rgba tileOverGround(int32_t number)
-{
-    const edtest::Rgba ground = edtest::asCut(edtest::tileColor(0, 0));
-    if (number == 0)
-        return ground;
-    const edtest::Rgba tile = edtest::asCut(edtest::tileColor(number % 8, number / 8));
-    return edtest::blendOver(tile, ground);
-}
-
-class HostileInputs : public edtest::EditorTest, public ::testing::WithParamInterface<Hostile> {
+class HostileInputs : public ::testing::TestWithParam<Hostile> {
 protected:
-    void checkImageRow(const Hostile& h, const std::string& path)
-    {
-        Image image;
-        makeEarlier(image);
-        const bool loaded = loadImage(image, h.format, path.c_str());
-        switch (h.outcome) {
-        case Outcome::KeepsImage:
-            EXPECT_FALSE(loaded);
-            expectEarlier(image);
-            break;
-        case Outcome::RefusedByCreate:
-        case Outcome::KeepsNewSize:
-            EXPECT_FALSE(loaded);
-            EXPECT_EQ(image.getWidth(), h.width);
-            EXPECT_EQ(image.getHeight(), h.height);
-            EXPECT_EQ(image.getChannels(), h.channels);
-            break;
-        case Outcome::LoadsAsStored:
-            ASSERT_TRUE(loaded);
-            ASSERT_EQ(image.getWidth(), h.width);
-            ASSERT_EQ(image.getHeight(), h.height);
-            ASSERT_EQ(image.getChannels(), h.channels);
-            ASSERT_EQ(h.lines.size(), size_t(h.height));
-            for (int32_t n = 0; n < h.height; ++n)
-                EXPECT_EQ(lineOf(image, n), h.lines[size_t(n)]) << "line " << n;
-            break;
-        default:
-            FAIL() << "not an image outcome";
-        }
-    }
-
-    void checkMapRow(const Hostile& h, const std::string& path)
-    {
-        edtest::writeBytes("maps/earlier.bkm", mapBytes([](int32_t c, int32_t r) { return (c + 2 * r) % 5; }));
-        editor().loadMap("maps/earlier.bkm");
-        const MapCells before = editor().getCells();
-        const Bytes canvasBefore = canvasBytes(editor().getCanvas());
-
-        headless::queueDialogChoice(path);
-        editor().openMap();
-
-        const Image& canvas = editor().getCanvas();
-        if (h.outcome == Outcome::KeepsMap) {
-            EXPECT_EQ(editor().getCells(), before);
-            EXPECT_TRUE(canvasBytes(canvas) == canvasBefore) << "the canvas changed";
-            return;
-        }
-        const MapCells expected = cellsOf(h.file);
-        ASSERT_EQ(editor().getCells(), expected);
-        std::vector<edtest::Rgba> mark;
-        int32_t marked = 0;
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            for (int32_t row = 0; row < MAPROWS; ++row) {
-                const int32_t number = expected[cellIndex(column, row)];
-                const std::vector<edtest::Rgba> pixels = cellPixels(canvas, column, row);
-                if (number >= 0 && number < kTileCount) {
-                    ASSERT_EQ(pixels, std::vector<edtest::Rgba>(pixels.size(), tileOverGround(number)))
-                        << "cell " << column << ", " << row << " holding " << number;
-                    continue;
-                }
-                // Any number that names no tile gets one and the same mark.
-                ++marked;
-                ASSERT_NE(pixels, std::vector<edtest::Rgba>(pixels.size(), tileOverGround(0)))
-                    << "cell " << column << ", " << row << " holding " << number << " looks like the ground";
-                if (mark.empty())
-                    mark = pixels;
-                ASSERT_EQ(pixels, mark) << "cell " << column << ", " << row << " holding " << number;
-            }
-        }
-        EXPECT_EQ(marked > 0, h.outcome == Outcome::LoadsMapMarked);
-        std::printf("[ figures  ] %d cells show the missing-tile mark\n", marked);
-    }
+    void SetUp() override { headless::reset(); }
 };
 
 TEST_P(HostileInputs, FailsSafelyOrLoadsAsTheRulesSay)
 {
     const Hostile& h = GetParam();
-    const std::string path = mDir + "/hostile." + extensionOf(h.format);
-    edtest::writeBytes(path, h.file);
-    const size_t boxesBefore = headless::messageBoxes().size();
-
-    if (h.format == Format::Map)
-        checkMapRow(h, path);
-    else
-        checkImageRow(h, path);
+    Image image;
+    makeEarlier(image);
+    const bool loaded = decodeImage(image, h.format, h.file);
+    switch (h.outcome) {
+    case Outcome::KeepsImage:
+        EXPECT_FALSE(loaded);
+        expectEarlier(image);
+        break;
+    case Outcome::RefusedByCreate:
+    case Outcome::KeepsNewSize:
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(image.getWidth(), h.width);
+        EXPECT_EQ(image.getHeight(), h.height);
+        EXPECT_EQ(image.getChannels(), h.channels);
+        break;
+    case Outcome::LoadsAsStored:
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(image.getWidth(), h.width);
+        ASSERT_EQ(image.getHeight(), h.height);
+        ASSERT_EQ(image.getChannels(), h.channels);
+        ASSERT_EQ(h.lines.size(), size_t(h.height));
+        for (int32_t n = 0; n < h.height; ++n)
+            EXPECT_EQ(imagebytes::lineOf(image, n), h.lines[size_t(n)]) << "line " << n;
+        break;
+    }
 
     const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
     if (h.boxText.empty()) {
-        EXPECT_EQ(boxes.size(), boxesBefore) << "no message box";
+        EXPECT_TRUE(boxes.empty()) << "no message box";
         return;
     }
-    ASSERT_EQ(boxes.size(), boxesBefore + 1);
+    ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes.back().text, h.boxText);
     EXPECT_EQ(boxes.back().caption, h.boxCaption);
     EXPECT_EQ(boxes.back().type, 0x10u);
@@ -588,18 +482,42 @@ TEST_P(HostileInputs, FailsSafelyOrLoadsAsTheRulesSay)
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, ::testing::ValuesIn(table()),
                          [](const ::testing::TestParamInfo<Hostile>& info) { return testName(info.param.name); });
 
-TEST(HostileInputTable, CoversEveryFormatWithDistinctNamedRows)
+// Every file of the table, written out and opened by its path loader, comes
+// out as its bytes through the decoder: the same result, the same image and
+// the same message boxes.
+TEST(HostileFiles, PathLoadsGiveWhatTheDecodersGive)
 {
+    const std::string dir = makeTempDir();
     std::map<Format, int> perFormat;
-    std::set<std::string> names;
     for (const Hostile& h : table()) {
+        SCOPED_TRACE(h.name);
         ++perFormat[h.format];
-        EXPECT_TRUE(names.insert(testName(h.name)).second) << "two rows named " << h.name;
+        const std::string path = dir + "/hostile." + extensionOf(h.format);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char*>(h.file.data()), std::streamsize(h.file.size()));
+            ASSERT_TRUE(out.good()) << path;
+        }
+        headless::reset();
+        Image decoded;
+        makeEarlier(decoded);
+        const bool decodeResult = decodeImage(decoded, h.format, h.file);
+        const size_t decodeBoxes = headless::messageBoxes().size();
+        headless::reset();
+        Image loaded;
+        makeEarlier(loaded);
+        EXPECT_EQ(loadImage(loaded, h.format, path.c_str()), decodeResult);
+        EXPECT_EQ(headless::messageBoxes().size(), decodeBoxes);
+        ASSERT_EQ(loaded.getWidth(), decoded.getWidth());
+        ASSERT_EQ(loaded.getHeight(), decoded.getHeight());
+        ASSERT_EQ(loaded.getChannels(), decoded.getChannels());
+        ASSERT_EQ(loaded.getDC() != nullptr, decoded.getDC() != nullptr);
+        if (loaded.getDC()) {
+            EXPECT_EQ(imagebytes::bytesOf(loaded), imagebytes::bytesOf(decoded));
+        }
     }
-    for (Format format : {Format::Bmp, Format::Tga, Format::Png, Format::Map})
-        EXPECT_GT(perFormat[format], 0) << extensionOf(format);
-    std::printf("[ figures  ] %zu hostile files: %d BMP, %d TGA, %d PNG, %d map\n", table().size(),
-                perFormat[Format::Bmp], perFormat[Format::Tga], perFormat[Format::Png], perFormat[Format::Map]);
+    std::printf("[ figures  ] %zu hostile files: %d BMP, %d TGA, %d PNG\n", table().size(), perFormat[Format::Bmp],
+                perFormat[Format::Tga], perFormat[Format::Png]);
 }
 
 }  // namespace

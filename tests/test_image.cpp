@@ -1,5 +1,7 @@
 // The image buffer: creation, release, line addressing and the solid fills.
+#include "imagebytes.h"
 #include "jovimage.h"
+#include "platform/bitmapsize.h"
 #include "platform/headless/headless.h"
 
 #include <gtest/gtest.h>
@@ -9,12 +11,7 @@
 
 namespace {
 
-// Bytes 0 to 2 (blue, green, red) and, for 4 channels, the alpha of one
-// pixel at a picture row counted from the top.
-const uint8_t* pixelAt(const Image& image, int32_t column, int32_t row)
-{
-    return image.getLinePtr(image.getHeight() - 1 - row) + column * image.getChannels();
-}
+using imagebytes::pixelAt;
 
 bool hasColor(const Image& image, int32_t column, int32_t row, uint8_t red, uint8_t green, uint8_t blue)
 {
@@ -127,6 +124,39 @@ TEST(ImageBuffer, RefusesSizesOutsideTheLimits)
         EXPECT_EQ(image.getHeight(), c.height);
         EXPECT_EQ(image.getChannels(), c.channels);
         EXPECT_EQ(image.getDC(), nullptr);
+    }
+}
+
+// The one size rule behind create, the backends' bitmaps and the loaders.
+TEST(BitmapSize, PitchRoundsUpToFourAndTheLimitsHold)
+{
+    constexpr int32_t kMax = plat::kMaxBitmapSide;
+    const struct {
+        int64_t width, height, bytesPerPixel;
+        bool sidesFit, fits;
+        int64_t pitch, bytes;
+    } cases[] = {
+        {1, 1, 3, true, true, 4, 4},
+        {5, 2, 3, true, true, 16, 32},
+        {7, 5, 4, true, true, 28, 140},
+        {10, 10, 2, true, false, 20, 200},  // sized, but no such bitmap
+        {kMax, kMax, 4, true, true, int64_t(kMax) * 4, plat::kMaxBitmapBytes},
+        {kMax, kMax, 3, true, true, int64_t(kMax) * 3, int64_t(kMax) * 3 * kMax},
+        {kMax, 1, INT32_MAX, true, false, int64_t(kMax) * INT32_MAX, int64_t(kMax) * INT32_MAX},
+        {kMax + 1, 1, 4, false, false, 0, 0},
+        {1, kMax + 1, 4, false, false, 0, 0},
+        {0, 1, 4, false, false, 0, 0},
+        {1, -1, 4, false, false, 0, 0},
+        {INT32_MIN, INT32_MIN, 4, false, false, 0, 0},
+        {int64_t(1) << 40, 1, 4, false, false, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.bytesPerPixel);
+        const plat::BitmapSize size = plat::bitmapSize(c.width, c.height, c.bytesPerPixel);
+        EXPECT_EQ(size.sidesFit, c.sidesFit);
+        EXPECT_EQ(size.fits, c.fits);
+        EXPECT_EQ(size.pitch, c.pitch);
+        EXPECT_EQ(size.bytes, c.bytes);
     }
 }
 

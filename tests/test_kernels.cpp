@@ -1,10 +1,9 @@
 // The fast pixel paths against the scalar rules they must reproduce byte for
 // byte: blitAlpha's blend, the opaque copies and scaleBilinear, each vector
 // path forced in turn (SSE2 everywhere on x86-64, AVX2 where the processor
-// has it); and the editor's canvas rebuild and frame against the cell-by-cell
-// and copy-everything compositions they shortcut.
+// has it).
+#include "imagebytes.h"
 #include "jovkernels.h"
-#include "test_editor_support.h"
 
 #include <gtest/gtest.h>
 
@@ -52,11 +51,7 @@ void fillImage(Image& image, const std::vector<uint8_t>& bytes)
     std::memcpy(image.getLinePtr(0), bytes.data(), bytes.size());
 }
 
-std::vector<uint8_t> imageBytes(const Image& image)
-{
-    const uint8_t* first = image.getLinePtr(0);
-    return std::vector<uint8_t>(first, first + size_t(image.getPitch()) * size_t(image.getHeight()));
-}
+using imagebytes::bytesOf;
 
 }  // namespace
 
@@ -165,7 +160,7 @@ TEST_F(KernelPaths, BlitAlphaGivesTheScalarImageOnEveryPath)
             Rect rect(width % 5, width % 7, width % 5 + width, 40);
             dst.blitAlpha(src, 2 * width - 37, width - 20, &rect);
         }
-        return imageBytes(dst);
+        return bytesOf(dst);
     };
     const std::vector<uint8_t> expected = blitAll(Path::Scalar);
     EXPECT_NE(expected, start);
@@ -212,7 +207,7 @@ TEST_F(KernelPaths, AnImageDrawnOntoItselfFollowsTheWalk)
                     image.blitAlpha(image, place[0], place[1], &rect);
                 else
                     image.blit(image, place[0], place[1], &rect);
-                EXPECT_EQ(imageBytes(image), expected)
+                EXPECT_EQ(bytesOf(image), expected)
                     << name(path) << (alpha ? " blend" : " copy") << " at " << place[0] << ", " << place[1];
             }
         }
@@ -348,6 +343,32 @@ TEST_F(KernelPaths, OtherSizesMatchTheRule)
     }
 }
 
+// Weights below 2^-22 are not exact in the AVX2 path's integers, so the
+// pixels they touch take the rule. 1 x 2 to 243 x 6 gives a line weight of
+// 2^-26, 2 x 1 to 6 x 243 the same as a column weight (1:3 enlargements
+// have such weights); with the pattern of the preview test, some sources
+// come out one lower without the rule.
+TEST_F(KernelPaths, TinyWeightsOfALineOrAColumnTakeTheRule)
+{
+    const int32_t sizes[][4] = {{1, 2, 243, 6}, {2, 1, 6, 243}, {4, 1, 12, 243}, {32, 32, 96, 96}};
+    for (Path path : vectorPaths()) {
+        for (const auto& s : sizes) {
+            for (int32_t m = 0; m < 256; ++m) {
+                std::vector<uint8_t> src(size_t(s[0]) * size_t(s[1]) * 4);
+                for (int32_t y = 0; y < s[1]; ++y)
+                    for (int32_t x = 0; x < s[0]; ++x)
+                        for (int32_t k = 0; k < 4; ++k)
+                            src[(size_t(y) * size_t(s[0]) + size_t(x)) * 4 + size_t(k)] =
+                                uint8_t(m + 17 * x + 59 * y + 101 * k);
+                const std::vector<uint8_t> expected = scaled(src, s[0], s[1], s[2], s[3], true);
+                ASSERT_TRUE(kernels::setPath(path));
+                ASSERT_EQ(scaled(src, s[0], s[1], s[2], s[3], false), expected)
+                    << name(path) << ", " << s[0] << "x" << s[1] << " to " << s[2] << "x" << s[3] << ", m " << m;
+            }
+        }
+    }
+}
+
 // Through Image::scaleBilinear: bottom-up lines, the tileset's sizes.
 TEST_F(KernelPaths, ScaleBilinearGivesTheScalarImageOnEveryPath)
 {
@@ -359,170 +380,9 @@ TEST_F(KernelPaths, ScaleBilinearGivesTheScalarImageOnEveryPath)
         Image dst;
         EXPECT_TRUE(dst.create(100, 100, 4));
         dst.scaleBilinear(src);
-        return imageBytes(dst);
+        return bytesOf(dst);
     };
     const std::vector<uint8_t> expected = scale(Path::Scalar);
     for (Path path : vectorPaths())
         EXPECT_EQ(scale(path), expected) << name(path);
-}
-
-// --- The editor's shortcuts.
-
-namespace {
-
-constexpr int kRightKey = 0x27;
-constexpr int kDownKey = 0x28;
-constexpr int kSpaceKey = 0x20;
-
-// A tileset whose pixels have every kind of alpha, so that blending shows.
-class EditorShortcuts : public edtest::EditorTest {
-protected:
-    void writeData() override
-    {
-        std::mt19937 rng(11);
-        edtest::writePng("tiles/worldtile.png", 8 * TILEWIDTH, 2 * TILEHEIGHT, [&](int32_t, int32_t) {
-            const uint32_t v = rng();
-            const uint8_t alpha = v % 3 == 0 ? 0 : v % 3 == 1 ? 255 : uint8_t(v >> 24);
-            return edtest::Rgba{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), alpha};
-        });
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
-    }
-
-    void press(int key, int times)
-    {
-        for (int i = 0; i < times; ++i) {
-            headless::setKeyDown(key, true);
-            ASSERT_TRUE(edtest::nextFrame(0.51));
-            editor().update();
-            headless::setKeyDown(key, false);
-        }
-    }
-
-    // Fills the back buffer with noise, composes a frame, and checks it
-    // against copying the whole background and then view, preview and
-    // caption, as the frame is defined.
-    void expectFrameAsComposed(const char* what)
-    {
-        Image& back = *gWindow->getBackBuffer();
-        const std::vector<uint8_t> noise = randomBytes(size_t(back.getPitch()) * size_t(back.getHeight()), 12);
-        fillImage(back, noise);
-
-        Image expected;
-        ASSERT_TRUE(expected.create(back.getWidth(), back.getHeight(), 4));
-        fillImage(expected, noise);
-        Image background;
-        if (background.loadBMP("images/UIBackground.bmp")) {
-            Rect backRect(0, 0, background.getWidth(), background.getHeight());
-            expected.blit(background, 0, 0, &backRect);
-        }
-        Rect mapRect(editor().getScrollX(), editor().getScrollY(), editor().getScrollX() + VIEWWIDTH,
-                     editor().getScrollY() + VIEWHEIGHT);
-        expected.blit(editor().getCanvas(), 50, 50, &mapRect);
-        const int32_t tile = editor().getCurrentTile();
-        if (tile >= 0 && uint32_t(tile) < editor().getTileset().getMaxTileIndex()) {
-            Rect texRect(0, 0, 100, 100);
-            expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), 700, 50, &texRect);
-        }
-        plat::setBkMode(expected.getDC(), plat::kBkTransparent);
-        plat::Box label{700, 170, 800, 250};
-        plat::drawText(expected.getDC(), "Tile Number ", -1, &label, plat::kDrawTextLeft);
-        const std::string number = std::to_string(tile);
-        plat::Box digits{700, 170, 800, 250};
-        plat::drawText(expected.getDC(), number.c_str(), int(number.size()), &digits, plat::kDrawTextRight);
-
-        headless::setKeyDown(0x02, true);  // the right button over no cell: only marks the screen
-        headless::setCursorClientPos(10, 10);
-        ASSERT_TRUE(edtest::nextFrame());
-        editor().update();
-        headless::setKeyDown(0x02, false);
-        fillImage(back, noise);
-        editor().draw();
-        EXPECT_EQ(imageBytes(back), imageBytes(expected)) << what;
-    }
-};
-
-}  // namespace
-
-// Cell by cell: tile 0 copied, the cell's tile blended over it; numbers
-// that repeat, 0, and (left out of the comparison) numbers naming no tile.
-TEST_F(EditorShortcuts, RebuildGivesTheCellByCellCanvas)
-{
-    std::mt19937 rng(13);
-    std::vector<int32_t> cells(MAPCOLUMNS * MAPROWS);
-    for (int32_t& cell : cells)
-        cell = rng() % 10 == 0 ? int32_t(rng() % 40) - 10 : int32_t(rng() % 16);
-    const std::string path = mDir + "/random.bkm";
-    edtest::writeBytes(path, edtest::mapFileBytes([&](int32_t column, int32_t row) {
-                           return cells[size_t(column * MAPROWS + row)];
-                       }));
-    editor().loadMap(path.c_str());
-    ASSERT_EQ(editor().getCells()[1], cells[1]);
-
-    Image expected;
-    ASSERT_TRUE(expected.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
-    const Tileset& tiles = editor().getTileset();
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            Rect groundRect(0, 0, 32, 32);
-            expected.blit(*tiles.getTile(0, true), column * 32, row * 32, &groundRect);
-            const int32_t number = cells[size_t(column * MAPROWS + row)];
-            if (number > 0 && number < 16) {
-                Rect tileRect(0, 0, 32, 32);
-                expected.blitAlpha(*tiles.getTile(uint32_t(number), true), column * 32, row * 32, &tileRect);
-            }
-        }
-    }
-    int32_t compared = 0;
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            const int32_t number = cells[size_t(column * MAPROWS + row)];
-            if (number < 0 || number >= 16)
-                continue;
-            ++compared;
-            for (int32_t y = 0; y < 32; ++y) {
-                const int32_t line = MAPROWS * 32 - 1 - (row * 32 + y);
-                ASSERT_EQ(std::memcmp(editor().getCanvas().getLinePtr(line) + column * 128,
-                                      expected.getLinePtr(line) + column * 128, 128),
-                          0)
-                    << "cell " << column << ", " << row << " (tile " << number << ")";
-            }
-        }
-    }
-    EXPECT_GT(compared, 4000);
-}
-
-TEST_F(EditorShortcuts, FrameEqualsCopyingEverything)
-{
-    expectFrameAsComposed("at the start");
-    press(kRightKey, 5);
-    press(kDownKey, 3);
-    press(kSpaceKey, 2);
-    ASSERT_EQ(editor().getScrollX(), 80);
-    expectFrameAsComposed("scrolled");
-    press(kRightKey, 200);
-    press(kDownKey, 200);
-    expectFrameAsComposed("at the largest scroll");
-}
-
-namespace {
-
-// Two tiles: the initial selection 4 names none, so the preview's place
-// shows the background; and a background smaller than the window.
-class EditorShortcutsSmall : public EditorShortcuts {
-protected:
-    void writeData() override
-    {
-        edtest::writeSolidTileset("tiles/worldtile.png", 2, 1);
-        edtest::writeSolidBmp("images/UIBackground.bmp", 720, 100, 24, kBackground);
-    }
-};
-
-}  // namespace
-
-TEST_F(EditorShortcutsSmall, FrameEqualsCopyingEverythingWithoutPreviewOrFullBackground)
-{
-    expectFrameAsComposed("selection naming no tile");
-    press(kSpaceKey, 1);
-    ASSERT_EQ(editor().getCurrentTile(), 0);
-    expectFrameAsComposed("preview over the background's edge");
 }

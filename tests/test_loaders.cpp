@@ -1,5 +1,6 @@
 // The image loaders: BMP, TGA, PNG files and bitmap resources, valid,
-// refused, cut short and hostile.
+// refused and cut short (files built to break them are in
+// test_hostile_inputs.cpp).
 #include "imagefiles.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
@@ -394,72 +395,65 @@ TEST_F(LoaderTest, NullPathAndMissingFileFail)
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
-// Files no encoder writes: sizes that are absurd, negative, or whose byte
-// count overflows; offsets past the end; headers cut short. Each fails
-// before the image is touched, and nothing is read or written out of bounds
-// (the sanitizer build checks the latter).
-TEST_F(LoaderTest, HostileFilesFailAndKeepTheImage)
+// A path load is the file's bytes through the decoder: the same result,
+// fields and pixels, message boxes included, for good, cut and bad files.
+TEST_F(LoaderTest, PathLoadsMatchTheirDecoders)
 {
-    const Bytes someBytes = sequence(64);
-    const Bytes bmpValid = bmpFile(2, 2, 24, Bytes(16, 1));
-    const Bytes pngEnd = pngChunk("IEND", {});
-    Bytes pngBadLength = pngSignature() + pngHeaderChunk(1, 1);
-    putU32BigEndian(pngBadLength, 0xFFFFFFFFu);
-    pngBadLength = pngBadLength + Bytes{'I', 'D', 'A', 'T'} + someBytes;
-    Bytes pngLongText = pngSignature() + pngHeaderChunk(1, 1);
-    putU32BigEndian(pngLongText, 0x7FFFFFFFu);
-    pngLongText = pngLongText + Bytes{'t', 'E', 'X', 't'} + someBytes;
-
+    PngPicture gray = rgbaPicture(2, 1, {});
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    gray.rows = {10, 20};
+    const Bytes bmp = bmpFile(3, 2, 24, sequence(24));
+    const Bytes tga = tgaFile(2, 2, 2, 32, sequence(16), 3);
+    const Bytes png = pngFile(rgbaPicture(2, 2, sequence(16)));
     const struct {
         const char* name;
         Format format;
         Bytes file;
     } cases[] = {
-        {"BMP width 0", Format::Bmp, bmpHeaders(0, 2, 24) + someBytes},
-        {"BMP height 0", Format::Bmp, bmpHeaders(2, 0, 24) + someBytes},
-        {"BMP width -1", Format::Bmp, bmpHeaders(-1, 2, 24) + someBytes},
-        {"BMP width INT32_MIN", Format::Bmp, bmpHeaders(INT32_MIN, 2, 32) + someBytes},
-        {"BMP height INT32_MIN", Format::Bmp, bmpHeaders(2, INT32_MIN, 32) + someBytes},
-        {"BMP width 2^31-1", Format::Bmp, bmpHeaders(INT32_MAX, 1, 24) + someBytes},
-        {"BMP width 2^30, 4 bytes a pixel", Format::Bmp, bmpHeaders(1 << 30, 1, 32) + someBytes},
-        {"BMP width 2^30+1, 3 bytes a pixel", Format::Bmp, bmpHeaders((1 << 30) + 1, 1, 24) + someBytes},
-        {"BMP width 16385", Format::Bmp, bmpHeaders(16385, 1, 24) + someBytes},
-        {"BMP height -16385", Format::Bmp, bmpHeaders(1, -16385, 24) + someBytes},
-        {"BMP offset 2^32-1", Format::Bmp, bmpHeaders(2, 2, 24, 0xFFFFFFFFu) + someBytes},
-        {"BMP offset 2^31", Format::Bmp, bmpHeaders(2, 2, 24, 0x80000000u) + someBytes},
-        {"BMP offset one past the end", Format::Bmp, bmpHeaders(1, 1, 24, 54 + 4 + 1) + Bytes(4, 1)},
-        {"BMP empty file", Format::Bmp, {}},
-        {"BMP only B", Format::Bmp, {'B'}},
-        {"BMP file header cut", Format::Bmp, Bytes(bmpValid.begin(), bmpValid.begin() + 10)},
-        {"BMP information header cut", Format::Bmp, Bytes(bmpValid.begin(), bmpValid.begin() + 53)},
-        {"BMP magic MB", Format::Bmp, Bytes{'M', 'B'} + Bytes(bmpValid.begin() + 2, bmpValid.end())},
-        {"TGA 65535 x 65535", Format::Tga, tgaFile(2, 65535, 65535, 32, someBytes)},
-        {"TGA 16385 x 1", Format::Tga, tgaFile(2, 16385, 1, 24, someBytes)},
-        {"TGA width 0", Format::Tga, tgaFile(2, 0, 4, 32, someBytes)},
-        {"TGA height 0", Format::Tga, tgaFile(2, 4, 0, 32, someBytes)},
-        {"TGA empty file", Format::Tga, {}},
-        {"TGA two bytes", Format::Tga, {0, 0}},
-        {"TGA header cut before the bit count", Format::Tga, {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0}},
-        {"PNG width 2^31-1", Format::Png, pngSignature() + pngHeaderChunk(0x7FFFFFFFu, 1) + pngEnd},
-        {"PNG width 2^32-1", Format::Png, pngSignature() + pngHeaderChunk(0xFFFFFFFFu, 1) + pngEnd},
-        {"PNG width 16385", Format::Png, pngSignature() + pngHeaderChunk(16385, 1) + pngEnd},
-        {"PNG height 16385", Format::Png, pngSignature() + pngHeaderChunk(1, 16385) + pngEnd},
-        {"PNG width 0", Format::Png, pngSignature() + pngHeaderChunk(0, 1) + pngEnd},
-        {"PNG 16384 x 16384 with no image data", Format::Png,
-         pngSignature() + pngHeaderChunk(16384, 16384) + pngEnd},
-        {"PNG bit depth 3", Format::Png, pngSignature() + pngHeaderChunk(1, 1, 3) + pngEnd},
-        {"PNG chunk length 2^32-1", Format::Png, pngBadLength},
-        {"PNG text chunk longer than the file", Format::Png, pngLongText},
-        {"PNG no header chunk", Format::Png, pngSignature() + pngEnd},
+        {"BMP", Format::Bmp, bmp},
+        {"BMP cut in a line", Format::Bmp, Bytes(bmp.begin(), bmp.end() - 5)},
+        {"BMP top-down", Format::Bmp, bmpFile(2, -2, 32, sequence(16))},
+        {"BMP 16 bits", Format::Bmp, bmpFile(2, 2, 16, sequence(16))},
+        {"BMP width 0", Format::Bmp, bmpHeaders(0, 2, 24) + sequence(16)},
+        {"TGA", Format::Tga, tga},
+        {"TGA cut in a line", Format::Tga, Bytes(tga.begin(), tga.end() - 3)},
+        {"TGA cut in the image ID", Format::Tga, Bytes(tga.begin(), tga.begin() + 19)},
+        {"TGA colour-mapped", Format::Tga, tgaFile(1, 2, 2, 32, sequence(16))},
+        {"PNG", Format::Png, png},
+        {"PNG grey", Format::Png, pngFile(gray)},
+        {"PNG cut", Format::Png, Bytes(png.begin(), png.end() - 20)},
+        {"empty", Format::Bmp, {}},
+        {"empty", Format::Tga, {}},
+        {"empty", Format::Png, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        Image image;
-        mark(image);
-        EXPECT_FALSE(load(image, c.format, write("hostile", c.file).c_str()));
-        expectMarked(image);
+        Image loaded;
+        headless::reset();
+        mark(loaded);
+        const bool loadResult = load(loaded, c.format, write("file", c.file).c_str());
+        const size_t loadBoxes = headless::messageBoxes().size();
+        Image decoded;
+        headless::reset();
+        mark(decoded);
+        const uint8_t* data = c.file.empty() ? nullptr : c.file.data();
+        bool decodeResult = false;
+        switch (c.format) {
+        case Format::Bmp: decodeResult = decoded.decodeBMP(data, c.file.size()); break;
+        case Format::Tga: decodeResult = decoded.decodeTGA(data, c.file.size()); break;
+        case Format::Png: decodeResult = decoded.decodePNG(data, c.file.size()); break;
+        }
+        EXPECT_EQ(decodeResult, loadResult);
+        EXPECT_EQ(headless::messageBoxes().size(), loadBoxes);
+        ASSERT_EQ(decoded.getWidth(), loaded.getWidth());
+        ASSERT_EQ(decoded.getHeight(), loaded.getHeight());
+        ASSERT_EQ(decoded.getChannels(), loaded.getChannels());
+        ASSERT_EQ(decoded.getPitch(), loaded.getPitch());
+        ASSERT_EQ(decoded.getDC() != nullptr, loaded.getDC() != nullptr);
+        for (int32_t n = 0; loaded.getDC() && n < loaded.getHeight(); ++n)
+            EXPECT_EQ(line(decoded, n, size_t(loaded.getPitch())), line(loaded, n, size_t(loaded.getPitch())))
+                << "line " << n;
     }
-    EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
 // --- Bitmap resources ------------------------------------------------------

@@ -1,10 +1,20 @@
-// The map file: its byte layout, what loading accepts and refuses, the open
-// and save commands with their dialogs, and saves that cannot complete.
+// The map file: its byte layout, what loading accepts and refuses (one
+// table, through the decoder and through the editor's open command), and the
+// open and save commands with their dialogs. Saves that cannot complete are
+// in test_save_faults.cpp.
 #include "mapfile.h"
 
+#include "imagebytes.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
 
 using edtest::mapFileBytes;
 using edtest::patternCell;
@@ -49,56 +59,212 @@ TEST(MapFileFormat, EncodesHeaderThenCellsColumnMajorLittleEndian)
     EXPECT_EQ(bytes, mapFileBytes(patternCell));
 }
 
-struct DecodeCase {
-    const char* name;
-    std::function<void(std::vector<uint8_t>&)> change;
-    bool accepted;
+// --- What loading accepts and refuses.
+
+namespace {
+
+// The fixture's tileset: 8 x 2 solid tiles.
+constexpr int32_t kTileCount = 16;
+
+enum class Outcome {
+    Refused,      // "Invalid map data"; grid and canvas unchanged
+    Loads,        // the grid is the file's; every cell shows its tile over the ground
+    LoadsMarked,  // as Loads, and cells naming no tile show the missing-tile mark
 };
 
-void PrintTo(const DecodeCase& c, std::ostream* out)
+struct MapCase {
+    std::string name;
+    std::vector<uint8_t> bytes;
+    Outcome outcome;
+};
+
+void PrintTo(const MapCase& c, std::ostream* out)
 {
-    *out << c.name;
+    *out << c.name << " (" << c.bytes.size() << " bytes)";
 }
 
-class MapFileDecode : public ::testing::TestWithParam<DecodeCase> {};
-
-TEST_P(MapFileDecode, AcceptsOnlyAValidHeaderWithAllCells)
+int32_t smallCell(int32_t column, int32_t row)
 {
-    std::vector<uint8_t> bytes = mapFileBytes(patternCell);
-    GetParam().change(bytes);
-    MapCells cells;
-    cells.fill(12345);
-    const bool accepted = decodeMapFile(bytes.data(), bytes.size(), cells);
-    EXPECT_EQ(accepted, GetParam().accepted);
+    return (column * 3 + row) % kTileCount;
+}
+
+std::vector<uint8_t> cut(const std::vector<uint8_t>& bytes, size_t length)
+{
+    return std::vector<uint8_t>(bytes.begin(), bytes.begin() + long(length));
+}
+
+std::vector<uint8_t> changed(std::vector<uint8_t> bytes, const std::function<void(std::vector<uint8_t>&)>& change)
+{
+    change(bytes);
+    return bytes;
+}
+
+std::vector<MapCase> mapCases()
+{
+    const std::vector<uint8_t> good = mapFileBytes(smallCell);
+    const std::vector<uint8_t> pattern = mapFileBytes(patternCell);
+    std::vector<uint8_t> oddHeader = pattern;
+    oddHeader[4] = 0;
+    oddHeader[5] = 0xFF;
+    oddHeader[6] = 3;
+    oddHeader[7] = 0x80;
+    oddHeader.insert(oddHeader.end(), {1, 2, 3, 4, 5, 6, 7});
+    return {
+        {"empty", {}, Outcome::Refused},
+        {"11 bytes", cut(good, 11), Outcome::Refused},
+        {"header only", cut(good, 12), Outcome::Refused},
+        {"version 2", mapFileBytes(smallCell, 2), Outcome::Refused},
+        {"version 0", mapFileBytes(smallCell, 0), Outcome::Refused},
+        {"version 0x01000000, big-endian 1", mapFileBytes(smallCell, 0x01000000u), Outcome::Refused},
+        {"version 0x01000001, 1 with a high byte", mapFileBytes(smallCell, 0x01000001u), Outcome::Refused},
+        {"data size 20740", mapFileBytes(smallCell, 1, 20740), Outcome::Refused},
+        {"data size 0", mapFileBytes(smallCell, 1, 0), Outcome::Refused},
+        {"data size 0x00510000, big-endian 20736", mapFileBytes(smallCell, 1, 0x00510000u), Outcome::Refused},
+        {"data size 0x01005100, 20736 with a high byte", mapFileBytes(smallCell, 1, 0x01005100u), Outcome::Refused},
+        // Fewer cells than announced are refused, not half read.
+        {"data ends after 100 cells", cut(good, 12 + 4 * 100), Outcome::Refused},
+        {"data cut mid-cell", cut(good, 12 + 4 * 100 + 2), Outcome::Refused},
+        {"data one cell short", cut(good, good.size() - 4), Outcome::Refused},
+        {"data one byte short", cut(good, good.size() - 1), Outcome::Refused},
+        {"valid", good, Outcome::Loads},
+        {"trailing bytes", changed(good, [](std::vector<uint8_t>& b) { b.resize(b.size() + 100, 0xAB); }),
+         Outcome::Loads},
+        {"any block info", changed(good, [](std::vector<uint8_t>& b) {
+             for (size_t i = 0; i < 4; ++i)
+                 b[4 + i] = uint8_t(0xDEADBEEFu >> (8 * i));
+         }),
+         Outcome::Loads},
+        {"odd block info and trailing bytes", oddHeader, Outcome::LoadsMarked},
+        {"negative tile numbers", mapFileBytes([](int32_t c, int32_t r) {
+             return (c + r) % 5 == 0 ? -1 : (c + r) % 7 == 0 ? INT32_MIN : smallCell(c, r);
+         }),
+         Outcome::LoadsMarked},
+        {"out-of-range tile numbers", mapFileBytes([](int32_t c, int32_t r) {
+             const int32_t odd[] = {kTileCount, 1000, INT32_MAX};
+             return (c * 7 + r) % 4 == 0 ? odd[(c + r) % 3] : smallCell(c, r);
+         }),
+         Outcome::LoadsMarked},
+    };
+}
+
+std::string testName(const std::string& name)
+{
+    std::string out;
+    for (char c : name)
+        out += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return out;
+}
+
+// The cells of a map file, read by the layout: little-endian int32 from
+// offset 12, in grid order.
+MapCells cellsOf(const std::vector<uint8_t>& file)
+{
+    MapCells cells{};
+    for (size_t i = 0; i < cells.size(); ++i)
+        cells[i] = int32At(file, 12 + 4 * i);
+    return cells;
+}
+
+std::vector<edtest::Rgba> cellPixels(const Image& canvas, int32_t column, int32_t row)
+{
+    std::vector<edtest::Rgba> pixels;
+    for (int32_t y = 0; y < TILEHEIGHT; ++y)
+        for (int32_t x = 0; x < TILEWIDTH; ++x)
+            pixels.push_back(edtest::pixelAt(canvas, column * TILEWIDTH + x, row * TILEHEIGHT + y));
+    return pixels;
+}
+
+// The tile of that number drawn over the ground, as the canvas shows a cell.
+edtest::Rgba tileOverGround(int32_t number)
+{
+    const edtest::Rgba ground = edtest::asCut(edtest::tileColor(0, 0));
+    if (number == 0)
+        return ground;
+    const edtest::Rgba tile = edtest::asCut(edtest::tileColor(number % 8, number / 8));
+    return edtest::blendOver(tile, ground);
+}
+
+class MapFileLoad : public edtest::EditorTest, public ::testing::WithParamInterface<MapCase> {
+protected:
+    // The grid and canvas the file must replace, or leave.
+    void expectCanvasShowsEveryCell(const MapCells& cells, Outcome outcome)
+    {
+        const Image& canvas = editor().getCanvas();
+        std::vector<edtest::Rgba> mark;
+        int32_t marked = 0;
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            for (int32_t row = 0; row < MAPROWS; ++row) {
+                const int32_t number = cells[cellIndex(column, row)];
+                const std::vector<edtest::Rgba> pixels = cellPixels(canvas, column, row);
+                if (number >= 0 && number < kTileCount) {
+                    ASSERT_EQ(pixels, std::vector<edtest::Rgba>(pixels.size(), tileOverGround(number)))
+                        << "cell " << column << ", " << row << " holding " << number;
+                    continue;
+                }
+                // Any number that names no tile gets one and the same mark.
+                ++marked;
+                ASSERT_NE(pixels, std::vector<edtest::Rgba>(pixels.size(), tileOverGround(0)))
+                    << "cell " << column << ", " << row << " holding " << number << " looks like the ground";
+                if (mark.empty())
+                    mark = pixels;
+                ASSERT_EQ(pixels, mark) << "cell " << column << ", " << row << " holding " << number;
+            }
+        }
+        EXPECT_EQ(marked > 0, outcome == Outcome::LoadsMarked);
+        std::printf("[ figures  ] %d cells show the missing-tile mark\n", marked);
+    }
+};
+
+TEST_P(MapFileLoad, DecoderAndOpenCommandAcceptOrRefuseAsTheRulesSay)
+{
+    const MapCase& c = GetParam();
+    const bool accepted = c.outcome != Outcome::Refused;
+
+    // The decoder: a refused file changes nothing.
+    MapCells decoded;
+    decoded.fill(12345);
+    EXPECT_EQ(decodeMapFile(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(), decoded), accepted);
     if (accepted) {
-        EXPECT_EQ(cells, patternCells());
+        EXPECT_EQ(decoded, cellsOf(c.bytes));
     } else {
-        for (int32_t cell : cells)
+        for (int32_t cell : decoded)
             ASSERT_EQ(cell, 12345) << "a refused file changes nothing";
     }
+
+    // The open command, over an earlier map that has been drawn.
+    edtest::writeBytes("maps/earlier.bkm", mapFileBytes([](int32_t col, int32_t row) { return (col + 2 * row) % 5; }));
+    editor().loadMap("maps/earlier.bkm");
+    editor().draw();
+    ASSERT_FALSE(editor().isDirty());
+    const MapCells before = editor().getCells();
+    const std::vector<uint8_t> canvasBefore = imagebytes::bytesOf(editor().getCanvas());
+    const size_t boxesBefore = headless::messageBoxes().size();
+    edtest::writeBytes("maps/file.bkm", c.bytes);
+    headless::queueDialogChoice("maps/file.bkm");
+    editor().openMap();
+    EXPECT_TRUE(editor().isDirty()) << "the window is redrawn";
+
+    const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
+    if (!accepted) {
+        ASSERT_EQ(boxes.size(), boxesBefore + 1);
+        EXPECT_EQ(boxes.back().text, "Invalid map data");
+        EXPECT_EQ(boxes.back().caption, "Map Load Error");
+        EXPECT_EQ(boxes.back().type, 0x10u);
+        EXPECT_FALSE(boxes.back().ownerSet);
+        EXPECT_EQ(editor().getCells(), before);
+        EXPECT_TRUE(imagebytes::bytesOf(editor().getCanvas()) == canvasBefore) << "the canvas changed";
+        return;
+    }
+    EXPECT_EQ(boxes.size(), boxesBefore) << "no message box";
+    const MapCells expected = cellsOf(c.bytes);
+    ASSERT_EQ(editor().getCells(), expected);
+    expectCanvasShowsEveryCell(expected, c.outcome);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MapFileDecode,
-    ::testing::Values(DecodeCase{"Valid", [](std::vector<uint8_t>&) {}, true},
-                      DecodeCase{"AnyBlockInfo",
-                                 [](std::vector<uint8_t>& b) {
-                                     for (size_t i = 4; i < 8; ++i)
-                                         b[i] = 0xEE;
-                                 },
-                                 true},
-                      DecodeCase{"TrailingBytes", [](std::vector<uint8_t>& b) { b.resize(b.size() + 100, 0xAB); },
-                                 true},
-                      DecodeCase{"Version2", [](std::vector<uint8_t>& b) { b[0] = 2; }, false},
-                      DecodeCase{"Version0", [](std::vector<uint8_t>& b) { b[0] = 0; }, false},
-                      DecodeCase{"VersionHighByte", [](std::vector<uint8_t>& b) { b[3] = 1; }, false},
-                      DecodeCase{"DataSize20740", [](std::vector<uint8_t>& b) { b[8] = 0x04; }, false},
-                      DecodeCase{"DataSizeHighByte", [](std::vector<uint8_t>& b) { b[11] = 1; }, false},
-                      DecodeCase{"Empty", [](std::vector<uint8_t>& b) { b.clear(); }, false},
-                      DecodeCase{"ElevenBytes", [](std::vector<uint8_t>& b) { b.resize(11); }, false},
-                      DecodeCase{"HeaderOnly", [](std::vector<uint8_t>& b) { b.resize(12); }, false},
-                      DecodeCase{"OneByteShort", [](std::vector<uint8_t>& b) { b.resize(20747); }, false}),
-    [](const ::testing::TestParamInfo<DecodeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, MapFileLoad, ::testing::ValuesIn(mapCases()),
+                         [](const ::testing::TestParamInfo<MapCase>& info) { return testName(info.param.name); });
+
+}  // namespace
 
 TEST(MapFileFormat, RoundTripKeepsEveryCellIncludingExtremes)
 {
@@ -184,71 +350,6 @@ TEST_F(MapFileCommands, LoadKeepsSelectionAndScrollAndRebuildsTheCanvas)
     EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 3 * 32 + 5, 3 * 32 + 5), edtest::tileColor(0, 0));
 }
 
-struct BadFile {
-    const char* name;
-    std::vector<uint8_t> bytes;
-};
-
-void PrintTo(const BadFile& f, std::ostream* out)
-{
-    *out << f.name << " (" << f.bytes.size() << " bytes)";
-}
-
-class MapFileRefused : public edtest::EditorTest, public ::testing::WithParamInterface<BadFile> {};
-
-TEST_P(MapFileRefused, ShowsInvalidMapDataAndLeavesTheMap)
-{
-    edtest::writeBytes("maps/good.bkm", mapFileBytes([](int32_t c, int32_t r) { return (c + r) % 16; }));
-    editor().loadMap("maps/good.bkm");
-    const MapCells before = editor().getCells();
-    const Image& canvas = editor().getCanvas();
-    const std::vector<uint8_t> canvasBefore(canvas.getLinePtr(0),
-                                            canvas.getLinePtr(0) + size_t(canvas.getPitch()) * canvas.getHeight());
-
-    edtest::writeBytes("maps/bad.bkm", GetParam().bytes);
-    headless::queueDialogChoice("maps/bad.bkm");
-    editor().openMap();
-
-    ASSERT_EQ(headless::messageBoxes().size(), 1u);
-    const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
-    EXPECT_EQ(box.text, "Invalid map data");
-    EXPECT_EQ(box.caption, "Map Load Error");
-    EXPECT_EQ(box.type, 0x10u);
-    EXPECT_FALSE(box.ownerSet);
-    EXPECT_EQ(editor().getCells(), before);
-    const std::vector<uint8_t> canvasAfter(canvas.getLinePtr(0),
-                                           canvas.getLinePtr(0) + size_t(canvas.getPitch()) * canvas.getHeight());
-    EXPECT_TRUE(canvasAfter == canvasBefore) << "the canvas is not redrawn";
-    EXPECT_TRUE(editor().isDirty());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Files, MapFileRefused,
-    ::testing::Values(BadFile{"Version2", mapFileBytes(patternCell, 2)},
-                      BadFile{"DataSize20740", mapFileBytes(patternCell, 1, 20740)},
-                      BadFile{"ShorterThanHeader", {1, 0, 0, 0, 8, 9, 8, 9, 0, 0x51, 0}},
-                      BadFile{"Empty", {}},
-                      BadFile{"CellsEndEarly", [] {
-                                  std::vector<uint8_t> b = mapFileBytes(patternCell);
-                                  b.resize(12 + 4 * 100);
-                                  return b;
-                              }()}),
-    [](const ::testing::TestParamInfo<BadFile>& info) { return std::string(info.param.name); });
-
-TEST_F(MapFileCommands, AcceptsAnyBlockInfoAndIgnoresTrailingBytes)
-{
-    std::vector<uint8_t> bytes = mapFileBytes(patternCell);
-    bytes[4] = 0;
-    bytes[5] = 0xFF;
-    bytes[6] = 3;
-    bytes[7] = 0x80;
-    bytes.insert(bytes.end(), {1, 2, 3, 4, 5, 6, 7});
-    edtest::writeBytes("maps/odd.bkm", bytes);
-    editor().loadMap("maps/odd.bkm");
-    EXPECT_EQ(editor().getCells(), patternCells());
-    EXPECT_TRUE(headless::messageBoxes().empty());
-}
-
 TEST_F(MapFileCommands, FileThatCannotBeOpenedIsPassedOverSilently)
 {
     edtest::writeBytes("maps/good.bkm", mapFileBytes(patternCell));
@@ -301,54 +402,4 @@ TEST_F(MapFileCommands, NewFileGetsTheUsualMode)
     struct stat info;
     ASSERT_EQ(::stat("maps/new.bkm", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
-}
-
-TEST_F(MapFileCommands, SaveIntoAPathThroughARegularFileIsReported)
-{
-    edtest::writeBytes("notafolder", {'x'});
-    headless::queueDialogChoice("notafolder/map.bkm");
-    editor().saveMap();
-    ASSERT_EQ(headless::messageBoxes().size(), 1u);
-    const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
-    EXPECT_EQ(box.text, "Could not save the map to notafolder/map.bkm: Not a directory");
-    EXPECT_EQ(box.caption, "Map Save Error");
-    EXPECT_EQ(box.type, 0x10u);
-    EXPECT_EQ(edtest::readBytes("notafolder"), (std::vector<uint8_t>{'x'}));
-    EXPECT_TRUE(editor().isDirty());
-}
-
-TEST_F(MapFileCommands, SaveIntoAFolderThatCannotBeWrittenKeepsTheOldFile)
-{
-    const std::vector<uint8_t> old = mapFileBytes(patternCell);
-    const std::string folder = edtest::readOnlyFolderWith(mDir, "old.bkm", old);
-    const std::string target = folder + "/old.bkm";
-    EXPECT_EXIT(
-        {
-            edtest::loseWriteRights();
-            headless::queueDialogChoice(target);
-            editor().saveMap();
-            edtest::reportBoxesAndExit();
-        },
-        ::testing::ExitedWithCode(0),
-        "box\\[Map Save Error\\|16\\|Could not save the map to " + target + ": Permission denied\\]");
-    EXPECT_EQ(edtest::readBytes(target), old);
-    EXPECT_EQ(edtest::folderEntries(folder), (std::vector<std::string>{"old.bkm"}));
-    ::chmod(folder.c_str(), 0755);
-}
-
-TEST_F(MapFileCommands, SaveThatRunsOutOfSpaceKeepsTheOldFile)
-{
-    const std::vector<uint8_t> old = mapFileBytes(patternCell);
-    edtest::writeBytes("maps/old.bkm", old);
-    EXPECT_EXIT(
-        {
-            edtest::limitFileSize(1000);
-            headless::queueDialogChoice("maps/old.bkm");
-            editor().saveMap();
-            edtest::reportBoxesAndExit();
-        },
-        ::testing::ExitedWithCode(0),
-        "box\\[Map Save Error\\|16\\|Could not save the map to maps/old.bkm: File too large\\]");
-    EXPECT_EQ(edtest::readBytes("maps/old.bkm"), old);
-    EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"old.bkm"}));
 }

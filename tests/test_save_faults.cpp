@@ -1,8 +1,8 @@
 // Saves and exports that cannot complete: a write that fails at every byte
-// offset, a folder or target that cannot be written, a rename that fails,
-// and the leftovers of an earlier crash. Whatever happens, the file that was
-// there stays byte for byte, no temporary file is left, and the user is
-// told. Each attempt runs in a child process so that its limits and lost
+// offset, a folder or target that cannot be written, a path through a
+// regular file, a rename that fails, and the leftovers of an earlier crash.
+// Whatever happens, the file that was there stays byte for byte, no
+// temporary file is left, and the user is told. Each attempt runs in a child process so that its limits and lost
 // privileges end with it; the parent looks at the folder afterwards.
 #include "mapfile.h"
 #include "test_editor_support.h"
@@ -402,7 +402,8 @@ INSTANTIATE_TEST_SUITE_P(Commands, SaveFaultsPerCommand, ::testing::ValuesIn(kCo
 struct Fault {
     const char* name;
     // Makes the folder; returns the target. The folder's first file "old.<ext>"
-    // (or, for a directory target, the file inside it) is what must survive.
+    // (or, for a directory target, the file inside it; for a target whose
+    // path runs through a file, that file) is what must survive.
     std::function<std::string(const std::string& folder, const std::string& name, const Bytes& old)> setUp;
     bool dropPrivileges;            // the child runs as nobody: root ignores mode bits
     bool succeeds;                  // the save goes through; otherwise it is refused and reported
@@ -452,6 +453,13 @@ const Fault kFaults[] = {
          return folder + "/" + name;
      },
      false, false, "Is a directory", {}},
+    // The target's folder is a regular file: nothing can be made inside it.
+    {"PathThroughARegularFile",
+     [](const std::string& folder, const std::string& name, const Bytes& old) {
+         edtest::writeBytes(folder + "/" + name, old);
+         return folder + "/" + name + "/inside" + name.substr(name.find('.'));
+     },
+     false, false, "Not a directory", {}},
     // Temporaries of a save that crashed, named as the save names its own.
     {"StaleTemporariesBesideTheTarget",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
@@ -480,6 +488,8 @@ TEST_P(SaveFaultsPerCase, OldFileStaysNoTemporaryIsLeftAndTheUserIsTold)
     const Bytes old = oldBytesFor(command);
     const std::string target = fault.setUp(folder, name, old);
     const bool targetIsFolder = std::filesystem::is_directory(target);
+    const std::string throughFile = std::filesystem::path(target).parent_path().string();
+    const bool targetIsInAFile = std::filesystem::is_regular_file(throughFile);
 
     const ChildResult result = runInChild(attempt(command, target, [&] {
         if (fault.dropPrivileges)
@@ -501,7 +511,7 @@ TEST_P(SaveFaultsPerCase, OldFileStaysNoTemporaryIsLeftAndTheUserIsTold)
         expectHoldsGrid(command, target);
         return;
     }
-    const std::string survivor = targetIsFolder ? target + "/keep" : target;
+    const std::string survivor = targetIsFolder ? target + "/keep" : targetIsInAFile ? throughFile : target;
     EXPECT_TRUE(edtest::readBytes(survivor) == old) << "the old file changed";
     if (targetIsFolder) {
         EXPECT_EQ(edtest::folderEntries(target), std::vector<std::string>{"keep"});

@@ -1,4 +1,5 @@
 // Nearest-neighbour and bilinear scaling.
+#include "imagebytes.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
 
@@ -39,13 +40,7 @@ void setAll(Image& image, uint8_t value)
             image.getLinePtr(line)[i] = value;
 }
 
-std::vector<uint8_t> bytesOf(const Image& image)
-{
-    std::vector<uint8_t> bytes;
-    for (int32_t line = 0; line < image.getHeight(); ++line)
-        bytes.insert(bytes.end(), image.getLinePtr(line), image.getLinePtr(line) + image.getPitch());
-    return bytes;
-}
+using imagebytes::bytesOf;
 
 // A 4-channel image of pixels all `value` (0 to 255 in every byte).
 void makeUniform(Image& image, int32_t width, int32_t height, uint8_t value)

@@ -1,5 +1,6 @@
 // Text output, clearing, geometry, styles and the fullscreen toggle; and the
 // headless text model underneath.
+#include "imagebytes.h"
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 
@@ -44,16 +45,7 @@ bool sameBox(const plat::Box& a, const plat::Box& b)
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
-// Every byte of an image, lines bottom-up as stored.
-std::vector<uint8_t> bytesOf(const Image& image)
-{
-    std::vector<uint8_t> bytes;
-    for (int32_t line = 0; line < image.getHeight(); ++line) {
-        const uint8_t* p = image.getLinePtr(line);
-        bytes.insert(bytes.end(), p, p + image.getPitch());
-    }
-    return bytes;
-}
+using imagebytes::bytesOf;
 
 // Fills every byte of the image from its position, alpha included.
 void fillPattern(Image& image)

@@ -7,26 +7,33 @@
 #include <algorithm>
 #include <cmath>
 
+namespace assets {
 namespace {
 
 struct Rgba {
     float r = 0, g = 0, b = 0, a = 0;  // premultiplied, 0..1
 };
 
-constexpr Rgba rgb(uint32_t v) {
+constexpr Rgba rgb(uint32_t v)
+{
     return {float(v >> 16 & 255) / 255, float(v >> 8 & 255) / 255, float(v & 255) / 255, 1};
 }
 
-Rgba over(Rgba dst, Rgba src, float coverage) {
+Rgba over(Rgba dst, Rgba src, float coverage)
+{
     float k = src.a * coverage;
-    return {src.r * coverage + dst.r * (1 - k), src.g * coverage + dst.g * (1 - k),
-            src.b * coverage + dst.b * (1 - k), k + dst.a * (1 - k)};
+    return {src.r * coverage + dst.r * (1 - k), src.g * coverage + dst.g * (1 - k), src.b * coverage + dst.b * (1 - k),
+            k + dst.a * (1 - k)};
 }
 
-Rgba shade(Rgba c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+Rgba shade(Rgba c, float k)
+{
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 // Distance to a box with rounded corners (negative inside).
-float roundedBox(float x, float y, float x0, float y0, float x1, float y1, float radius) {
+float roundedBox(float x, float y, float x0, float y0, float x1, float y1, float radius)
+{
     float cx = (x0 + x1) / 2, cy = (y0 + y1) / 2;
     float qx = std::fabs(x - cx) - ((x1 - x0) / 2 - radius);
     float qy = std::fabs(y - cy) - ((y1 - y0) / 2 - radius);
@@ -41,7 +48,8 @@ constexpr int kCells = 3;
 // The map corner: a lake, a path, grass and a tree, one letter per cell.
 constexpr const char* kCellKinds[kCells] = {"gww", "ppw", "gtg"};
 
-Rgba cellColour(char kind, float fx, float fy) {
+Rgba cellColour(char kind, float fx, float fy)
+{
     switch (kind) {
     case 'w': {
         float ripple = std::sin((fx * 2.2f + fy * 0.6f) * 6.2832f) > 0.6f ? 1.25f : 1.0f;
@@ -53,7 +61,8 @@ Rgba cellColour(char kind, float fx, float fy) {
 }
 
 // One sample of the picture at (x, y).
-Rgba sample(float x, float y) {
+Rgba sample(float x, float y)
+{
     Rgba c;
     // A soft shadow under the frame, then the frame, lit from the top left.
     float frame = roundedBox(x, y, kFrame0, kFrame0 + 0.02f, kFrame1, kFrame1 + 0.02f, 0.12f);
@@ -79,13 +88,14 @@ Rgba sample(float x, float y) {
         }
         // The grid between the cells.
         float edge = std::min({fx, fy, 1 - fx, 1 - fy}) * cell;
-        if (edge < 0.006f) c = over(c, {0, 0, 0, 0.45f}, 1);
+        if (edge < 0.006f)
+            c = over(c, {0, 0, 0, 0.45f}, 1);
     }
 
     // The pencil, from its point at the lower left of the map to its end
     // beyond the frame at the top right.
-    const float px = 0.40f, py = 0.66f;          // the point
-    const float dx = 0.7071f, dy = -0.7071f;     // along the pencil
+    const float px = 0.40f, py = 0.66f;       // the point
+    const float dx = 0.7071f, dy = -0.7071f;  // along the pencil
     float along = (x - px) * dx + (y - py) * dy;
     float across = (x - px) * dy - (y - py) * dx;  // signed, right of the axis > 0
     const float tip = 0.14f, body = 0.56f, half = 0.065f;
@@ -93,11 +103,16 @@ Rgba sample(float x, float y) {
         float width = along < tip ? half * along / tip : half;
         if (std::fabs(across) < width) {
             Rgba colour;
-            if (along < tip * 0.35f) colour = rgb(0x2b2b30);  // the lead
-            else if (along < tip) colour = rgb(0xe8c9a0);     // bare wood
-            else if (along > tip + body - 0.1f) colour = rgb(0xd9777a);  // the eraser
-            else if (along > tip + body - 0.14f) colour = rgb(0xb9bcc4);  // the ferrule
-            else colour = rgb(0xe8c14e);
+            if (along < tip * 0.35f)
+                colour = rgb(0x2b2b30);  // the lead
+            else if (along < tip)
+                colour = rgb(0xe8c9a0);  // bare wood
+            else if (along > tip + body - 0.1f)
+                colour = rgb(0xd9777a);  // the eraser
+            else if (along > tip + body - 0.14f)
+                colour = rgb(0xb9bcc4);  // the ferrule
+            else
+                colour = rgb(0xe8c14e);
             float band = across / half;  // -1..1: lit on one side
             c = over(c, shade(colour, 1.1f - 0.3f * band), 1);
         }
@@ -107,7 +122,8 @@ Rgba sample(float x, float y) {
 
 }  // namespace
 
-std::vector<uint8_t> drawIcon(int size) {
+std::vector<uint8_t> drawIcon(int size)
+{
     constexpr int kSub = 4;
     std::vector<uint8_t> rgba(size_t(size) * size_t(size) * 4);
     for (int y = 0; y < size; ++y)
@@ -133,3 +149,5 @@ std::vector<uint8_t> drawIcon(int size) {
         }
     return rgba;
 }
+
+}  // namespace assets

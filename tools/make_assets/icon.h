@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace assets {
+
 // size x size pixels of 8-bit RGBA, top row first, alpha not premultiplied.
 // Drawn from shapes, so every size is sharp; nothing is random.
 std::vector<uint8_t> drawIcon(int size);
+
+}  // namespace assets

@@ -1,6 +1,8 @@
 // Memory device contexts and bitmaps: plain memory in every backend.
 #include "surface.h"
 
+#include "../bitmapsize.h"
+
 #include <cstring>
 #include <map>
 #include <new>
@@ -14,21 +16,17 @@ std::unique_ptr<Bitmap> makeBitmap(int32_t width, int32_t height, int32_t bitCou
 {
     if (bitCount != 24 && bitCount != 32)
         return nullptr;
-    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide)
-        return nullptr;
-    const int64_t bytesPerPixel = bitCount / 8;
-    const int64_t pitch = (int64_t(width) * bytesPerPixel + 3) / 4 * 4;
-    const int64_t total = pitch * height;
-    if (total > kMaxBitmapBytes)
+    const BitmapSize size = bitmapSize(width, height, bitCount / 8);
+    if (!size.fits)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.reset(new (std::nothrow) uint8_t[size_t(total)]());
+    bitmap->pixels.reset(new (std::nothrow) uint8_t[size_t(size.bytes)]());
     if (!bitmap->pixels)
         return nullptr;
     bitmap->width = width;
     bitmap->height = height;
-    bitmap->bytesPerPixel = int32_t(bytesPerPixel);
-    bitmap->pitch = int32_t(pitch);
+    bitmap->bytesPerPixel = bitCount / 8;
+    bitmap->pitch = int32_t(size.pitch);
     return bitmap;
 }
 

@@ -1,0 +1,60 @@
+// BMP files: the uncompressed 24- and 32-bit pictures the editor reads.
+#include "jovimage.h"
+
+#include "jovimage_loaders.h"
+#include "platform/bitmapsize.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+constexpr uint16_t kBmpType = 0x4D42;  // "BM"
+// The file header (14 bytes) and the information header (40).
+constexpr size_t kFileHeaderBytes = 14;
+constexpr size_t kHeaderBytes = kFileHeaderBytes + 40;
+
+}  // namespace
+
+bool Image::decodeBMP(const uint8_t* data, size_t size)
+{
+    using loaders::readS32;
+    using loaders::readU16;
+    using loaders::readU32;
+    if (!data || size < kHeaderBytes || readU16(data) != kBmpType)
+        return false;
+    const uint8_t* info = data + kFileHeaderBytes;
+    const uint32_t pixelOffset = readU32(data + 10);
+    const int32_t width = readS32(info + 4);
+    const int32_t storedHeight = readS32(info + 8);
+    const int32_t channels = readU16(info + 14) / 8;
+    // A negative height marks a file that stores its top row first.
+    const bool topDown = storedHeight < 0;
+    const int64_t height = topDown ? -int64_t(storedHeight) : int64_t(storedHeight);
+    // Checked before create, so that a file with an absurd size fails
+    // without touching the image.
+    if (!plat::bitmapSize(width, height, channels).sidesFit || pixelOffset > size)
+        return false;
+    if (!create(width, int32_t(height), channels))
+        return false;
+
+    // Where the data ends early, the remaining lines keep create's zeros and
+    // a line cut short keeps the bytes it got.
+    size_t position = pixelOffset;
+    const size_t pitch = size_t(mPitch);
+    for (int32_t row = 0; row < mHeight; ++row) {
+        const size_t available = std::min(size - position, pitch);
+        std::memcpy(getLinePtr(topDown ? mHeight - 1 - row : row), data + position, available);
+        position += available;
+        if (available < pitch)
+            break;
+    }
+    return true;
+}
+
+bool Image::loadBMP(const char* path)
+{
+    loaders::FileBytes file;
+    return loaders::readWholeFile(path, LONG_MAX, &file) && decodeBMP(file.data.get(), file.size);
+}

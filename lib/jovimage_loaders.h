@@ -1,0 +1,39 @@
+// What the file loaders share: reading a whole file and the little-endian
+// fields of file headers. Internal to the library.
+//
+// Files may be damaged or hostile. Every size read from one is bounded
+// before anything is allocated or multiplied, and every decoder reads only
+// from a buffer whose end it knows, so a bad file can only fail the load.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace loaders {
+
+struct FileBytes {
+    std::unique_ptr<uint8_t[]> data;
+    size_t size = 0;
+};
+
+// The whole file at path into *bytes; false when it cannot be opened, its
+// length cannot be told, it is longer than maxBytes or memory runs out.
+bool readWholeFile(const char* path, long maxBytes, FileBytes* bytes);
+
+inline uint16_t readU16(const uint8_t* p)
+{
+    return uint16_t(p[0] | p[1] << 8);
+}
+
+inline uint32_t readU32(const uint8_t* p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+inline int32_t readS32(const uint8_t* p)
+{
+    return int32_t(readU32(p));
+}
+
+}  // namespace loaders
