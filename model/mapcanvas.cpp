@@ -30,6 +30,22 @@ void drawMissingMark(Image& canvas, int32_t left, int32_t top)
     }
 }
 
+// One cell's picture with its top-left at (x, y).
+void drawCellAt(Image& canvas, int32_t number, const TileImages& tiles, int32_t x, int32_t y)
+{
+    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
+    if (namesTile(tiles, 0))
+        canvas.blit(*tiles[0], x, y, &tileRect);
+    if (number == 0)
+        return;
+    if (!namesTile(tiles, number)) {
+        drawMissingMark(canvas, x, y);
+        return;
+    }
+    tileRect = Rect(0, 0, TILEWIDTH, TILEHEIGHT);
+    canvas.blitAlpha(*tiles[size_t(number)], x, y, &tileRect);
+}
+
 }  // namespace
 
 bool cutTile(const Image& picture, int32_t column, int32_t row, Image& tile)
@@ -64,19 +80,8 @@ void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, co
                 canvas.blit(canvas, x, y, &cellRect);
                 continue;
             }
-            if (ground) {
-                Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-                canvas.blit(*ground, x, y, &tileRect);
-            }
-            if (number == 0)
-                continue;
-            if (!namesTile(tiles, number)) {
-                drawMissingMark(canvas, x, y);
-                continue;
-            }
-            Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-            canvas.blitAlpha(*tiles[size_t(number)], x, y, &tileRect);
-            if (ground)
+            drawCellAt(canvas, number, tiles, x, y);
+            if (number != 0 && namesTile(tiles, number) && ground)
                 firstCell[size_t(number)] = (y / TILEHEIGHT) * rangeColumns + x / TILEWIDTH;
         }
     }
@@ -85,4 +90,10 @@ void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, co
 void drawMapCanvas(Image& canvas, const MapCells& cells, const TileImages& tiles)
 {
     drawCells(canvas, cells, tiles, Rect(0, 0, MAPCOLUMNS, MAPROWS));
+}
+
+void drawCell(Image& canvas, const MapCells& cells, const TileImages& tiles, int32_t column, int32_t row)
+{
+    JOV_ASSERT(column >= 0 && column < MAPCOLUMNS && row >= 0 && row < MAPROWS);
+    drawCellAt(canvas, cells[cellIndex(column, row)], tiles, column * TILEWIDTH, row * TILEHEIGHT);
 }

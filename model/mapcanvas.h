@@ -27,3 +27,7 @@ void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, co
 
 // Every cell, onto a canvas of MAPCOLUMNS x MAPROWS tiles.
 void drawMapCanvas(Image& canvas, const MapCells& cells, const TileImages& tiles);
+
+// One cell at its own place on such a canvas, by the same rule: for redrawing
+// the cells a command changed.
+void drawCell(Image& canvas, const MapCells& cells, const TileImages& tiles, int32_t column, int32_t row);

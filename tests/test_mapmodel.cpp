@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 using edtest::mapFileBytes;
 using edtest::patternCell;
 
@@ -163,4 +165,25 @@ TEST_F(MapCanvasTest, CutTileBlendsTheSquareOntoZeros)
     Image clear;
     ASSERT_TRUE(cutTile(picture, 0, 1, clear));
     EXPECT_EQ(edtest::pixelAt(clear, 31, 31), (edtest::Rgba{0, 0, 0, 0})) << "transparent becomes all zeros";
+}
+
+TEST_F(MapCanvasTest, OneCellRedrawnIsWhatAWholeDrawShowsThere)
+{
+    Image canvas;
+    Image fresh;
+    ASSERT_TRUE(canvas.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+    ASSERT_TRUE(fresh.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+    drawMapCanvas(canvas, mCells, mTiles);
+    // A tile, ground only, the half-clear tile and a number naming no tile,
+    // each painted over a cell that showed something else.
+    const struct {
+        int32_t column, row, number;
+    } changes[] = {{0, 0, 2}, {63, 80, 0}, {10, 40, 3}, {5, 5, 9999}};
+    for (const auto& change : changes) {
+        mCells[cellIndex(change.column, change.row)] = change.number;
+        drawCell(canvas, mCells, mTiles, change.column, change.row);
+    }
+    drawMapCanvas(fresh, mCells, mTiles);
+    for (int32_t y = 0; y < canvas.getHeight(); ++y)
+        ASSERT_EQ(0, std::memcmp(canvas.getLinePtr(y), fresh.getLinePtr(y), size_t(canvas.getPitch()))) << "line " << y;
 }

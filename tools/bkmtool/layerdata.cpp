@@ -221,23 +221,3 @@ bool decodeBase64Gids(const std::string& text, const std::string& compression, s
     }
     return true;
 }
-
-std::string encodeBase64(const std::vector<uint8_t>& bytes)
-{
-    static const char kSymbols[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string text;
-    text.reserve((bytes.size() + 2) / 3 * 4);
-    for (size_t i = 0; i < bytes.size(); i += 3) {
-        const size_t left = bytes.size() - i;
-        uint32_t group = uint32_t(bytes[i]) << 16;
-        if (left > 1)
-            group |= uint32_t(bytes[i + 1]) << 8;
-        if (left > 2)
-            group |= bytes[i + 2];
-        text += kSymbols[group >> 18 & 63];
-        text += kSymbols[group >> 12 & 63];
-        text += left > 1 ? kSymbols[group >> 6 & 63] : '=';
-        text += left > 2 ? kSymbols[group & 63] : '=';
-    }
-    return text;
-}

@@ -22,8 +22,5 @@ bool parseCsvGids(const std::string& text, size_t count, Gids& gids, std::string
 bool decodeBase64Gids(const std::string& text, const std::string& compression, size_t count, Gids& gids,
                       std::string& reason);
 
-// The same bytes, encoded: base64 of count * 4 bytes, uncompressed.
-std::string encodeBase64(const std::vector<uint8_t>& bytes);
-
 // Whether this build reads zstd-compressed layers.
 bool haveZstd();
