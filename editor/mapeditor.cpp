@@ -202,15 +202,9 @@ void MapEditor::rebuildCanvas()
     drawMapCanvas(mCanvas, mCells, mTileset.getTiles());
 }
 
-// One cell as rebuildCanvas draws it (the model's rule), then put in place.
 void MapEditor::drawCell(int32_t column, int32_t row)
 {
-    Image cell;
-    if (!cell.create(TILEWIDTH, TILEHEIGHT, 4))
-        return;
-    drawCells(cell, mCells, mTileset.getTiles(), Rect(column, row, column + 1, row + 1));
-    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-    mCanvas.blit(cell, column * TILEWIDTH, row * TILEHEIGHT, &tileRect);
+    ::drawCell(mCanvas, mCells, mTileset.getTiles(), column, row);
 }
 
 void MapEditor::drawChanges(const std::vector<CellChange>& changes)
