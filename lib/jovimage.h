@@ -73,11 +73,11 @@ public:
                            uint8_t keyGreen, uint8_t keyBlue);
 
     // Loaders: true when the image now holds the picture. Each load reads
-    // the whole file and hands its bytes to the decoder below it, which does
-    // the same from memory (size bytes at data). Damaged or hostile data
-    // only fails the load. A BMP that ends early keeps zeros in its missing
-    // lines; a TGA that does fails. A PNG must be 8-bit RGBA; any other kind
-    // is refused with a message box.
+    // the whole file (up to 2 GiB) and hands its bytes to the decoder below
+    // it, which does the same from memory (size bytes at data). Damaged or
+    // hostile data only fails the load. A BMP that ends early keeps zeros in
+    // its missing lines; a TGA that ends early fails. A PNG must be 8-bit
+    // RGBA; any other kind is refused with a message box.
     bool loadBMP(const char* path);
     bool decodeBMP(const uint8_t* data, size_t size);
     bool loadTGA(const char* path);

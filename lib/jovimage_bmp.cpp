@@ -5,7 +5,6 @@
 #include "platform/bitmapsize.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -56,5 +55,5 @@ bool Image::decodeBMP(const uint8_t* data, size_t size)
 bool Image::loadBMP(const char* path)
 {
     loaders::FileBytes file;
-    return loaders::readWholeFile(path, LONG_MAX, &file) && decodeBMP(file.data.get(), file.size);
+    return loaders::readWholeFile(path, &file) && decodeBMP(file.data.get(), file.size);
 }

@@ -27,13 +27,13 @@ long fileLength(FILE* file)
 
 }  // namespace
 
-bool readWholeFile(const char* path, long maxBytes, FileBytes* bytes)
+bool readWholeFile(const char* path, FileBytes* bytes)
 {
     File file(path ? std::fopen(path, "rb") : nullptr);
     if (!file)
         return false;
     const long length = fileLength(file.get());
-    if (length < 0 || length > maxBytes)
+    if (length < 0 || length > kMaxFileBytes)
         return false;
     bytes->data.reset(new (std::nothrow) uint8_t[size_t(length)]);
     bytes->size = size_t(length);

@@ -17,9 +17,14 @@ struct FileBytes {
     size_t size = 0;
 };
 
+// Files are read into memory whole; longer ones are refused (no picture
+// within the size limits needs as much).
+constexpr long kMaxFileBytes = 0x7FFFFFFF;
+
 // The whole file at path into *bytes; false when it cannot be opened, its
-// length cannot be told, it is longer than maxBytes or memory runs out.
-bool readWholeFile(const char* path, long maxBytes, FileBytes* bytes);
+// length cannot be told (a folder tells an absurd one), it is longer than
+// kMaxFileBytes or memory runs out.
+bool readWholeFile(const char* path, FileBytes* bytes);
 
 inline uint16_t readU16(const uint8_t* p)
 {

@@ -9,8 +9,6 @@
 
 namespace {
 
-// A PNG file is read into memory whole; larger ones are refused.
-constexpr long kMaxPngFileBytes = 0x7FFFFFFF;
 // Largest ancillary chunk libpng may allocate for (text, profiles, ...).
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8 * 1024 * 1024;
 
@@ -60,7 +58,7 @@ struct PngReader {
 
 bool Image::decodePNG(const uint8_t* data, size_t size)
 {
-    if (!data || size < 8 || size > size_t(kMaxPngFileBytes) || png_sig_cmp(data, 0, 8) != 0)
+    if (!data || size < 8 || size > size_t(loaders::kMaxFileBytes) || png_sig_cmp(data, 0, 8) != 0)
         return false;
 
     PngReader reader;
@@ -117,5 +115,5 @@ bool Image::decodePNG(const uint8_t* data, size_t size)
 bool Image::loadPNG(const char* path)
 {
     loaders::FileBytes file;
-    return loaders::readWholeFile(path, kMaxPngFileBytes, &file) && decodePNG(file.data.get(), file.size);
+    return loaders::readWholeFile(path, &file) && decodePNG(file.data.get(), file.size);
 }

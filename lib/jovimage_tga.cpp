@@ -5,7 +5,6 @@
 #include "platform/bitmapsize.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstring>
 
 namespace {
@@ -48,5 +47,5 @@ bool Image::decodeTGA(const uint8_t* data, size_t size)
 bool Image::loadTGA(const char* path)
 {
     loaders::FileBytes file;
-    return loaders::readWholeFile(path, LONG_MAX, &file) && decodeTGA(file.data.get(), file.size);
+    return loaders::readWholeFile(path, &file) && decodeTGA(file.data.get(), file.size);
 }
