@@ -459,8 +459,12 @@ void MapEditor::writeRecoveryIfDue()
     mRecoveryRevision = mHistory.revision();
 }
 
+// Only a file of this session's: a load or an exit elsewhere (another
+// working folder, a tool driving the editor) leaves the folder alone.
 void MapEditor::removeRecovery()
 {
+    if (!mRecoveryWritten)
+        return;
     std::remove(kRecoveryPath);
     mRecoveryWritten = false;
 }
@@ -471,6 +475,8 @@ void MapEditor::offerRecovery()
     const MapRead read = readMapFile(kRecoveryPath, cells);
     if (read == MapRead::Unreadable)
         return;
+    // Found at start-up, the file is this session's to keep or remove.
+    mRecoveryWritten = true;
     if (read == MapRead::Invalid) {
         removeRecovery();
         return;
@@ -488,7 +494,6 @@ void MapEditor::offerRecovery()
     mHistory.clear();
     // Not the content of any file the user has: modified until saved.
     mHistory.markNeverSaved();
-    mRecoveryWritten = true;
     mRecoveryRevision = mHistory.revision();
 }
 

@@ -55,7 +55,8 @@ public:
 
     // Crash recovery: the map is written to kRecoveryPath now and then while
     // it is modified; the file goes away once the map is saved, loaded or
-    // left unmodified, and at a normal exit.
+    // left unmodified, and at a normal exit (only a file this session wrote
+    // or found at start-up).
     static constexpr const char* kRecoveryPath = ".recovery.bkm";
     static constexpr double kRecoveryInterval = 10.0;  // seconds between two writes at most this often
     void writeRecoveryIfDue();

@@ -446,3 +446,18 @@ TEST_F(Restart, StartWithoutARecoveryFileAsksNothing)
     EXPECT_FALSE(exists(kRecovery));
     EXPECT_EQ(edtest::folderEntries("."), (std::vector<std::string>{"images", "maps", "tiles"}));
 }
+
+TEST_F(Restart, LoadOrExitLeavesARecoveryFileOfAnotherSessionAlone)
+{
+    // Written after start-up by someone else (another editor in this folder).
+    const std::vector<uint8_t> other = edtest::mapFileBytes([](int32_t, int32_t) { return 3; });
+    edtest::writeBytes(kRecovery, other);
+    const std::string path = mDir + "/maps/a.bkm";
+    edtest::writeBytes(path, edtest::mapFileBytes([](int32_t, int32_t) { return 1; }));
+    editor().loadMap(path.c_str());
+    headless::postKeyDown(headless::lastWindow(), kEscape);
+    ::alarm(60);
+    EXPECT_EQ(runMainLoop(editor()), 0);
+    ::alarm(0);
+    EXPECT_EQ(edtest::readBytes(kRecovery), other);
+}

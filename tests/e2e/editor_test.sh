@@ -166,14 +166,17 @@ $(editor_logs)"
     --what "$what" --timeout "$T_SHOW" "$@" || fail "$what (screenshot $SHOT)"
 }
 
-# press KEY or press MODIFIER+KEY. A modifier is held from before the key
-# goes down until after it is up and the editor has looked at the keyboard,
-# as a person's fingers do: the editor reads the keys once per frame, and a
-# chord typed within a few milliseconds can fall across two readings.
+# press KEY or press MODIFIERS+KEY (ctrl+s, ctrl+shift+z). The modifiers are
+# held from before the key goes down until after it is up and the editor has
+# looked at the keyboard, as a person's fingers do: the editor reads the keys
+# once per frame, and a chord typed within a few milliseconds can fall across
+# two readings.
 HOLD=$(awk -v t="$(scaled 0.1)" 'BEGIN { printf "%.2f", (t > 1 ? 1 : t) }')
 press() {
   case "$1" in
-    *+*) xdotool keydown "${1%%+*}" sleep 0.05 key "${1#*+}" sleep "$HOLD" keyup "${1%%+*}" ;;
+    *+*)
+      local modifiers="${1%+*}"
+      xdotool keydown "$modifiers" sleep 0.05 key "${1##*+}" sleep "$HOLD" keyup "$modifiers" ;;
     *) xdotool key "$1" ;;
   esac
 }
