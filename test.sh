@@ -1,11 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit and end-to-end cases), then the sanitizer build (unit cases).
+# (unit, end-to-end and install cases), the Debian package, then the
+# sanitizer build (unit cases).
 source "$(dirname "$0")/scripts/setup.sh"
-ensure_packages "${JOV_PACKAGES[@]}"
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_PACKAGE_TOOLS[@]}"
 
 configure_and_build build
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
+
+# The Debian package, checked and run unpacked (never installed here).
+"$ROOT/package-linux.sh"
+VERSION=$(sed -n 's/^#define BRISOKA_VERSION "\(.*\)"$/\1/p' "$ROOT/build-package/generated/brisoka_version.h")
+"$ROOT/tests/install/package_test.sh" "$ROOT/dist/brisoka-level-ed_${VERSION}_amd64.deb" "$VERSION"
 
 configure_and_build build-asan -DJOV_SANITIZE=ON -DJOV_BENCH=OFF
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" -L unit)

@@ -12,7 +12,11 @@ JOV_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev libx11-dev fonts-dejavu-core adwaita-icon-theme
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
+  man-db desktop-file-utils
 )
+
+# What ./package-linux.sh needs besides: dpkg-shlibdeps, dpkg-deb and lintian.
+JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 
 # Installs the given Debian packages that are not installed yet.
 ensure_packages() {

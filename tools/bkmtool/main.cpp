@@ -1,5 +1,6 @@
 // bkmtool: maps without a display. The command line; the work is in
 // commands.cpp.
+#include "brisoka_version.h"
 #include "commands.h"
 
 #include <CLI/CLI.hpp>
@@ -10,7 +11,7 @@
 
 namespace {
 
-const char kVersion[] = "bkmtool 1.0 (map file version 1)";
+const char kVersion[] = "bkmtool " BRISOKA_VERSION " (map file version 1)";
 const char kEditorTileset[] = "tiles/worldtile.png";
 
 const char kFooter[] =

@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Starts an installed tree's launcher as a designer's desktop would, on a
+# private X server, and checks what it did:
+#
+#   launch_check.sh PREFIX OUTDIR
+#
+# PREFIX/bin/brisoka-level-ed, with a fresh home and no BRISOKA_* overrides,
+# must create the designer's folder from PREFIX/share/brisoka-level-ed, start
+# PREFIX/lib/brisoka-level-ed/mapeditor in it (found relative to the launcher,
+# wherever PREFIX is), open the window titled "Brisoka Level Ed - v.1 (BETA)"
+# and show the bundled data in its first frame; Escape ends it with exit 0.
+# Logs and screenshots stay in OUTDIR when a check fails.
+set -uo pipefail
+HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+E2E="$HERE/../e2e"
+PREFIX="$(cd "${1:?usage: launch_check.sh PREFIX OUTDIR}" && pwd)"
+E2E_OUT="${2:?usage: launch_check.sh PREFIX OUTDIR}"
+source "$E2E/xvfb.sh"
+
+TITLE="Brisoka Level Ed - v.1 (BETA)"
+TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)$'
+LAUNCHER="$PREFIX/bin/brisoka-level-ed"
+DATA="$PREFIX/share/brisoka-level-ed"
+EDITOR="$PREFIX/lib/brisoka-level-ed/mapeditor"
+
+rm -rf "$E2E_OUT"
+mkdir -p "$E2E_OUT"
+SANDBOX="$(mktemp -d "${TMPDIR:-/tmp}/jov-launch.XXXXXX")"
+finish() {
+  local status=$?
+  e2e_cleanup
+  if [ $status -eq 0 ]; then
+    rm -rf "$SANDBOX" "$E2E_OUT"
+  else
+    echo "kept: $E2E_OUT (logs, screenshots)" >&2
+    rm -rf "$SANDBOX"
+  fi
+  exit $status
+}
+trap finish EXIT
+
+logs() {
+  echo "--- launcher stdout:"; cat "$E2E_OUT/launcher.out" 2>/dev/null
+  echo "--- launcher stderr:"; cat "$E2E_OUT/launcher.err" 2>/dev/null
+}
+
+[ -x "$LAUNCHER" ] || fail "no launcher at $LAUNCHER"
+[ -x "$EDITOR" ] || fail "no editor at $EDITOR"
+
+start_xvfb
+# The desktop's environment: a home of its own, the default folder under
+# XDG_DATA_HOME, the launcher called through PATH from another directory.
+export HOME="$SANDBOX/home" XDG_DATA_HOME="$SANDBOX/home/.local/share"
+unset BRISOKA_DATA_DIR BRISOKA_EDITOR
+mkdir -p "$HOME"
+FOLDER="$XDG_DATA_HOME/brisoka-level-ed"
+(cd / && PATH="$PREFIX/bin:$PATH" exec brisoka-level-ed) >"$E2E_OUT/launcher.out" 2>"$E2E_OUT/launcher.err" &
+PID=$!
+track_pid "$PID"
+
+find_window() {
+  WID=$(xdotool search --onlyvisible --name "$TITLE_RE" 2>/dev/null | head -n 1)
+  [ -n "$WID" ]
+}
+wait_until 20 find_window || fail "no window titled \"$TITLE\" within 20 s$(kill -0 $PID 2>/dev/null || echo " (the launcher exited)")
+$(logs)"
+
+# The launcher hands over to the installed editor (it execs, so the process
+# is the same), working in the new folder.
+exe=$(readlink "/proc/$PID/exe")
+[ "$exe" = "$(readlink -f "$EDITOR")" ] || fail "the running program is $exe, expected $EDITOR"
+cwd=$(readlink "/proc/$PID/cwd")
+[ "$cwd" = "$(readlink -f "$FOLDER")" ] || fail "the editor works in $cwd, expected $FOLDER"
+for file in tiles/worldtile.png images/UIBackground.bmp maps/example.bkm; do
+  cmp -s "$DATA/$file" "$FOLDER/$file" || fail "$FOLDER/$file: missing or not the installed $DATA/$file"
+done
+
+title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+[ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
+read -r WIN_X WIN_Y < <(xwininfo -id "$WID" | awk '
+  /Absolute upper-left X:/ { x = $NF }
+  /Absolute upper-left Y:/ { y = $NF }
+  END { print x, y }')
+# The installed tileset and background on the screen: the background
+# around the view, tile 0 in every cell, the preview of tile 4, the caption.
+python3 "$E2E/editor_check.py" expect --assets "$DATA" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/first" \
+  --what "first frame from the installed data" --timeout 10 \
+  --view 0,0 --preview 4 --background --label || fail "first frame"
+
+xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot give the editor window the focus"
+xdotool key Escape
+wait_until 10 eval '! kill -0 $PID 2>/dev/null' || fail "the editor still runs 10 s after Escape"
+status=0
+wait "$PID" || status=$?
+[ $status -eq 0 ] || fail "exit code after Escape: expected 0, saw $status
+$(logs)"
+echo "launcher: $FOLDER made from $DATA, editor $EDITOR started there, first frame checked"
