@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit and end-to-end cases), then the sanitizer build (unit cases).
+# (unit and end-to-end cases), then the sanitizer build (unit cases), then
+# the Windows build under Wine (label windows).
 source "$(dirname "$0")/scripts/setup.sh"
-ensure_packages "${JOV_PACKAGES[@]}"
+source "$ROOT/scripts/windows.sh"
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_WINDOWS_PACKAGES[@]}"
+trap stop_wine EXIT
 
 configure_and_build build
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
 
 configure_and_build build-asan -DJOV_SANITIZE=ON -DJOV_BENCH=OFF
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" -L unit)
+
+build_windows
+test_windows
 echo "All tests passed."

@@ -40,11 +40,12 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
 }
 
 // Writes a whole file or says why not in an error box, leaving any old file
-// as it was.
-void writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
+// as it was. Text files get the system's line ends.
+void writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption,
+                   bool textMode = false)
 {
     std::string reason;
-    if (writeFileAtomically(path, data, size, reason))
+    if (writeFileAtomically(path, data, size, reason, textMode))
         return;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
@@ -356,7 +357,7 @@ void MapEditor::exportMap()
     plat::FileDialog dialog = makeFileDialog(kExportFilter, "Export Brisoka Map", "txt");
     if (plat::getSaveFileName(dialog)) {
         const std::string text = exportMapText(mCells);
-        writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error");
+        writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error", true);
     }
     mDirty = true;
 }

@@ -135,7 +135,7 @@ TEST_F(ExportCommand, WritesTheLoadedMapAsText)
     editor().exportMap();
     const std::vector<uint8_t> bytes = edtest::readBytes("maps/out.txt");
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text, exportMapText(cellsOf(positionCell)));
+    EXPECT_EQ(text, edtest::systemText(exportMapText(cellsOf(positionCell))));
     EXPECT_EQ(edtest::exportValues(text).size(), 5184u);
     EXPECT_TRUE(editor().isDirty());
     EXPECT_TRUE(headless::messageBoxes().empty());
@@ -147,9 +147,12 @@ TEST_F(ExportCommand, ReplacesAnExistingFile)
     edtest::writeBytes("maps/out.txt", std::vector<uint8_t>(30000, 'z'));
     headless::queueDialogChoice("maps/out.txt");
     editor().exportMap();
-    EXPECT_EQ(edtest::readBytes("maps/out.txt").size(), 16920u);
+    const std::string zeros = exportMapText(cellsOf([](int32_t, int32_t) { return 0; }));
+    EXPECT_EQ(edtest::readBytes("maps/out.txt").size(), edtest::systemText(zeros).size());
 }
 
+#ifndef _WIN32
+// POSIX permissions and file size limits.
 TEST_F(ExportCommand, ExportIntoAFolderThatCannotBeWrittenKeepsTheOldFile)
 {
     const std::vector<uint8_t> old = {'o', 'l', 'd', '\n'};
@@ -185,3 +188,4 @@ TEST_F(ExportCommand, ExportThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_EQ(edtest::readBytes("maps/old.txt"), old);
     EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"old.txt"}));
 }
+#endif

@@ -277,6 +277,8 @@ TEST_F(MapFileCommands, CancelledDialogsRedrawButChangeNothing)
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
+#ifndef _WIN32
+// POSIX file modes, permissions and size limits.
 TEST_F(MapFileCommands, SaveReplacesAnExistingFileAndKeepsItsMode)
 {
     edtest::writeBytes("maps/old.bkm", {'o', 'l', 'd'});
@@ -351,3 +353,4 @@ TEST_F(MapFileCommands, SaveThatRunsOutOfSpaceKeepsTheOldFile)
     EXPECT_EQ(edtest::readBytes("maps/old.bkm"), old);
     EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"old.bkm"}));
 }
+#endif

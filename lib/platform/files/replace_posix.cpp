@@ -1,4 +1,6 @@
-#include "atomicfile.h"
+// Replacing a file on POSIX systems: mkstemp, write, fsync, rename, and an
+// fsync of the folder.
+#include "../platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -66,8 +68,12 @@ bool fail(std::string& error, int reason)
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& path, const void* data, size_t size, std::string& error)
+namespace plat {
+
+// Text mode changes nothing here: a line feed is the line end.
+bool replaceFile(const char* pathText, const void* data, size_t size, bool, std::string& error)
 {
+    const std::string path = pathText ? pathText : "";
     // The rename below needs only the folder's permission; a file its owner
     // has made read-only must stay as it is, as a plain open for writing
     // would leave it.
@@ -97,3 +103,5 @@ bool writeFileAtomically(const std::string& path, const void* data, size_t size,
         return fail(error, errno);
     return true;
 }
+
+}  // namespace plat
