@@ -73,6 +73,8 @@ start_wine() {
   wineserver -p </dev/null >/dev/null 2>&1
   WINE_STARTED=1
   wine wineboot </dev/null >/dev/null 2>&1
+  # The end-to-end cases run only inside this session.
+  export JOV_WINE_SESSION="$WINEPREFIX"
 }
 
 stop_wine() {
