@@ -4,11 +4,18 @@
 # from the medians. JOV_BENCH_REPS (default 10) sets the repetitions; any
 # arguments go to jovbench (for example --benchmark_filter=blitAlpha or a
 # longer --benchmark_min_time).
+#
+# ./bench.sh idle runs only the editor at rest in a real window
+# (bench/idle.sh), which otherwise follows the table.
 source "$(dirname "$0")/scripts/setup.sh"
 
 # Only the benchmark's anchors need these.
 JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev python3)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
+
+if [ "${1:-}" = idle ]; then
+  exec "$ROOT/bench/idle.sh"
+fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
 cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets
@@ -27,3 +34,5 @@ json="$ROOT/build/jovbench.json"
   "$@"
 echo
 python3 "$ROOT/bench/ratios.py" "$json"
+echo
+"$ROOT/bench/idle.sh"

@@ -1,6 +1,7 @@
 #include "mapeditor.h"
 
 #include "atomicfile.h"
+#include "benchreport.h"
 #include "fatalcheck.h"
 #include "jovassert.h"
 #include "jovinput.h"
@@ -396,18 +397,27 @@ bool runLoopStep(MapEditor& editor)
             return false;
         plat::translateMessage(msg);
         plat::dispatchMessage(msg);
-    } else if (gWindow->tick() && gWindow->isActive()) {
-        editor.update();
-        editor.draw();
+    } else if (gWindow->tick()) {
+        benchNoteDueFrame();
+        if (gWindow->isActive()) {
+            editor.update();
+            editor.draw();
+        }
+    } else {
+#ifndef JOV_BUSY_LOOP
+        // Nothing to do before the next frame: rest until it is due or a
+        // message comes.
+        plat::waitMessage(gWindow->getMicrosecondsToFrame());
+#endif
     }
     return true;
 }
 
 int runMainLoop(MapEditor& editor)
 {
-    // Never blocks: with no message waiting it asks the frame clock again.
     while (runLoopStep(editor)) {
     }
+    benchReport(editor);
     return 0;
 }
 

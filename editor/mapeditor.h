@@ -77,7 +77,8 @@ int runEditor();
 // created (then nothing is loaded).
 MapEditor* startEditor();
 // One pass of the main loop: one waiting message, or else a frame when one
-// is due and the window is active. False once the quit message is taken.
+// is due (drawn when the window is active), or else a rest until the next
+// frame is due or a message comes. False once the quit message is taken.
 bool runLoopStep(MapEditor& editor);
 // The loop until the quit message; the exit code, 0.
 int runMainLoop(MapEditor& editor);

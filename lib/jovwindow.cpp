@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
@@ -253,6 +254,14 @@ bool Window::tick()
     updateFPS(mElapsed);
     updateInput();
     return true;
+}
+
+uint32_t Window::getMicrosecondsToFrame() const
+{
+    const double remaining = double(mTargetFrameTime) - double(gFrameAccumulator);
+    if (!(remaining > 0.0))
+        return 0;
+    return uint32_t(std::ceil(std::min(remaining, 3600.0) * 1e6));
 }
 
 void Window::updateFPS(float frameTime)

@@ -68,6 +68,9 @@ public:
 
     // Frame limiter: true when a frame is due (the input table is then fresh).
     bool tick();
+    // Microseconds from the latest tick until the next frame is due (rounded
+    // up), for a main loop that rests in between; 0 when it is due now.
+    uint32_t getMicrosecondsToFrame() const;
     void updateFPS(float frameTime);
 
     // Extras.

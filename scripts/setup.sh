@@ -44,6 +44,12 @@ ensure_packages() {
   echo "Installing: ${missing[*]}"
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 update -qq >/dev/null
   "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -qq "${missing[@]}" >/dev/null
+  # Fonts that came in after fontconfig was set up (as recommendations, say)
+  # leave its caches stale, and the first program to look a font up would
+  # wait for a rescan: bring them up to date now.
+  if command -v fc-cache >/dev/null 2>&1; then
+    "${sudo[@]}" fc-cache >/dev/null 2>&1 || true
+  fi
 }
 
 # configure_and_build DIR [cmake options...]

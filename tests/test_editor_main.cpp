@@ -178,3 +178,77 @@ TEST(EditorMain, MissingTilesetStopsTheProgramWithExitCodeThree)
     EXPECT_EXIT(runEditor(), ::testing::ExitedWithCode(3),
                 "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded");
 }
+
+// The loop rests between frames: with no message and no frame due it asks
+// the backend to wait exactly until the next frame is due; a message or a
+// due frame is handled first, without a wait.
+TEST(EditorMain, LoopWaitsUntilTheNextFrameIsDue)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor));  // the first frame: due at once
+    ASSERT_EQ(gWindow->getElapsed(), 0.5f);
+
+    struct Step {
+        double advance;      // seconds the clock moves before the pass
+        bool message;        // a notice is queued before the pass
+        int waits;           // waits the pass adds
+        uint32_t requested;  // the span of the last wait, microseconds
+    } steps[] = {
+        {0.0, false, 1, 16667},    // nothing gathered: the whole 1/60 s (rounded up)
+        {0.005, false, 1, 11667},  // 16.667 ms less 5 ms
+        {0.005, true, 0, 11667},   // the message goes first; no wait
+        {0.0, false, 1, 6667},     // then the rest of the frame
+        {0.0066, false, 1, 67},
+        {0.0001, false, 0, 67},    // due: a frame, no wait
+        {0.0, false, 1, 16667},
+    };
+    for (const Step& s : steps) {
+        headless::advanceClock(s.advance);
+        if (s.message)
+            headless::postActivate(headless::lastWindow(), true, false);
+        const int before = headless::waitCount();
+        const int64_t counter = headless::counter();
+        ASSERT_TRUE(runLoopStep(*editor));
+        EXPECT_EQ(headless::waitCount() - before, s.waits) << "after " << s.advance << " s";
+        EXPECT_EQ(headless::lastWaitMicroseconds(), s.requested) << "after " << s.advance << " s";
+        EXPECT_EQ(headless::counter(), counter) << "waiting leaves the clock alone";
+    }
+}
+
+// A frame schedule driven by the waits alone: each wait is honoured exactly
+// (the clock moves by the span asked for) and frames still come at 60 a
+// second, every one due after one wait.
+TEST(EditorMain, WaitsKeepTheFrameRate)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor));
+    const int64_t start = headless::counter();
+    int frames = 0;
+    int waits = 0;
+    while (frames < 600) {
+        const int before = headless::waitCount();
+        ASSERT_TRUE(runLoopStep(*editor));
+        if (headless::waitCount() > before) {
+            ++waits;
+            headless::advanceClock(headless::lastWaitMicroseconds() * 1e-6);
+        } else {
+            ++frames;
+        }
+    }
+    const double seconds = double(headless::counter() - start) / double(headless::kCounterFrequency);
+    EXPECT_GE(seconds, 10.0);
+    EXPECT_LE(seconds, 10.001) << "600 frames in 10 s";
+    EXPECT_EQ(waits, frames) << "one wait before each frame";
+}

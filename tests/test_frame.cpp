@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 namespace {
 
 bool openWindow()
@@ -159,4 +161,39 @@ TEST(FrameLimiterDeathTest, TickNeedsTheTimerOfACreatedWindow)
     headless::reset();
     Window window;
     EXPECT_DEATH(window.tick(), "Assertion failed: mTimer, file .*jovwindow\\.cpp, line " JOV_DIGITS);
+}
+
+TEST(FrameLimiter, TimeToTheNextFrameIsTheTargetLessTheAccumulator)
+{
+    ASSERT_TRUE(openWindow());
+    gWindow->setFPS(4);  // target exactly 0.25 s
+    struct Step {
+        double seconds;
+        uint32_t microseconds;  // after the tick
+    } steps[] = {
+        {0.0, 250000},       // nothing gathered
+        {0.0625, 187500},
+        {0.125, 62500},
+        {0.0625, 0},         // equal to the target: not due, nothing left to wait
+        {0.015625, 250000},  // due: the accumulator starts again
+        {0.2421875, 7813},   // 7812.5 rounded up: waking then finds the frame due
+    };
+    for (const Step& s : steps) {
+        tickAfter(s.seconds);
+        EXPECT_EQ(gWindow->getMicrosecondsToFrame(), s.microseconds) << s.seconds;
+    }
+}
+
+TEST(FrameLimiter, WaitingTheTimeToTheFrameMakesItDue)
+{
+    ASSERT_TRUE(openWindow());
+    gWindow->setFPS(60);
+    ASSERT_TRUE(tickAfter(0.5));
+    for (const double step : {0.001, 0.004, 0.0099, 0.0166}) {
+        ASSERT_FALSE(tickAfter(step));
+        const uint32_t wait = gWindow->getMicrosecondsToFrame();
+        ASSERT_GT(wait, 0u);
+        EXPECT_FALSE(tickAfter((wait - 1) * 1e-6)) << "a microsecond short of the wait after " << step << " s";
+        EXPECT_TRUE(tickAfter(1e-6)) << "the whole wait after " << step << " s";
+    }
 }

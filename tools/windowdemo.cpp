@@ -81,8 +81,10 @@ int main()
             plat::dispatchMessage(msg);
             continue;
         }
-        if (!gWindow->tick())
+        if (!gWindow->tick()) {
+            plat::waitMessage(gWindow->getMicrosecondsToFrame());
             continue;
+        }
         if (gWindow->isActive())
             update(square);
         draw(square);

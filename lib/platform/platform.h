@@ -218,6 +218,13 @@ DeviceContext* getWindowDC(NativeWindow* window);     // null on failure; owned 
 // blocking: false when none is waiting. Pending system events are turned
 // into messages here.
 bool peekMessage(Message& msg);
+// Rests until a message may be waiting or timeoutMicroseconds have passed,
+// whichever comes first; returns at once when one is already waiting. Takes
+// no message. True when it returned for a message (a caller peeks again
+// either way: a system event may turn into no message at all). Every
+// backend wakes no later than the timeout plus its timer's latency; the
+// headless backend returns at once and records the span it was asked for.
+bool waitMessage(uint32_t timeoutMicroseconds);
 void translateMessage(const Message& msg);
 LResult dispatchMessage(const Message& msg);
 LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);

@@ -6,12 +6,13 @@ set -euo pipefail
 
 BIN="$1"
 OUT="$(mktemp -d /tmp/dialogtest.XXXXXX)"
-XVFB_PID=""
+E2E_OUT="$OUT"
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 TEST_PID=""
 
 cleanup() {
     [ -n "$TEST_PID" ] && kill "$TEST_PID" 2>/dev/null || true
-    [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
+    e2e_cleanup
 }
 trap cleanup EXIT
 
@@ -43,18 +44,7 @@ export ASAN_OPTIONS="detect_leaks=1"
 export LSAN_OPTIONS="suppressions=$OUT/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1"
 
-DISPLAY_NUM=91
-while [ -e "/tmp/.X11-unix/X$DISPLAY_NUM" ] || [ -e "/tmp/.X$DISPLAY_NUM-lock" ]; do
-    DISPLAY_NUM=$((DISPLAY_NUM + 1))
-done
-Xvfb ":$DISPLAY_NUM" -noreset -screen 0 1280x1024x24 >"$OUT/xvfb.log" 2>&1 &
-XVFB_PID=$!
-export DISPLAY=":$DISPLAY_NUM"
-for _ in $(seq 100); do
-    xdotool getdisplaygeometry >/dev/null 2>&1 && break
-    sleep 0.05
-done
-xdotool getdisplaygeometry >/dev/null 2>&1 || fail "Xvfb :$DISPLAY_NUM did not start"
+start_xvfb
 
 # The working directory of the program: maps/ holds one map to open.
 WORK="$OUT/work"

@@ -33,7 +33,11 @@ SCALE="${JOV_E2E_TIME_SCALE:-1}"
 scaled() {
   awk -v t="$1" -v s="$SCALE" 'BEGIN { v = t * s; if (v < t) v = t; printf "%.2f", v }'
 }
-T_START=$(scaled 15)   # window up and first frame drawn
+T_START=$(scaled 15)   # window up
+# First frame drawn once the window is up: a cold start (fresh font caches,
+# libraries read from disk for the first time) takes seconds; the frame is
+# still compared pixel for pixel, so waiting longer lets no wrong one pass.
+T_FIRST=$(scaled 20)
 T_SHOW=$(scaled 3)     # one key press or click shows on the screen
 T_DIALOG=$(scaled 10)  # a dialog appears, closes, a file is written
 T_EXIT=$(scaled 10)    # the program ends
@@ -151,8 +155,9 @@ $(editor_logs)"
 # --- Looking at the screen ------------------------------------------------
 
 SHOT=0
-# expect WHAT [editor_check.py expect options]: waits (bounded) until a
-# screenshot shows it; the report says what was expected and what was seen.
+# expect WHAT [editor_check.py expect options]: waits (bounded, T_SHOW or
+# EXPECT_TIMEOUT) until a screenshot shows it; the report says what was
+# expected and what was seen.
 expect() {
   local what="$1"; shift
   SHOT=$((SHOT + 1))
@@ -160,7 +165,12 @@ expect() {
   editor_running || fail "$what: the editor is no longer running
 $(editor_logs)"
   "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
-    --what "$what" --timeout "$T_SHOW" "$@" || fail "$what (screenshot $SHOT)"
+    --what "$what" --timeout "${EXPECT_TIMEOUT:-$T_SHOW}" "$@" || fail "$what (screenshot $SHOT)"
+}
+
+# expect_first WHAT [options]: the first frame after a start, with T_FIRST.
+expect_first() {
+  EXPECT_TIMEOUT="$T_FIRST" expect "$@"
 }
 
 # press KEY or press MODIFIER+KEY. A modifier is held from before the key
@@ -280,7 +290,7 @@ scenario_start() {
   [ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
   # The background around everything, tile 0 in every cell of the view, the
   # preview of tile 4 and the caption.
-  expect "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \
+  expect_first "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \
     --not-preview 0 --save-as "$E2E_OUT/start.ppm"
   # Nothing changes while nobody does anything.
   expect "idle editor" "${START_VIEW[@]}" --caption-like "$E2E_OUT/start.ppm"
@@ -289,7 +299,7 @@ scenario_start() {
 
 scenario_paint() {
   start_editor
-  expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+  expect_first "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
   local ops=""
   # Left of and above the view nothing is painted: cells (0, 7) and (7, 0),
   # where a careless sum would put these, stay ground. Then client (60, 60)
@@ -324,7 +334,7 @@ scenario_paint() {
 
 scenario_scroll() {
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   local ops=""
   click 120 150 1; ops+="paint:2,3,4;"
   expect "a marker in cell (2, 3)" --view 0,0 --ops "$ops"
@@ -365,7 +375,7 @@ scenario_open() {
   # Every tile number, partly transparent ones over the ground included.
   "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   open_file pattern.bkm
   expect_focus_back "Open Brisoka Map"
   local ops="map:$WORK/maps/pattern.bkm;"
@@ -401,7 +411,7 @@ scenario_badmap() {
   "${CHECK[@]}" mapfile "$WORK/maps/badsize.bkm" --pattern --datasize 20740
   "${CHECK[@]}" mapfile "$WORK/maps/short.bkm" --length 11
   start_editor
-  expect "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
+  expect_first "first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/tile4.ppm"
   local ops=""
   click 60 60 1; ops+="paint:0,0,4;"
   click 300 400 1; ops+="paint:7,10,4;"
@@ -422,7 +432,7 @@ scenario_export() {
   "${CHECK[@]}" mapfile "$WORK/maps/source.bkm" --pattern --set 3,0,-1 --set 10,5,123 --set 63,80,7 \
     --set 0,1,42
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   open_file source.bkm
   expect_focus_back "Open Brisoka Map"
   local ops="map:$WORK/maps/source.bkm;"
@@ -466,13 +476,13 @@ box_or_exit() {
 scenario_close() {
   # Escape.
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   quit_editor
 
   # The window's close request, as a window manager's close button sends it.
   [ -x "$CLOSE_REQUEST" ] || fail "no close_request helper at '$CLOSE_REQUEST'"
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   "$CLOSE_REQUEST" "$WID" || fail "cannot send WM_DELETE_WINDOW to the editor window"
   wait_exit "after WM_DELETE_WINDOW"
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after WM_DELETE_WINDOW: expected 0, saw $EXIT_STATUS

@@ -1,7 +1,7 @@
 # Sourced by the end-to-end tests: a private X server and the helpers that
 # wait on it. Every process started here is ended by its id on exit.
 #
-#   start_xvfb            starts Xvfb on a free display, exports DISPLAY
+#   start_xvfb            starts Xvfb on a display it picks itself, exports DISPLAY
 #   wait_until SECS CMD   runs CMD every 0.1 s until it succeeds or SECS pass
 #   track_pid PID         ends PID (if still running) when the test exits
 #   fail MESSAGE          prints the message and exits 1
@@ -56,27 +56,29 @@ display_up() {
   xdpyinfo -display "$1" >/dev/null 2>&1
 }
 
-# -noreset: without it the server resets whenever its last client leaves.
+# Xvfb picks a free display itself and writes its number to the given
+# descriptor once it accepts connections (-displayfd): no probing of numbers
+# or lock files that another server may take in between. -noreset: without
+# it the server resets whenever its last client leaves.
 start_xvfb() {
-  local attempt n
-  for attempt in 1 2 3 4 5 6 7 8; do
-    n=$((100 + ($$ * 7 + attempt * 13) % 800))
-    [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] && continue
-    Xvfb ":$n" -screen 0 1280x1024x24 -noreset -nolisten tcp >"${E2E_OUT:-/tmp}/xvfb-$n.log" 2>&1 &
-    local pid=$!
-    track_pid "$pid"
-    # Another test may have taken the number in the meantime: Xvfb then exits.
-    local tries=100
-    while [ $tries -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
-      if display_up ":$n"; then
-        export DISPLAY=":$n"
-        XVFB_PID=$pid
-        return 0
-      fi
-      sleep 0.1
-      tries=$((tries - 1))
-    done
-    kill "$pid" 2>/dev/null || true
+  local log="${E2E_OUT:-/tmp}/xvfb-$$.log" numberfile n=""
+  numberfile="$(mktemp "${TMPDIR:-/tmp}/jov-xvfb.XXXXXX")"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
+  local pid=$!
+  track_pid "$pid"
+  local tries=300
+  while [ $tries -gt 0 ] && kill -0 "$pid" 2>/dev/null; do
+    # A whole line: the number is complete.
+    if [ "$(wc -l <"$numberfile")" -ge 1 ]; then
+      n="$(head -n 1 "$numberfile" | tr -dc '0-9')"
+      break
+    fi
+    sleep 0.05
+    tries=$((tries - 1))
   done
-  fail "no X server: Xvfb did not come up on any free display"
+  rm -f "$numberfile"
+  [ -n "$n" ] || fail "no X server: Xvfb did not report a display (log: $(cat "$log" 2>/dev/null))"
+  export DISPLAY=":$n"
+  XVFB_PID=$pid
+  display_up "$DISPLAY" || fail "no X server: Xvfb reported display $DISPLAY but does not answer"
 }

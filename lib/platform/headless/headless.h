@@ -15,7 +15,7 @@
 // kDrawTextRight puts its right edge on rect.right.
 #pragma once
 
-#include "../common/surface.h"
+#include "../platform.h"
 
 #include <cstdint>
 #include <string>
@@ -36,13 +36,37 @@ constexpr int64_t kCounterFrequency = 10000000;  // counts per second
 // clock (counter 0), keys, cursor, records, faults, display size.
 void reset();
 
-// --- Failures: the next call(s) of the operation fail.
-using plat::detail::Fault;
+// --- Failures: the next call(s) of the operation fail, as the system
+// would refuse them.
+enum class Fault {
+    CreateMemoryDC,
+    CreateDibSection,
+    SelectBitmap,
+    DeleteBitmap,
+    DeleteDC,
+    LoadBitmapResource,
+    RegisterClass,
+    CreateWindow,
+    ClientRectMismatch,
+    GetWindowDC,
+    PerformanceFrequency,
+    SetWindowPos,
+    SetWindowStyle,
+    AdjustWindowRect,
+    SetWindowPlacement,
+    DisplayMode,
+    Count
+};
 void failNext(Fault fault, int times = 1);
 
 // --- Clock.
 void advanceClock(double seconds);  // moves the counter forward
 int64_t counter();
+
+// --- Waiting. waitMessage returns at once and leaves the clock alone;
+// these say how often it was called and the span it was asked for last.
+int waitCount();
+uint32_t lastWaitMicroseconds();
 
 // --- Keyboard and mouse, as the hardware would report them.
 void setKeyDown(int virtualKey, bool down);

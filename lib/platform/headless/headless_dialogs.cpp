@@ -1,5 +1,6 @@
 // File dialogs and message boxes: answered from a queue, recorded for tests.
 #include "headless_internal.h"
+#include "../common/dialogpaths.h"
 
 #include <deque>
 #include <optional>

@@ -17,6 +17,8 @@ bool gQuitPosted = false;   // ever, since reset
 int gQuitCode = 0;
 
 int64_t gCounter = 0;
+int gWaitCount = 0;
+uint32_t gLastWait = 0;
 
 // A key reads as down while it is held, and also on the first poll after a
 // press that was already released: a tap between two polls is not lost.
@@ -70,6 +72,16 @@ void advanceClock(double seconds)
 int64_t counter()
 {
     return gCounter;
+}
+
+int waitCount()
+{
+    return gWaitCount;
+}
+
+uint32_t lastWaitMicroseconds()
+{
+    return gLastWait;
 }
 
 void setKeyDown(int virtualKey, bool down)
@@ -150,6 +162,8 @@ void resetEvents()
     gQuitPosted = false;
     gQuitCode = 0;
     gCounter = 0;
+    gWaitCount = 0;
+    gLastWait = 0;
     releaseAllKeys();
     gCursor = plat::Point{0, 0};
 }
@@ -174,6 +188,14 @@ bool peekMessage(Message& msg)
     return false;
 }
 
+// Time moves only when a test moves it: waiting just records the span.
+bool waitMessage(uint32_t timeoutMicroseconds)
+{
+    ++headless::gWaitCount;
+    headless::gLastWait = timeoutMicroseconds;
+    return !headless::gQueue.empty() || headless::gQuitPending;
+}
+
 void translateMessage(const Message& msg)
 {
     if (msg.msg != kMsgKeyDown || !liveWindow(msg.window))
@@ -183,27 +205,6 @@ void translateMessage(const Message& msg)
         headless::gQueue.push_front(Message{msg.window, kMsgChar, WParam(uint8_t(typed)), 0});
 }
 
-LResult dispatchMessage(const Message& msg)
-{
-    NativeWindow* window = liveWindow(msg.window);
-    if (!window)
-        return 0;
-    return headless::detail::deliver(*window, msg.msg, msg.wParam, msg.lParam);
-}
-
-LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam, LParam)
-{
-    switch (msg) {
-    case kMsgNcCreate:
-        return 1;  // go on with the creation
-    case kMsgClose:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
 void postQuitMessage(int exitCode)
 {
     headless::gQuitPending = true;
@@ -211,17 +212,9 @@ void postQuitMessage(int exitCode)
     headless::gQuitCode = exitCode;
 }
 
-LResult sendMessage(NativeWindow* handle, uint32_t msg, WParam wParam, LParam lParam)
-{
-    NativeWindow* window = liveWindow(handle);
-    if (!window)
-        return 0;
-    return headless::detail::deliver(*window, msg, wParam, lParam);
-}
-
 bool queryPerformanceFrequency(int64_t& countsPerSecond)
 {
-    if (detail::shouldFail(detail::Fault::PerformanceFrequency)) {
+    if (headless::detail::failing(headless::Fault::PerformanceFrequency)) {
         countsPerSecond = 0;
         return false;
     }
@@ -259,7 +252,7 @@ bool setCursorPos(int32_t x, int32_t y)
 
 bool screenToClient(NativeWindow* handle, Point& pos)
 {
-    const NativeWindow* window = liveWindow(handle);
+    const NativeWindow* window = wm::live(handle);
     if (!window)
         return false;
     const Box client = headless::detail::clientBox(*window);

@@ -16,9 +16,10 @@ BlitRecord gLastBlock{0, 0, 0, 0, 0, 0};
 
 // Brings the surface to the current client size; what both sizes share is
 // kept unless the window asked to discard its contents.
-void fitSurface(plat::NativeWindow& window)
+void fitSurface(plat::NativeWindow& handle)
 {
-    const plat::Box client = detail::clientBox(window);
+    plat::BackendWindow& window = *handle.native;
+    const plat::Box client = detail::clientBox(handle);
     const int32_t width = client.right - client.left;
     const int32_t height = client.bottom - client.top;
     if (window.discardSurface) {
@@ -41,69 +42,51 @@ void fitSurface(plat::NativeWindow& window)
     window.surfaceHeight = height;
 }
 
-uint32_t readPixel(const plat::Bitmap& bitmap, int32_t x, int32_t row)
+uint32_t readPixel(const plat::Bitmap& bitmap, int64_t x, int64_t row)
 {
-    const uint8_t* p = bitmap.rowFromTop(row) + size_t(x) * size_t(bitmap.bytesPerPixel);
+    const uint8_t* p = bitmap.rowFromTop(int32_t(row)) + size_t(x) * size_t(bitmap.bytesPerPixel);
     const uint32_t alpha = bitmap.bytesPerPixel == 4 ? p[3] : 0;
     return alpha << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
 // --- Text.
 
-struct Area {
-    int32_t left, top, right, bottom;
-};
-
-Area intersect(const Area& a, const Area& b)
-{
-    return Area{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-                std::min(a.bottom, b.bottom)};
-}
-
-// Writes blue, green and red of a 0x00BBGGRR colour; the fourth byte of a
-// 32-bit pixel is left as it was.
-void putPixel(plat::Bitmap& bitmap, const Area& clip, int64_t x, int64_t y, uint32_t color)
-{
-    if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom)
-        return;
-    uint8_t* p = bitmap.rowFromTop(int32_t(y)) + size_t(x) * size_t(bitmap.bytesPerPixel);
-    p[0] = uint8_t(color >> 16);
-    p[1] = uint8_t(color >> 8);
-    p[2] = uint8_t(color);
-}
-
-void fillBox(plat::Bitmap& bitmap, const Area& clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
+// Fills a box (right and bottom exclusive) of the bitmap, as far as it lies
+// in clip, with blue, green and red of a 0x00BBGGRR colour; the fourth byte
+// of a 32-bit pixel is left as it was.
+void fillBox(plat::Bitmap& bitmap, const plat::Box& clip, int64_t left, int64_t top, int64_t right, int64_t bottom,
              uint32_t color)
 {
-    const int64_t x0 = std::max<int64_t>(left, clip.left);
-    const int64_t x1 = std::min<int64_t>(right, clip.right);
-    const int64_t y0 = std::max<int64_t>(top, clip.top);
-    const int64_t y1 = std::min<int64_t>(bottom, clip.bottom);
-    for (int64_t y = y0; y < y1; ++y)
-        for (int64_t x = x0; x < x1; ++x)
-            putPixel(bitmap, clip, x, y, color);
+    plat::detail::Block block{left, top, 0, 0, right - left, bottom - top};
+    if (!plat::detail::clipBlock(block, clip))
+        return;
+    for (int64_t y = block.y; y < block.y + block.height; ++y) {
+        uint8_t* p = bitmap.rowFromTop(int32_t(y)) + size_t(block.x) * size_t(bitmap.bytesPerPixel);
+        for (int64_t x = 0; x < block.width; ++x, p += bitmap.bytesPerPixel) {
+            p[0] = uint8_t(color >> 16);
+            p[1] = uint8_t(color >> 8);
+            p[2] = uint8_t(color);
+        }
+    }
 }
 
-void outlineBox(plat::Bitmap& bitmap, const Area& clip, int64_t left, int64_t top, uint32_t color)
+void outlineBox(plat::Bitmap& bitmap, const plat::Box& clip, int64_t left, int64_t top, uint32_t color)
 {
-    const int64_t right = left + kGlyphWidth - 1;
-    const int64_t bottom = top + kGlyphHeight - 1;
-    for (int64_t x = left; x <= right; ++x) {
-        putPixel(bitmap, clip, x, top, color);
-        putPixel(bitmap, clip, x, bottom, color);
-    }
-    for (int64_t y = top + 1; y < bottom; ++y) {
-        putPixel(bitmap, clip, left, y, color);
-        putPixel(bitmap, clip, right, y, color);
-    }
+    const int64_t right = left + kGlyphWidth;
+    const int64_t bottom = top + kGlyphHeight;
+    fillBox(bitmap, clip, left, top, right, top + 1, color);
+    fillBox(bitmap, clip, left, bottom - 1, right, bottom, color);
+    fillBox(bitmap, clip, left, top + 1, left + 1, bottom - 1, color);
+    fillBox(bitmap, clip, right - 1, top + 1, right, bottom - 1, color);
 }
 
 // The text's box is len glyph advances wide and one glyph high, its top-left
 // at (x, y). Nothing is drawn outside clip.
-void renderText(plat::DeviceContext& dc, const Area& clip, int64_t x, int64_t y, const char* text, int len)
+void renderText(plat::DeviceContext& dc, const plat::Box& clip, int64_t x, int64_t y, const char* text, int len)
 {
     plat::Bitmap& bitmap = *dc.selected;
-    const Area area = intersect(clip, Area{0, 0, bitmap.width, bitmap.height});
+    const plat::Box area{std::max(clip.left, 0), std::max(clip.top, 0), std::min(clip.right, bitmap.width),
+                         std::min(clip.bottom, bitmap.height)};
     if (area.left >= area.right || area.top >= area.bottom)
         return;
     if (dc.bkMode == plat::kBkOpaque)
@@ -117,7 +100,7 @@ void renderText(plat::DeviceContext& dc, const Area& clip, int64_t x, int64_t y,
     }
 }
 
-constexpr Area kNoClip{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+constexpr plat::Box kNoClip{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
 }  // namespace
 
@@ -161,18 +144,18 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
     headless::gLastBlock = headless::BlitRecord{sx, sy, dx, dy, width, height};
 
     // Clip to the client area; the source side is already clipped.
-    const int64_t x0 = std::max<int64_t>(dx, 0);
-    const int64_t y0 = std::max<int64_t>(dy, 0);
-    const int64_t x1 = std::min<int64_t>(int64_t(dx) + width, window->surfaceWidth);
-    const int64_t y1 = std::min<int64_t>(int64_t(dy) + height, window->surfaceHeight);
-    for (int64_t y = y0; y < y1; ++y)
-        for (int64_t x = x0; x < x1; ++x)
-            window->surface[size_t(y) * size_t(window->surfaceWidth) + size_t(x)] =
-                headless::readPixel(src, int32_t(sx + (x - dx)), int32_t(sy + (y - dy)));
+    BackendWindow& native = *window->native;
+    Block block{dx, dy, sx, sy, width, height};
+    if (clipBlock(block, Box{0, 0, native.surfaceWidth, native.surfaceHeight})) {
+        for (int64_t y = 0; y < block.height; ++y)
+            for (int64_t x = 0; x < block.width; ++x)
+                native.surface[size_t(block.y + y) * size_t(native.surfaceWidth) + size_t(block.x + x)] =
+                    headless::readPixel(src, block.otherX + x, block.otherY + y);
+    }
 
-    headless::gLastFrame.width = window->surfaceWidth;
-    headless::gLastFrame.height = window->surfaceHeight;
-    headless::gLastFrame.pixels = window->surface;
+    headless::gLastFrame.width = native.surfaceWidth;
+    headless::gLastFrame.height = native.surfaceHeight;
+    headless::gLastFrame.pixels = native.surface;
     ++headless::gPresentCount;
 }
 
@@ -180,7 +163,7 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
 
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len)
 {
-    if (!dc || !dc->selected || len < 0 || (len > 0 && !text))
+    if (!memdc::drawingTarget(dc) || len < 0 || (len > 0 && !text))
         return false;
     headless::renderText(*dc, headless::kNoClip, x, y, text, len);
     return true;
@@ -188,14 +171,13 @@ bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len)
 
 int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned format)
 {
-    if (!dc || !dc->selected || !text || !rect)
+    if (!memdc::drawingTarget(dc) || !text || !rect)
         return 0;
     if (len < 0)
         len = int(std::min<size_t>(std::strlen(text), size_t(INT32_MAX)));
     const int64_t extent = int64_t(len) * headless::kGlyphAdvance;
     const int64_t x = (format & kDrawTextRight) ? rect->right - extent : rect->left;
-    const headless::Area clip{rect->left, rect->top, rect->right, rect->bottom};
-    headless::renderText(*dc, clip, x, rect->top, text, len);
+    headless::renderText(*dc, *rect, x, rect->top, text, len);
     return headless::kGlyphHeight;
 }
 

@@ -2,32 +2,22 @@
 #pragma once
 
 #include "headless.h"
+#include "../common/windowmanager.h"
 
 #include <string>
 #include <vector>
 
 namespace plat {
 
-// A window of the headless window system. Kept until reset() even after it
-// is destroyed, so a stale handle (and its context) stays valid memory whose
-// every operation fails.
-struct NativeWindow {
-    std::string className;
-    WindowProc proc = nullptr;
-    std::string title;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
+// The headless part of a window of the emulated window manager.
+struct BackendWindow {
     // The style the frame was last laid out for: a new style takes effect on
     // the frame only with kPosFrameChanged or a resize, as on a real desktop.
     uint32_t frameStyle = 0;
     Box outer{};  // screen coordinates
-    bool alive = true;
-    bool destroying = false;
     bool visible = false;
     bool needsPaint = false;
     int showCommand = 0;
-    intptr_t userData = 0;
-    DeviceContext dc;  // the window's own context (dc.window = this)
     std::vector<uint32_t> received;
 
     // Client-area contents, 0xAARRGGBB, top row first; sized on demand.
@@ -42,6 +32,9 @@ struct NativeWindow {
 namespace headless {
 namespace detail {
 
+// True when this call of the operation must fail (headless_faults.cpp).
+bool failing(Fault fault);
+
 // Each part of the backend puts its own state back to a fresh process's.
 void resetFaults();
 void resetVideo();
@@ -50,12 +43,11 @@ void resetFramebuffer();
 void resetDialogs();
 
 // --- Windows (headless_video.cpp).
-// The window behind a handle when it is alive (or being destroyed), else null.
+// The window behind a handle when it is alive (or being destroyed), else
+// null; unlike wm::live it leaves the last error alone.
 plat::NativeWindow* liveWindow(plat::NativeWindow* handle);
 // The client area in screen coordinates.
 plat::Box clientBox(const plat::NativeWindow& window);
-// Calls the window's procedure and records the message.
-plat::LResult deliver(plat::NativeWindow& window, uint32_t msg, plat::WParam wParam, plat::LParam lParam);
 
 // --- Messages and input (headless_events.cpp).
 void postMessage(plat::NativeWindow* window, uint32_t msg, plat::WParam wParam, plat::LParam lParam);

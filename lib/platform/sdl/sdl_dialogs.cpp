@@ -1,6 +1,7 @@
 // File dialogs and message boxes through GTK3, run modally on the main
 // thread while the SDL window waits.
 #include "sdl_internal.h"
+#include "../common/dialogpaths.h"
 
 #include <SDL_syswm.h>
 #include <gtk/gtk.h>
@@ -170,51 +171,19 @@ std::string baseName(const std::string& path)
     return result;
 }
 
-// GTK matches patterns case-sensitively; the dialogs the program was
-// written for do not: "*.bkm" becomes "*.[bB][kK][mM]".
-std::string caseless(const std::string& pattern)
-{
-    std::string result;
-    bool inClass = false;  // inside [...], both cases join the class
-    for (const char c : pattern) {
-        const char lower = g_ascii_tolower(c);
-        const char upper = g_ascii_toupper(c);
-        if (c == '[')
-            inClass = true;
-        else if (c == ']')
-            inClass = false;
-        if (lower == upper)
-            result += c;
-        else if (inClass)
-            result += std::string() + lower + upper;
-        else
-            result += std::string("[") + lower + upper + "]";
-    }
-    return result;
-}
-
-// One filter per (name, patterns) pair; patterns are separated by ';'.
+// One filter per (name, patterns) pair. GTK matches patterns
+// case-sensitively, the dialogs the program was written for do not.
 // filterIndex counts from 1; 0 or out of range selects the first.
 void addFilters(GtkFileChooser* chooser, const char* filter, uint32_t filterIndex)
 {
     std::vector<GtkFileFilter*> filters;
-    while (filter && filter[0]) {
-        const char* name = filter;
-        const char* patterns = name + std::strlen(name) + 1;
-        if (!patterns[0])
-            break;  // a name without patterns ends the list
-        GtkFileFilter* entry = gtk_file_filter_new();
-        gtk_file_filter_set_name(entry, name);
-        gchar** parts = g_strsplit(patterns, ";", -1);
-        for (gchar** part = parts; *part; ++part) {
-            g_strstrip(*part);
-            if (**part)
-                gtk_file_filter_add_pattern(entry, caseless(*part).c_str());
-        }
-        g_strfreev(parts);
-        gtk_file_chooser_add_filter(chooser, entry);  // takes the floating reference
-        filters.push_back(entry);
-        filter = patterns + std::strlen(patterns) + 1;
+    for (const plat::detail::FilterEntry& entry : plat::detail::parseFilter(filter)) {
+        GtkFileFilter* gtkFilter = gtk_file_filter_new();
+        gtk_file_filter_set_name(gtkFilter, entry.name.c_str());
+        for (const std::string& pattern : entry.patterns)
+            gtk_file_filter_add_pattern(gtkFilter, plat::detail::caselessPattern(pattern).c_str());
+        gtk_file_chooser_add_filter(chooser, gtkFilter);  // takes the floating reference
+        filters.push_back(gtkFilter);
     }
     if (filters.empty())
         return;
@@ -293,15 +262,8 @@ void keepNameEmptyUntilTyped(GtkWidget* dialog)
 // absolute is relative to the folder shown.
 std::string resolveTyped(const std::string& text, GtkFileChooser* chooser)
 {
-    std::string path = text;
-    if (path == "~" || path.compare(0, 2, "~/") == 0)
-        path = std::string(g_get_home_dir()) + path.substr(1);
     gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-    if (!folder && !g_path_is_absolute(path.c_str()))
-        return std::string();
-    gchar* full = g_canonicalize_filename(path.c_str(), folder);
-    std::string result = full;
-    g_free(full);
+    const std::string result = plat::detail::resolveTypedName(text, g_get_home_dir(), folder ? folder : "");
     g_free(folder);
     return result;
 }

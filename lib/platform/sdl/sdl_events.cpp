@@ -7,7 +7,10 @@
 // not seen, unlike a system-wide key table.
 #include "sdl_internal.h"
 
+#include <algorithm>
+#include <chrono>
 #include <deque>
+#include <thread>
 
 namespace plat {
 namespace {
@@ -43,6 +46,9 @@ bool gRetrievedControl = false;
 bool gDown[kKeyCount];
 bool gLatched[kKeyCount];  // pressed since the previous poll of that key
 Point gCursor{0, 0};       // screen position from the latest motion or warp
+// How late a sleep of waitMessage ends, on average, in microseconds.
+constexpr double kMaxLateness = 2000.0;
+double gSleepLateness = 0.0;
 
 struct KeyMapping {
     SDL_Keycode sym;
@@ -165,7 +171,7 @@ void rememberCursor(uint32_t sdlId, int32_t x, int32_t y)
         return;
     int left = 0;
     int top = 0;
-    SDL_GetWindowPosition(window->sdl, &left, &top);
+    SDL_GetWindowPosition(window->native->sdl, &left, &top);
     gCursor = Point{left + x, top + y};
 }
 
@@ -184,24 +190,24 @@ void handleWindowEvent(const SDL_WindowEvent& event)
         sdl::postMessage(window, kMsgClose, 0, 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-        sdl::postMessage(window, kMsgActivate, activation(kActive, window->minimised), 0);
+        sdl::postMessage(window, kMsgActivate, activation(kActive, window->native->minimised), 0);
         break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-        sdl::postMessage(window, kMsgActivate, activation(kInactive, window->minimised), 0);
+        sdl::postMessage(window, kMsgActivate, activation(kInactive, window->native->minimised), 0);
         break;
     case SDL_WINDOWEVENT_MINIMIZED:
-        window->minimised = true;
+        window->native->minimised = true;
         sdl::postMessage(window, kMsgActivate, activation(kInactive, true), 0);
         break;
     case SDL_WINDOWEVENT_RESTORED:
-        if (window->minimised) {
-            window->minimised = false;
+        if (window->native->minimised) {
+            window->native->minimised = false;
             sdl::postMessage(window, kMsgActivate, activation(kActive, false), 0);
         }
         break;
     case SDL_WINDOWEVENT_EXPOSED:
         // The window surface still holds the last present: show it again.
-        SDL_UpdateWindowSurface(window->sdl);
+        SDL_UpdateWindowSurface(window->native->sdl);
         break;
     default:
         break;
@@ -297,8 +303,8 @@ void restoreFocusAfterModal()
     if (!videoReady())
         return;
     if (NativeWindow* window = mainWindow()) {
-        SDL_RaiseWindow(window->sdl);
-        SDL_SetWindowInputFocus(window->sdl);
+        SDL_RaiseWindow(window->native->sdl);
+        SDL_SetWindowInputFocus(window->native->sdl);
     }
     pumpEvents();
     // SDL's own table may still hold a key whose release went to the dialog.
@@ -331,9 +337,33 @@ bool peekMessage(Message& msg)
     return true;
 }
 
+// SDL's wait returns for an event but counts its timeout in whole
+// milliseconds of its own tick and may wake up to one late: it gets the span
+// less one millisecond, rounded down, and the rest is slept through. A sleep
+// ends late by the scheduler's latency; the rest ends that much early (as
+// measured on the sleeps so far), so that frames come when they are due.
+bool waitMessage(uint32_t timeoutMicroseconds)
+{
+    using Clock = std::chrono::steady_clock;
+    if (!gQueue.empty())
+        return true;
+    const Clock::time_point start = Clock::now();
+    const Clock::time_point wakeAt = start + std::chrono::microseconds(timeoutMicroseconds)
+                                     - std::chrono::microseconds(int64_t(gSleepLateness));
+    const int64_t wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - start).count() - 1;
+    if (sdl::videoReady() && wholeMs > 0 && SDL_WaitEventTimeout(nullptr, int(wholeMs)) == 1)
+        return true;
+    if (Clock::now() < wakeAt) {
+        std::this_thread::sleep_until(wakeAt);
+        const double late = std::chrono::duration<double, std::micro>(Clock::now() - wakeAt).count();
+        gSleepLateness = std::min(kMaxLateness, 0.9 * gSleepLateness + 0.1 * late);
+    }
+    return false;
+}
+
 void translateMessage(const Message& msg)
 {
-    if (msg.msg != kMsgKeyDown || !sdl::isLive(msg.window))
+    if (msg.msg != kMsgKeyDown || !sdl::sdlWindowOf(msg.window))
         return;
     const int vk = int(msg.wParam);
     const bool shift = gRetrievedShift;

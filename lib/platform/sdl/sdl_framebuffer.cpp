@@ -17,18 +17,6 @@ namespace {
 // Pixel size of the font: close to the height of a desktop's dialog font.
 constexpr int kFontSize = 14;
 
-// Clips a block at (x, y) against a width x height area; the other side's
-// origin moves with it. 64-bit, so that no far-off origin can overflow.
-bool clip(int64_t areaWidth, int64_t areaHeight, int64_t& x, int64_t& y, int64_t& otherX, int64_t& otherY,
-          int64_t& width, int64_t& height)
-{
-    if (x < 0) { width += x; otherX -= x; x = 0; }
-    if (y < 0) { height += y; otherY -= y; y = 0; }
-    if (x + width > areaWidth) width = areaWidth - x;
-    if (y + height > areaHeight) height = areaHeight - y;
-    return width > 0 && height > 0;
-}
-
 // --- Font.
 
 TTF_Font* gFont = nullptr;
@@ -155,36 +143,28 @@ void blendGlyphs(Bitmap& bitmap, const SDL_Surface& glyphs, int64_t sx, int64_t 
 // (picture coordinates, right and bottom exclusive).
 bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len, const Box& clipBox)
 {
-    if (!dc || !text || len < 0 || !dc->selected || dc->window)
+    Bitmap* target = memdc::drawingTarget(dc);
+    if (!target || !text || len < 0)
         return false;
     TTF_Font* face = font();
     if (!face)
         return false;
-    Bitmap& bitmap = *dc->selected;
+    Bitmap& bitmap = *target;
     const std::string utf8 = toUtf8(text, len);
     int textWidth = 0;
     if (!utf8.empty() && TTF_SizeUTF8(face, utf8.c_str(), &textWidth, nullptr) != 0)
         return false;
 
     // The drawing area: the clip box within the bitmap.
-    const int64_t areaLeft = std::max<int64_t>(clipBox.left, 0);
-    const int64_t areaTop = std::max<int64_t>(clipBox.top, 0);
-    const int64_t areaRight = std::min<int64_t>(clipBox.right, bitmap.width);
-    const int64_t areaBottom = std::min<int64_t>(clipBox.bottom, bitmap.height);
-    if (areaRight <= areaLeft || areaBottom <= areaTop)
+    const Box area{std::max(clipBox.left, 0), std::max(clipBox.top, 0), std::min(clipBox.right, bitmap.width),
+                   std::min(clipBox.bottom, bitmap.height)};
+    if (area.right <= area.left || area.bottom <= area.top)
         return true;
-    const int64_t areaWidth = areaRight - areaLeft;
-    const int64_t areaHeight = areaBottom - areaTop;
 
     if (dc->bkMode == kBkOpaque) {
-        int64_t bx = x - areaLeft;
-        int64_t by = y - areaTop;
-        int64_t unusedX = 0;
-        int64_t unusedY = 0;
-        int64_t width = textWidth;
-        int64_t height = TTF_FontHeight(face);
-        if (clip(areaWidth, areaHeight, bx, by, unusedX, unusedY, width, height))
-            fillBlock(bitmap, bx + areaLeft, by + areaTop, width, height, dc->bkColor);
+        detail::Block box{x, y, 0, 0, textWidth, TTF_FontHeight(face)};
+        if (detail::clipBlock(box, area))
+            fillBlock(bitmap, box.x, box.y, box.width, box.height, dc->bkColor);
     }
     if (utf8.empty())
         return true;
@@ -201,14 +181,10 @@ bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len
         SDL_FreeSurface(glyphs);
         return false;
     }
-    int64_t dx = x - areaLeft;
-    int64_t dy = y - areaTop;
-    int64_t sx = 0;
-    int64_t sy = 0;
-    int64_t width = glyphs->w;
-    int64_t height = glyphs->h;
-    if (clip(areaWidth, areaHeight, dx, dy, sx, sy, width, height))
-        blendGlyphs(bitmap, *glyphs, sx, sy, dx + areaLeft, dy + areaTop, width, height, dc->textColor);
+    detail::Block block{x, y, 0, 0, glyphs->w, glyphs->h};
+    if (detail::clipBlock(block, area))
+        blendGlyphs(bitmap, *glyphs, block.otherX, block.otherY, block.x, block.y, block.width, block.height,
+                    dc->textColor);
     if (SDL_MUSTLOCK(glyphs))
         SDL_UnlockSurface(glyphs);
     SDL_FreeSurface(glyphs);
@@ -216,6 +192,15 @@ bool drawLine(DeviceContext* dc, int64_t x, int64_t y, const char* text, int len
 }
 
 }  // namespace
+
+namespace sdl {
+
+void loadFont()
+{
+    font();
+}
+
+}  // namespace sdl
 
 namespace detail {
 
@@ -229,14 +214,15 @@ void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_
     if (!surface)
         return;
     // The client area may be larger or smaller than the block.
-    int64_t x = dx;
-    int64_t y = dy;
-    int64_t fromX = sx;
-    int64_t fromY = sy;
-    int64_t w = width;
-    int64_t h = height;
-    if (!clip(surface->w, surface->h, x, y, fromX, fromY, w, h))
+    detail::Block block{dx, dy, sx, sy, width, height};
+    if (!detail::clipBlock(block, Box{0, 0, surface->w, surface->h}))
         return;
+    const int64_t x = block.x;
+    const int64_t y = block.y;
+    const int64_t fromX = block.otherX;
+    const int64_t fromY = block.otherY;
+    const int64_t w = block.width;
+    const int64_t h = block.height;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     const SDL_PixelFormat* format = surface->format;

@@ -1,24 +1,16 @@
 // Shared between the files of the SDL2 backend.
 #pragma once
 
-#include "../common/surface.h"
+#include "../common/windowmanager.h"
 
 #include <SDL.h>
 
 namespace plat {
 
-// A window of ours: the SDL window, the class procedure and what the window
-// system keeps per window. Never freed before exit: a handle that outlives
-// its window stays a valid pointer whose every operation fails.
-struct NativeWindow {
+// The SDL part of a window of the emulated window manager.
+struct BackendWindow {
     SDL_Window* sdl = nullptr;  // null once destroyed
     uint32_t sdlId = 0;
-    WindowProc proc = nullptr;
-    intptr_t userData = 0;
-    uint32_t style = 0;
-    uint32_t exStyle = 0;
-    DeviceContext dc;            // the window's own context (dc.window = this)
-    bool destroying = false;
     bool minimised = false;
 };
 
@@ -29,6 +21,9 @@ namespace sdl {
 bool ensureVideo();
 // True once ensureVideo has succeeded; never initialises anything itself.
 bool videoReady();
+// Finds and opens the text font (once): at start-up, so that the first
+// frame does not wait for a font lookup.
+void loadFont();
 
 // After a modal dialog or message box has closed: gives the input focus back
 // to the program's window, pumps its events once, and forgets every key and
@@ -37,7 +32,6 @@ bool videoReady();
 void restoreFocusAfterModal();
 
 // --- Windows (sdl_video.cpp).
-bool isLive(const NativeWindow* window);
 NativeWindow* windowFromSdlId(uint32_t sdlId);
 // The SDL window behind a live handle, or null.
 SDL_Window* sdlWindowOf(NativeWindow* window);

@@ -1,5 +1,5 @@
-// SDL2 backend: window classes, windows, message delivery, geometry, styles,
-// placement and the display.
+// SDL2 backend: the native half of the emulated window manager's windows,
+// geometry, styles, placement and the display.
 //
 // Frame model: SDL sizes a window by its client area and, with no window
 // manager running, nothing draws a frame around it. The outer rectangle is
@@ -19,21 +19,12 @@
 
 namespace plat {
 
-struct Instance {
-    int unused;
-};
-
-struct Cursor {
-    int unused;
-};
+void BackendWindowDeleter::operator()(BackendWindow* native) const
+{
+    delete native;
+}
 
 namespace {
-
-// Error numbers as the last-error value reports them.
-constexpr uint32_t kErrorInvalidHandle = 1400;
-constexpr uint32_t kErrorClassNotFound = 1407;
-constexpr uint32_t kErrorClassExists = 1410;
-constexpr uint32_t kErrorNoDisplay = 21;  // "device not ready"
 
 // Show commands beyond kShowNormal and kShow.
 constexpr int kShowHide = 0;
@@ -44,35 +35,24 @@ constexpr int kShowMinNoActive = 7;
 constexpr uint32_t kStyleBorder = 0x00800000u;
 constexpr uint32_t kStyleDlgFrame = 0x00400000u;
 
-Instance gInstance;
-Cursor gArrow;
-uint32_t gLastError = 0;
 int gVideoState = 0;  // 0 untried, 1 ready, -1 failed
-
-// Registered class names and their procedures.
-std::map<std::string, WindowProc> gClasses;
-
-// Every window ever created, dead ones included (see NativeWindow).
-std::vector<std::unique_ptr<NativeWindow>> gWindows;
 
 bool hasFrame(uint32_t style)
 {
     return (style & (kStyleBorder | kStyleDlgFrame | kStyleThickFrame)) != 0;
 }
 
-void applyStyle(NativeWindow& window)
+void showStyle(SDL_Window* window, uint32_t style)
 {
-    SDL_SetWindowBordered(window.sdl, hasFrame(window.style) ? SDL_TRUE : SDL_FALSE);
-    SDL_SetWindowResizable(window.sdl, (window.style & kStyleThickFrame) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowBordered(window, hasFrame(style) ? SDL_TRUE : SDL_FALSE);
+    SDL_SetWindowResizable(window, (style & kStyleThickFrame) ? SDL_TRUE : SDL_FALSE);
 }
 
-NativeWindow* live(NativeWindow* window)
+// The SDL window behind a live handle (setting the last error otherwise).
+SDL_Window* live(NativeWindow* handle)
 {
-    if (!sdl::isLive(window)) {
-        gLastError = kErrorInvalidHandle;
-        return nullptr;
-    }
-    return window;
+    NativeWindow* window = wm::live(handle);
+    return window ? window->native->sdl : nullptr;
 }
 
 bool hasEnv(const char* name)
@@ -83,24 +63,15 @@ bool hasEnv(const char* name)
 
 void shutdown()
 {
-    for (auto& window : gWindows) {
-        if (window->sdl)
-            SDL_DestroyWindow(window->sdl);
-        window->sdl = nullptr;
+    for (const auto& window : wm::windows()) {
+        if (window->native->sdl)
+            SDL_DestroyWindow(window->native->sdl);
+        window->native->sdl = nullptr;
     }
     SDL_Quit();
 }
 
 }  // namespace
-
-namespace detail {
-
-bool shouldFail(Fault)
-{
-    return false;
-}
-
-}  // namespace detail
 
 namespace sdl {
 
@@ -137,6 +108,7 @@ bool ensureVideo()
     // Keys arrive as key events; translateMessage makes the characters.
     SDL_StopTextInput();
     gVideoState = 1;
+    sdl::loadFont();
     return true;
 }
 
@@ -145,35 +117,25 @@ bool videoReady()
     return gVideoState > 0;
 }
 
-bool isLive(const NativeWindow* window)
-{
-    if (!window)
-        return false;
-    for (const auto& entry : gWindows) {
-        if (entry.get() == window)
-            return window->sdl != nullptr;
-    }
-    return false;
-}
-
 NativeWindow* windowFromSdlId(uint32_t sdlId)
 {
-    for (const auto& entry : gWindows) {
-        if (entry->sdl && entry->sdlId == sdlId)
+    for (const auto& entry : wm::windows()) {
+        if (entry->native->sdl && entry->native->sdlId == sdlId)
             return entry.get();
     }
     return nullptr;
 }
 
-SDL_Window* sdlWindowOf(NativeWindow* window)
+SDL_Window* sdlWindowOf(NativeWindow* handle)
 {
-    return isLive(window) ? window->sdl : nullptr;
+    NativeWindow* window = wm::find(handle);
+    return window && window->alive ? window->native->sdl : nullptr;
 }
 
 NativeWindow* mainWindow()
 {
-    for (const auto& entry : gWindows) {
-        if (entry->sdl && (SDL_GetWindowFlags(entry->sdl) & SDL_WINDOW_SHOWN))
+    for (const auto& entry : wm::windows()) {
+        if (entry->native->sdl && (SDL_GetWindowFlags(entry->native->sdl) & SDL_WINDOW_SHOWN))
             return entry.get();
     }
     return nullptr;
@@ -181,133 +143,80 @@ NativeWindow* mainWindow()
 
 }  // namespace sdl
 
-Instance* getModuleInstance()
-{
-    return &gInstance;
-}
+namespace wm {
 
-Cursor* loadArrowCursor()
+uint32_t createNative(NativeWindow& window, int32_t x, int32_t y, int32_t width, int32_t height)
 {
-    // SDL's default cursor is the system arrow.
-    return &gArrow;
-}
-
-bool registerClass(const WindowClass& cls)
-{
-    if (!cls.name || !*cls.name || !cls.proc || detail::shouldFail(detail::Fault::RegisterClass))
-        return false;
-    if (!gClasses.emplace(cls.name, cls.proc).second) {
-        gLastError = kErrorClassExists;
-        return false;
+    if (width <= 0 || height <= 0)
+        return kErrorInvalidParameter;
+    if (!sdl::ensureVideo())
+        return kErrorNotReady;
+    Uint32 flags = SDL_WINDOW_HIDDEN;
+    if (!hasFrame(window.style))
+        flags |= SDL_WINDOW_BORDERLESS;
+    const int sdlX = x == kUseDefault ? int(SDL_WINDOWPOS_UNDEFINED) : x;
+    const int sdlY = y == kUseDefault ? int(SDL_WINDOWPOS_UNDEFINED) : y;
+    SDL_Window* sdlWindow = SDL_CreateWindow(window.title.c_str(), sdlX, sdlY, width, height, flags);
+    if (!sdlWindow) {
+        std::fprintf(stderr, "SDL backend: cannot create a window: %s\n", SDL_GetError());
+        return kErrorNotReady;
     }
-    return true;
+    window.native.reset(new BackendWindow{sdlWindow, SDL_GetWindowID(sdlWindow), false});
+    showStyle(sdlWindow, window.style);
+    return 0;
 }
+
+void destroyNative(NativeWindow& window)
+{
+    sdl::dropMessagesFor(&window);
+    SDL_DestroyWindow(window.native->sdl);
+    window.native->sdl = nullptr;
+}
+
+uint32_t applyStyle(NativeWindow& window, uint32_t style, bool extended)
+{
+    // No extended style changes anything SDL can show.
+    if (!extended)
+        showStyle(window.native->sdl, style);
+    return 0;
+}
+
+void noteDelivery(NativeWindow&, uint32_t)
+{
+}
+
+}  // namespace wm
 
 bool adjustWindowRect(Box&, uint32_t, bool, uint32_t)
 {
     // No frame of our own: the outer rectangle is the client rectangle.
-    return !detail::shouldFail(detail::Fault::AdjustWindowRect);
-}
-
-NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                           int32_t x, int32_t y, int32_t width, int32_t height, Instance*, void* createParam)
-{
-    const auto found = className ? gClasses.find(className) : gClasses.end();
-    if (found == gClasses.end()) {
-        gLastError = kErrorClassNotFound;
-        return nullptr;
-    }
-    if (width <= 0 || height <= 0 || detail::shouldFail(detail::Fault::CreateWindow))
-        return nullptr;
-    if (!sdl::ensureVideo()) {
-        gLastError = kErrorNoDisplay;
-        return nullptr;
-    }
-    Uint32 flags = SDL_WINDOW_HIDDEN;
-    if (!hasFrame(style))
-        flags |= SDL_WINDOW_BORDERLESS;
-    const int sdlX = x == kUseDefault ? int(SDL_WINDOWPOS_UNDEFINED) : x;
-    const int sdlY = y == kUseDefault ? int(SDL_WINDOWPOS_UNDEFINED) : y;
-    SDL_Window* sdlWindow = SDL_CreateWindow(title ? title : "", sdlX, sdlY, width, height, flags);
-    if (!sdlWindow) {
-        std::fprintf(stderr, "SDL backend: cannot create a window: %s\n", SDL_GetError());
-        return nullptr;
-    }
-    auto owned = std::make_unique<NativeWindow>();
-    NativeWindow* window = owned.get();
-    window->sdl = sdlWindow;
-    window->sdlId = SDL_GetWindowID(sdlWindow);
-    window->proc = found->second;
-    window->style = style;
-    window->exStyle = exStyle;
-    window->dc.window = window;
-    window->dc.selected = nullptr;
-    applyStyle(*window);
-    gWindows.push_back(std::move(owned));
-
-    CreateInfo info{createParam};
-    const LParam infoParam = reinterpret_cast<LParam>(&info);
-    if (window->proc(window, kMsgNcCreate, 0, infoParam) == 0 || !sdl::isLive(window)) {
-        destroyWindow(window);
-        return nullptr;
-    }
-    if (window->proc(window, kMsgCreate, 0, infoParam) == -1 || !sdl::isLive(window)) {
-        destroyWindow(window);
-        return nullptr;
-    }
-    return window;
-}
-
-bool destroyWindow(NativeWindow* window)
-{
-    if (!live(window) || window->destroying)
-        return false;
-    window->destroying = true;
-    window->proc(window, kMsgDestroy, 0, 0);
-    sdl::dropMessagesFor(window);
-    SDL_DestroyWindow(window->sdl);
-    window->sdl = nullptr;
-    window->destroying = false;
     return true;
-}
-
-intptr_t setUserData(NativeWindow* window, intptr_t value)
-{
-    if (!live(window))
-        return 0;
-    const intptr_t old = window->userData;
-    window->userData = value;
-    return old;
-}
-
-intptr_t getUserData(NativeWindow* window)
-{
-    return live(window) ? window->userData : 0;
 }
 
 bool showWindow(NativeWindow* window, int command)
 {
-    if (!live(window))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
-    const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+    const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     const bool wasVisible = (flags & SDL_WINDOW_SHOWN) != 0;
     switch (command) {
     case kShowHide:
-        SDL_HideWindow(window->sdl);
+        SDL_HideWindow(sdlWindow);
         break;
     case kShowMinimized:
     case kShowMinNoActive:
-        SDL_ShowWindow(window->sdl);
-        SDL_MinimizeWindow(window->sdl);
+        SDL_ShowWindow(sdlWindow);
+        SDL_MinimizeWindow(sdlWindow);
         break;
     case kShowMaximized:
-        SDL_ShowWindow(window->sdl);
-        SDL_MaximizeWindow(window->sdl);
+        SDL_ShowWindow(sdlWindow);
+        SDL_MaximizeWindow(sdlWindow);
         break;
     default:
-        SDL_ShowWindow(window->sdl);
+        SDL_ShowWindow(sdlWindow);
         if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
-            SDL_RestoreWindow(window->sdl);
+            SDL_RestoreWindow(sdlWindow);
         break;
     }
     return wasVisible;
@@ -321,131 +230,58 @@ bool updateWindow(NativeWindow* window)
 
 bool getClientRect(NativeWindow* window, Box& rect)
 {
-    if (!live(window))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
     int width = 0;
     int height = 0;
-    SDL_GetWindowSize(window->sdl, &width, &height);
+    SDL_GetWindowSize(sdlWindow, &width, &height);
     rect = Box{0, 0, width, height};
     return true;
 }
 
 bool getWindowRect(NativeWindow* window, Box& rect)
 {
-    if (!live(window))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
     int x = 0;
     int y = 0;
     int width = 0;
     int height = 0;
-    SDL_GetWindowPosition(window->sdl, &x, &y);
-    SDL_GetWindowSize(window->sdl, &width, &height);
+    SDL_GetWindowPosition(sdlWindow, &x, &y);
+    SDL_GetWindowSize(sdlWindow, &width, &height);
     rect = Box{x, y, x + width, y + height};
     return true;
 }
 
-DeviceContext* getWindowDC(NativeWindow* window)
-{
-    if (!live(window) || detail::shouldFail(detail::Fault::GetWindowDC))
-        return nullptr;
-    return &window->dc;
-}
-
-LResult dispatchMessage(const Message& msg)
-{
-    if (!sdl::isLive(msg.window))
-        return 0;
-    return msg.window->proc(msg.window, msg.msg, msg.wParam, msg.lParam);
-}
-
-LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam, LParam)
-{
-    switch (msg) {
-    case kMsgNcCreate:
-        return 1;  // go on with the creation
-    case kMsgClose:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
-    }
-}
-
-LResult sendMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam)
-{
-    if (!live(window))
-        return 0;
-    return window->proc(window, msg, wParam, lParam);
-}
-
-void debugOutput(const char* text)
-{
-    if (!text)
-        return;
-    std::fputs(text, stderr);
-    const size_t length = std::strlen(text);
-    if (length == 0 || text[length - 1] != '\n')
-        std::fputc('\n', stderr);
-    std::fflush(stderr);
-}
-
 bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int32_t height, unsigned flags)
 {
-    if (!live(window) || detail::shouldFail(detail::Fault::SetWindowPos))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
     if (!(flags & kPosNoSize)) {
-        if (width <= 0 || height <= 0)
+        if (width <= 0 || height <= 0) {
+            setLastError(wm::kErrorInvalidParameter);
             return false;
-        SDL_SetWindowSize(window->sdl, width, height);
+        }
+        SDL_SetWindowSize(sdlWindow, width, height);
     }
     if (!(flags & kPosNoMove))
-        SDL_SetWindowPosition(window->sdl, x, y);
-    if (!(flags & kPosNoZOrder) && (SDL_GetWindowFlags(window->sdl) & SDL_WINDOW_SHOWN))
-        SDL_RaiseWindow(window->sdl);
+        SDL_SetWindowPosition(sdlWindow, x, y);
+    if (!(flags & kPosNoZOrder) && (SDL_GetWindowFlags(sdlWindow) & SDL_WINDOW_SHOWN))
+        SDL_RaiseWindow(sdlWindow);
     // kPosFrameChanged: styles take effect when set. kPosNoCopyBits: the next
     // present repaints the client area anyway.
     return true;
 }
 
-uint32_t setWindowStyle(NativeWindow* window, uint32_t style)
-{
-    if (!live(window) || detail::shouldFail(detail::Fault::SetWindowStyle)) {
-        gLastError = kErrorInvalidHandle;
-        return 0;
-    }
-    const uint32_t old = window->style;
-    window->style = style;
-    applyStyle(*window);
-    return old;
-}
-
-uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle)
-{
-    if (!live(window) || detail::shouldFail(detail::Fault::SetWindowStyle)) {
-        gLastError = kErrorInvalidHandle;
-        return 0;
-    }
-    // No extended style changes anything SDL can show.
-    const uint32_t old = window->exStyle;
-    window->exStyle = exStyle;
-    return old;
-}
-
-void setLastError(uint32_t error)
-{
-    gLastError = error;
-}
-
-uint32_t getLastError()
-{
-    return gLastError;
-}
-
 bool getWindowPlacement(NativeWindow* window, WindowPlacement& placement)
 {
-    if (!live(window))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
-    const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+    const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     if (!(flags & SDL_WINDOW_SHOWN))
         placement.showCommand = kShowHide;
     else if (flags & SDL_WINDOW_MINIMIZED)
@@ -462,25 +298,28 @@ bool getWindowPlacement(NativeWindow* window, WindowPlacement& placement)
 
 bool setWindowPlacement(NativeWindow* window, const WindowPlacement& placement)
 {
-    if (!live(window) || detail::shouldFail(detail::Fault::SetWindowPlacement))
+    SDL_Window* sdlWindow = live(window);
+    if (!sdlWindow)
         return false;
     const Box& box = placement.normalPosition;
     const int32_t width = box.right - box.left;
     const int32_t height = box.bottom - box.top;
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0) {
+        setLastError(wm::kErrorInvalidParameter);
         return false;
-    const Uint32 flags = SDL_GetWindowFlags(window->sdl);
+    }
+    const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     if (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_MAXIMIZED))
-        SDL_RestoreWindow(window->sdl);
-    SDL_SetWindowSize(window->sdl, width, height);
-    SDL_SetWindowPosition(window->sdl, box.left, box.top);
+        SDL_RestoreWindow(sdlWindow);
+    SDL_SetWindowSize(sdlWindow, width, height);
+    SDL_SetWindowPosition(sdlWindow, box.left, box.top);
     showWindow(window, placement.showCommand);
     return true;
 }
 
 bool getCurrentDisplayMode(DisplayMode& mode)
 {
-    if (detail::shouldFail(detail::Fault::DisplayMode) || !sdl::ensureVideo())
+    if (!sdl::ensureVideo())
         return false;
     SDL_DisplayMode current;
     if (SDL_GetCurrentDisplayMode(0, &current) != 0)

@@ -52,6 +52,15 @@ bool peekMessage(Message& msg)
     return true;
 }
 
+bool waitMessage(uint32_t timeoutMicroseconds)
+{
+    // Rounded up: a rest shorter than asked would wake before the frame.
+    const DWORD milliseconds = DWORD((uint64_t(timeoutMicroseconds) + 999) / 1000);
+    // MWMO_INPUTAVAILABLE: input already seen but not yet taken wakes too.
+    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    return woke == WAIT_OBJECT_0;
+}
+
 void translateMessage(const Message& msg)
 {
     const MSG system = toSystem(msg);
