@@ -15,4 +15,5 @@ configure_and_build build-asan -DJOV_SANITIZE=ON -DJOV_BENCH=OFF
 
 build_windows
 test_windows
+"$ROOT/package-windows.sh"
 echo "All tests passed."
