@@ -63,6 +63,8 @@ start_win_xvfb() {
     return 1
   fi
   export DISPLAY=":$number"
+  # What the contract suite expects of the display.
+  export JOV_E2E_SCREEN_WIDTH=1280 JOV_E2E_SCREEN_HEIGHT=1024
 }
 
 # The server and Wine's services start with their own standard streams:

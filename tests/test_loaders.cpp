@@ -19,6 +19,12 @@ namespace {
 // Identifiers of the resources embedded into this test (tests/CMakeLists.txt).
 constexpr uint16_t kResource24 = 101;
 constexpr uint16_t kResource32 = 102;
+constexpr uint16_t kResource1 = 110;
+constexpr uint16_t kResource4 = 111;
+constexpr uint16_t kResource8 = 112;
+constexpr uint16_t kResource16 = 113;
+constexpr uint16_t kResource32Bitfields = 114;
+constexpr uint16_t kResource32Swapped = 115;
 
 enum class Format { Bmp, Tga, Png };
 
@@ -483,6 +489,55 @@ TEST_F(LoaderTest, ResourcesOf24And32BitsLoadAsStored)
     EXPECT_EQ(image32.getChannels(), 4);
     EXPECT_EQ(line(image32, 0, 8), (Bytes{1, 2, 3, 0, 4, 5, 6, 64}));
     EXPECT_EQ(line(image32, 1, 8), (Bytes{7, 8, 9, 128, 10, 11, 12, 255}));
+}
+
+// A 32-bit BI_BITFIELDS resource with the standard masks is the same
+// picture as the plain one; other masks are refused before create.
+TEST_F(LoaderTest, BitfieldResourcesLoadOnlyWithTheStandardMasks)
+{
+    Image image;
+    ASSERT_TRUE(image.loadResource(kResource32Bitfields));
+    EXPECT_EQ(image.getWidth(), 2);
+    EXPECT_EQ(image.getHeight(), 2);
+    EXPECT_EQ(image.getChannels(), 4);
+    EXPECT_EQ(line(image, 0, 8), (Bytes{1, 2, 3, 0, 4, 5, 6, 64}));
+    EXPECT_EQ(line(image, 1, 8), (Bytes{7, 8, 9, 128, 10, 11, 12, 255}));
+
+    Image other;
+    mark(other);
+    EXPECT_FALSE(other.loadResource(kResource32Swapped));
+    expectMarked(other);
+}
+
+// Resources of 1, 4, 8 and 16 bits load as bitmaps of their own depth and
+// reach create with bits / 8 channels (0, 0, 1, 2), which it refuses: the
+// image is left as a refused create leaves it.
+TEST_F(LoaderTest, ResourcesOfOtherDepthsReachCreateAndFailThere)
+{
+    const struct {
+        uint16_t id;
+        int bits;
+        int32_t width;
+        int32_t height;
+    } cases[] = {{kResource1, 1, 5, 3}, {kResource4, 4, 3, 2}, {kResource8, 8, 3, 2}, {kResource16, 16, 3, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bits);
+        plat::Bitmap* bitmap = plat::loadBitmapResource(c.id);
+        ASSERT_NE(bitmap, nullptr) << "the resource itself loads";
+        plat::BitmapInfo info{};
+        ASSERT_EQ(plat::getBitmapInfo(bitmap, plat::kBitmapInfoSize, &info), plat::kBitmapInfoSize);
+        EXPECT_EQ(info.bitsPerPixel, c.bits);
+        EXPECT_TRUE(plat::deleteBitmap(bitmap));
+
+        Image image;
+        mark(image);
+        EXPECT_FALSE(image.loadResource(c.id));
+        // create kept the size and channels it was given and made no pixels.
+        EXPECT_EQ(image.getDC(), nullptr);
+        EXPECT_EQ(image.getWidth(), c.width);
+        EXPECT_EQ(image.getHeight(), c.height);
+        EXPECT_EQ(image.getChannels(), c.bits / 8);
+    }
 }
 
 TEST_F(LoaderTest, UnknownResourceFailsAndKeepsTheImage)

@@ -6,6 +6,20 @@
 // bitmaps selected into them, windows bound to a procedure that receives
 // messages, a polled key table, a high-resolution counter, modal dialogs.
 // Results follow that model too: null handles, false or 0 mean failure.
+// Message numbers, style bits, dialog flags and key codes are the window
+// system's own.
+//
+// Where this layer promises more than the window system does, every backend
+// keeps the promise itself (tests/contract/ checks each one on each
+// backend):
+// - text never writes the fourth byte of a 32-bit pixel (the system's own
+//   text output writes 0 there); see textOut;
+// - getAsyncKeyState latches a press until the next poll of that key, so a
+//   tap shorter than a frame still reads as down once (the system reports
+//   only the state at the call in the high bit);
+// - waitMessage returns in time for the next frame, the backend's wake-up
+//   latency taken off the span it is given.
+// Box is the one rectangle type here; callers convert at their edge.
 #pragma once
 
 #include <cstddef>
@@ -100,14 +114,19 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
 int getBitmapInfo(Bitmap* bitmap, int size, BitmapInfo* info);
 
 // Bitmap resources: BMP files compiled into the executable (see the CMake
-// function jov_add_bitmap_resources). Null when no resource has that id or
-// it cannot be decoded. The caller deletes the bitmap.
+// function jov_add_bitmap_resources), loaded in their own depth (1, 4, 8,
+// 16, 24 or 32 bits; getBitmapInfo tells which; 32 bits may be BI_BITFIELDS
+// with the masks 0x00FF0000, 0x0000FF00, 0x000000FF). Null when no resource
+// has that id or it cannot be decoded (other masks among them). Only 24- and
+// 32-bit bitmaps take part in blitDC. The caller deletes the bitmap.
 Bitmap* loadBitmapResource(uint16_t id);
 
 // ---------------------------------------------------------------------------
 // Text into a device context, with the context's font (a system sans-serif in
 // the real backend). Only glyph strokes change pixels in transparent mode;
-// the fourth byte of a 32-bit pixel is never written.
+// opaque mode first fills the text's box with the background colour. In
+// every mode the fourth byte of a 32-bit pixel is left as it was, in every
+// backend. Text goes into memory contexts (24 or 32 bits per pixel) only.
 constexpr int kBkTransparent = 1;
 constexpr int kBkOpaque = 2;  // default: the text's box is filled with the background colour
 constexpr unsigned kDrawTextLeft = 0x0;
@@ -250,6 +269,13 @@ uint32_t setWindowStyle(NativeWindow* window, uint32_t style);
 uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle);
 void setLastError(uint32_t error);
 uint32_t getLastError();
+// Last-error values every backend reports (the window system's numbers).
+constexpr uint32_t kErrorAccessDenied = 5;          // the system refused
+constexpr uint32_t kErrorNotReady = 21;             // no display to show a window on
+constexpr uint32_t kErrorInvalidParameter = 87;
+constexpr uint32_t kErrorInvalidHandle = 1400;      // a window that is gone, or never was
+constexpr uint32_t kErrorClassNotFound = 1407;      // createWindow with an unknown class
+constexpr uint32_t kErrorClassExists = 1410;        // registerClass with a taken name
 
 struct WindowPlacement {
     int showCommand;
@@ -290,7 +316,9 @@ constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 
 // High bit (0x8000) set while the key is down, or was pressed since the
-// previous poll of that key (so a tap between two polls is not lost).
+// previous poll of that key (so a tap between two polls is not lost), in
+// every backend. The side keys of Shift and Ctrl (0xA0-0xA3) read as
+// themselves and as 0x10 / 0x11; polling one does not take the other's latch.
 int16_t getAsyncKeyState(int virtualKey);
 bool getCursorPos(Point& screenPos);
 bool setCursorPos(int32_t x, int32_t y);

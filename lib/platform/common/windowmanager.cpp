@@ -93,11 +93,11 @@ namespace wm {
 bool registerClass(const WindowClass& cls)
 {
     if (!cls.name || !*cls.name || !cls.proc) {
-        gLastError = wm::kErrorInvalidParameter;
+        gLastError = kErrorInvalidParameter;
         return false;
     }
     if (!gClasses.emplace(cls.name, cls).second) {
-        gLastError = wm::kErrorClassExists;
+        gLastError = kErrorClassExists;
         return false;
     }
     return true;
@@ -110,7 +110,7 @@ NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* 
 {
     const auto cls = className ? gClasses.find(className) : gClasses.end();
     if (cls == gClasses.end()) {
-        gLastError = wm::kErrorClassNotFound;
+        gLastError = kErrorClassNotFound;
         return nullptr;
     }
     auto owned = std::make_unique<NativeWindow>();

@@ -40,14 +40,6 @@ struct NativeWindow {
 
 namespace wm {
 
-// Last-error values, as the desktop system numbers them.
-constexpr uint32_t kErrorAccessDenied = 5;
-constexpr uint32_t kErrorNotReady = 21;          // no display to show a window on
-constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorInvalidHandle = 1400;
-constexpr uint32_t kErrorClassNotFound = 1407;
-constexpr uint32_t kErrorClassExists = 1410;
-
 // The window behind a live handle (alive or being destroyed); otherwise
 // null, and the last error says kErrorInvalidHandle.
 NativeWindow* live(NativeWindow* handle);

@@ -88,6 +88,7 @@ std::vector<uint32_t> receivedMessages(plat::NativeWindow* window);
 void postClose(plat::NativeWindow* window);                      // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);
 void postKeyDown(plat::NativeWindow* window, int virtualKey);    // a key-down message
+void postKeyUp(plat::NativeWindow* window, int virtualKey);      // a key-up message
 // The client size that createWindow will give instead of the one asked for
 // (once), to test a window system that refuses the exact size.
 void overrideNextClientSize(int32_t width, int32_t height);

@@ -11,7 +11,25 @@
 namespace headless {
 namespace {
 
-std::deque<plat::Message> gQueue;
+// A queued message with Shift as it was when the message was posted:
+// translateMessage reads it as of the message, not as of the call.
+struct Queued {
+    plat::Message message;
+    bool shift;
+};
+std::deque<Queued> gQueue;
+// The message peekMessage returned last, and Shift as it was with it.
+plat::Message gRetrieved{nullptr, 0, 0, 0};
+bool gRetrievedShift = false;
+
+// Shift as of the message: the one it was posted with when it is the one
+// just retrieved, else Shift now.
+bool shiftFor(const plat::Message& msg)
+{
+    const bool retrieved = msg.window == gRetrieved.window && msg.msg == gRetrieved.msg
+                           && msg.wParam == gRetrieved.wParam && msg.lParam == gRetrieved.lParam;
+    return retrieved ? gRetrievedShift : detail::keyIsDown(plat::kVkShift);
+}
 bool gQuitPending = false;  // delivered once the queue has run dry
 bool gQuitPosted = false;   // ever, since reset
 int gQuitCode = 0;
@@ -22,6 +40,12 @@ uint32_t gLastWait = 0;
 
 // A key reads as down while it is held, and also on the first poll after a
 // press that was already released: a tap between two polls is not lost.
+// The side keys of Shift and Ctrl (0xA0-0xA3) count for the neutral key
+// too, and latch it.
+constexpr int kVkLShift = 0xA0;
+constexpr int kVkRShift = 0xA1;
+constexpr int kVkLControl = 0xA2;
+constexpr int kVkRControl = 0xA3;
 std::array<bool, 256> gKeyDown{};
 std::array<bool, 256> gKeyLatched{};
 plat::Point gCursor{0, 0};
@@ -31,13 +55,33 @@ bool validKey(int virtualKey)
     return virtualKey >= 0 && virtualKey < int(gKeyDown.size());
 }
 
+// The neutral key of a side key, or the key itself.
+int neutralKey(int virtualKey)
+{
+    if (virtualKey == kVkLShift || virtualKey == kVkRShift)
+        return plat::kVkShift;
+    if (virtualKey == kVkLControl || virtualKey == kVkRControl)
+        return plat::kVkControl;
+    return virtualKey;
+}
+
+bool heldNow(int virtualKey)
+{
+    const size_t slot = size_t(virtualKey);
+    if (virtualKey == plat::kVkShift)
+        return gKeyDown[slot] || gKeyDown[kVkLShift] || gKeyDown[kVkRShift];
+    if (virtualKey == plat::kVkControl)
+        return gKeyDown[slot] || gKeyDown[kVkLControl] || gKeyDown[kVkRControl];
+    return gKeyDown[slot];
+}
+
 // The character a key-down stands for, or 0 for a key that types nothing.
-char typedChar(plat::WParam key)
+char typedChar(plat::WParam key, bool shift)
 {
     if (key == plat::WParam(plat::kVkSpace) || (key >= '0' && key <= '9'))
         return char(key);
     if (key >= 'A' && key <= 'Z')
-        return detail::keyIsDown(plat::kVkShift) ? char(key) : char(key - 'A' + 'a');
+        return shift ? char(key) : char(key - 'A' + 'a');
     return 0;
 }
 
@@ -51,7 +95,9 @@ int32_t offset(int32_t a, int32_t b)
 bool takeQueued(plat::Message& msg)
 {
     while (!gQueue.empty()) {
-        msg = gQueue.front();
+        msg = gQueue.front().message;
+        gRetrieved = msg;
+        gRetrievedShift = gQueue.front().shift;
         gQueue.pop_front();
         // Messages for a window destroyed meanwhile went with it.
         if (!msg.window || detail::liveWindow(msg.window))
@@ -89,8 +135,10 @@ void setKeyDown(int virtualKey, bool down)
     if (!validKey(virtualKey))
         return;
     gKeyDown[size_t(virtualKey)] = down;
-    if (down)
+    if (down) {
         gKeyLatched[size_t(virtualKey)] = true;
+        gKeyLatched[size_t(neutralKey(virtualKey))] = true;
+    }
 }
 
 void releaseAllKeys()
@@ -133,6 +181,11 @@ void postKeyDown(plat::NativeWindow* window, int virtualKey)
     detail::postMessage(window, plat::kMsgKeyDown, plat::WParam(virtualKey), 0);
 }
 
+void postKeyUp(plat::NativeWindow* window, int virtualKey)
+{
+    detail::postMessage(window, plat::kMsgKeyUp, plat::WParam(virtualKey), 0);
+}
+
 bool quitPosted()
 {
     return gQuitPosted;
@@ -147,17 +200,19 @@ namespace detail {
 
 void postMessage(plat::NativeWindow* window, uint32_t msg, plat::WParam wParam, plat::LParam lParam)
 {
-    gQueue.push_back(plat::Message{window, msg, wParam, lParam});
+    gQueue.push_back(Queued{plat::Message{window, msg, wParam, lParam}, keyIsDown(plat::kVkShift)});
 }
 
 bool keyIsDown(int virtualKey)
 {
-    return validKey(virtualKey) && gKeyDown[size_t(virtualKey)];
+    return validKey(virtualKey) && heldNow(virtualKey);
 }
 
 void resetEvents()
 {
     gQueue.clear();
+    gRetrieved = plat::Message{nullptr, 0, 0, 0};
+    gRetrievedShift = false;
     gQuitPending = false;
     gQuitPosted = false;
     gQuitCode = 0;
@@ -200,9 +255,10 @@ void translateMessage(const Message& msg)
 {
     if (msg.msg != kMsgKeyDown || !liveWindow(msg.window))
         return;
-    const char typed = headless::typedChar(msg.wParam);
+    const bool shift = headless::shiftFor(msg);
+    const char typed = headless::typedChar(msg.wParam, shift);
     if (typed)
-        headless::gQueue.push_front(Message{msg.window, kMsgChar, WParam(uint8_t(typed)), 0});
+        headless::gQueue.push_front(headless::Queued{Message{msg.window, kMsgChar, WParam(uint8_t(typed)), 0}, shift});
 }
 
 void postQuitMessage(int exitCode)
@@ -233,7 +289,7 @@ int16_t getAsyncKeyState(int virtualKey)
     if (!headless::validKey(virtualKey))
         return 0;
     const size_t slot = size_t(virtualKey);
-    const bool down = headless::gKeyDown[slot] || headless::gKeyLatched[slot];
+    const bool down = headless::heldNow(virtualKey) || headless::gKeyLatched[slot];
     headless::gKeyLatched[slot] = false;
     return down ? int16_t(0x8000 - 0x10000) : int16_t(0);
 }

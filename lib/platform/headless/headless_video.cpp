@@ -17,7 +17,7 @@ void BackendWindowDeleter::operator()(BackendWindow* native) const
 namespace headless {
 namespace {
 
-using plat::wm::kErrorAccessDenied;
+using plat::kErrorAccessDenied;
 
 bool gOverrideClient = false;
 int32_t gOverrideWidth = 0;
@@ -287,7 +287,7 @@ bool setWindowPos(NativeWindow* handle, int32_t x, int32_t y, int32_t width, int
     if (!window)
         return false;
     if (failing(Fault::SetWindowPos)) {
-        setLastError(wm::kErrorAccessDenied);
+        setLastError(kErrorAccessDenied);
         return false;
     }
     BackendWindow& native = part(*window);

@@ -262,7 +262,7 @@ bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int
         return false;
     if (!(flags & kPosNoSize)) {
         if (width <= 0 || height <= 0) {
-            setLastError(wm::kErrorInvalidParameter);
+            setLastError(kErrorInvalidParameter);
             return false;
         }
         SDL_SetWindowSize(sdlWindow, width, height);
@@ -305,7 +305,7 @@ bool setWindowPlacement(NativeWindow* window, const WindowPlacement& placement)
     const int32_t width = box.right - box.left;
     const int32_t height = box.bottom - box.top;
     if (width <= 0 || height <= 0) {
-        setLastError(wm::kErrorInvalidParameter);
+        setLastError(kErrorInvalidParameter);
         return false;
     }
     const Uint32 flags = SDL_GetWindowFlags(sdlWindow);

@@ -12,6 +12,53 @@ constexpr int16_t kDownBit = int16_t(0x8000);
 // for translateMessage and dispatchMessage.
 MSG gLast{};
 
+// Presses taken from the queue since the last poll of each key: the system
+// reports only whether a key is down at the call.
+bool gLatched[kKeyCount];
+
+// The side key of a Shift or Ctrl message, from its scan code and extended
+// bit; 0 for other keys.
+int sideKeyOf(WPARAM vk, LPARAM lParam)
+{
+    if (vk == VK_SHIFT)
+        return int(MapVirtualKeyA(UINT(lParam >> 16) & 0xFF, MAPVK_VSC_TO_VK_EX));
+    if (vk == VK_CONTROL)
+        return (lParam & (1 << 24)) ? VK_RCONTROL : VK_LCONTROL;
+    if (vk == VK_MENU)
+        return (lParam & (1 << 24)) ? VK_RMENU : VK_LMENU;
+    return 0;
+}
+
+void latch(int vk)
+{
+    if (vk > 0 && vk < kKeyCount)
+        gLatched[vk] = true;
+}
+
+// Every press the program takes from its queue is latched, the side key of
+// Shift, Ctrl and Alt beside the neutral one.
+void latchPress(const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        latch(int(msg.wParam));
+        latch(sideKeyOf(msg.wParam, msg.lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        latch(VK_LBUTTON);
+        break;
+    case WM_RBUTTONDOWN:
+        latch(VK_RBUTTON);
+        break;
+    case WM_MBUTTONDOWN:
+        latch(VK_MBUTTON);
+        break;
+    default:
+        break;
+    }
+}
+
 MSG toSystem(const Message& msg)
 {
     if (gLast.hwnd == win32::toHwnd(msg.window) && gLast.message == msg.msg && gLast.wParam == msg.wParam &&
@@ -32,9 +79,8 @@ namespace win32 {
 
 void forgetInputAfterModal()
 {
-    // Reading a key forgets that it was pressed since the last reading.
-    for (int vk = 1; vk < kKeyCount; ++vk)
-        GetAsyncKeyState(vk);
+    for (bool& latched : gLatched)
+        latched = false;
     MSG pending;
     while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
@@ -48,17 +94,35 @@ bool peekMessage(Message& msg)
     if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
         return false;
     gLast = system;
+    latchPress(system);
     msg = Message{win32::toNative(system.hwnd), system.message, system.wParam, system.lParam};
     return true;
 }
 
 bool waitMessage(uint32_t timeoutMicroseconds)
 {
-    // Rounded up: a rest shorter than asked would wake before the frame.
-    const DWORD milliseconds = DWORD((uint64_t(timeoutMicroseconds) + 999) / 1000);
-    // MWMO_INPUTAVAILABLE: input already seen but not yet taken wakes too.
-    const DWORD woke = MsgWaitForMultipleObjectsEx(0, nullptr, milliseconds, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    return woke == WAIT_OBJECT_0;
+    // The system timer wakes up to a millisecond late: whole milliseconds,
+    // one taken off, then the rest of the span on the counter.
+    int64_t frequency = 0;
+    int64_t start = 0;
+    queryPerformanceFrequency(frequency);
+    queryPerformanceCounter(start);
+    const int64_t wakeAt = start + int64_t(timeoutMicroseconds) * frequency / 1000000;
+    const uint32_t wholeMs = timeoutMicroseconds / 1000;
+    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
+    if (wholeMs > 1 &&
+        MsgWaitForMultipleObjectsEx(0, nullptr, wholeMs - 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+        return true;
+    for (;;) {
+        MSG pending;
+        if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
+            return true;
+        int64_t now = 0;
+        queryPerformanceCounter(now);
+        if (now >= wakeAt)
+            return false;
+        Sleep(0);
+    }
 }
 
 void translateMessage(const Message& msg)
@@ -109,10 +173,9 @@ int16_t getAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= kKeyCount)
         return 0;
-    // High bit: down now; low bit: pressed since the previous reading, so a
-    // tap between two polls is seen too.
-    const SHORT state = GetAsyncKeyState(virtualKey);
-    return (state & 0x8001) ? kDownBit : 0;
+    const bool latched = gLatched[virtualKey];
+    gLatched[virtualKey] = false;
+    return (latched || (GetAsyncKeyState(virtualKey) & 0x8000)) ? kDownBit : 0;
 }
 
 bool getCursorPos(Point& screenPos)

@@ -237,6 +237,8 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
     if (dst->window && !win32::liveWindow(win32::toNative(dst->window)))
         return false;
     const Bitmap& from = *src->selected;
+    if (from.bitCount != 24 && from.bitCount != 32)
+        return false;
     // Outside its bitmap the source has nothing to give; GDI clips the
     // destination itself.
     int64_t x = sx, y = sy, toX = dx, toY = dy, w = width, h = height;
@@ -321,17 +323,51 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
     return DrawTextA(dc->hdc, text, len, &box, flags);
 }
 
+namespace {
+
+// A 32-bit resource with masks other than the usual layout's is refused;
+// LoadImage would quietly convert it.
+bool hasForeignMasks(uint16_t id)
+{
+    HMODULE module = GetModuleHandleA(nullptr);
+    HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(id), reinterpret_cast<LPCSTR>(RT_BITMAP));
+    HGLOBAL loaded = found ? LoadResource(module, found) : nullptr;
+    const auto* data = static_cast<const uint8_t*>(loaded ? LockResource(loaded) : nullptr);
+    const DWORD size = found ? SizeofResource(module, found) : 0;
+    BITMAPINFOHEADER header;
+    if (!data || size < sizeof header)
+        return false;
+    std::memcpy(&header, data, sizeof header);
+    if (header.biCompression != BI_BITFIELDS)
+        return false;
+    DWORD masks[3];
+    if (header.biBitCount != 32 || size < header.biSize + sizeof masks)
+        return true;
+    std::memcpy(masks, data + (header.biSize == sizeof header ? sizeof header : 40), sizeof masks);
+    return masks[0] != 0x00FF0000u || masks[1] != 0x0000FF00u || masks[2] != 0x000000FFu;
+}
+
+}  // namespace
+
 Bitmap* loadBitmapResource(uint16_t id)
 {
-    // A DIB section keeps the resource's own 24 or 32 bits per pixel.
+    if (hasForeignMasks(id))
+        return nullptr;
+    // A DIB section keeps the resource's own depth (1 to 32 bits).
     HANDLE image = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
                               LR_CREATEDIBSECTION);
     if (!image)
         return nullptr;
     HBITMAP handle = static_cast<HBITMAP>(image);
     DIBSECTION section;
-    if (GetObjectA(handle, sizeof section, &section) != sizeof section || !section.dsBm.bmBits ||
-        (section.dsBm.bmBitsPixel != 24 && section.dsBm.bmBitsPixel != 32)) {
+    const int bits = GetObjectA(handle, sizeof section, &section) == sizeof section ? section.dsBm.bmBitsPixel : 0;
+    bool decoded = section.dsBm.bmBits && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
+                                           bits == 32);
+    // 32 bits with masks: only the layout of the other 32-bit bitmaps.
+    if (decoded && bits == 32 && section.dsBmih.biCompression == BI_BITFIELDS)
+        decoded = section.dsBitfields[0] == 0x00FF0000u && section.dsBitfields[1] == 0x0000FF00u &&
+                  section.dsBitfields[2] == 0x000000FFu;
+    if (!decoded) {
         DeleteObject(handle);
         return nullptr;
     }
@@ -343,9 +379,19 @@ Bitmap* loadBitmapResource(uint16_t id)
     bitmap->handle = handle;
     bitmap->width = section.dsBm.bmWidth;
     bitmap->height = section.dsBm.bmHeight;
-    bitmap->bitCount = section.dsBm.bmBitsPixel;
+    bitmap->bitCount = bits;
     bitmap->bits = static_cast<uint8_t*>(section.dsBm.bmBits);
     return bitmap;
 }
 
 }  // namespace plat
+
+namespace plat::detail {
+
+// The resource helper also compiles the files in as data, for the headless
+// backend; here the executable's own resources (its .rc) serve instead.
+void registerBitmapResource(uint16_t, const unsigned char*, size_t)
+{
+}
+
+}  // namespace plat::detail

@@ -39,12 +39,39 @@ static_assert(kPosNoSize == SWP_NOSIZE && kPosNoMove == SWP_NOMOVE && kPosNoZOrd
 struct WindowRecord {
     WindowProc proc = nullptr;
     DeviceContext dc;  // the window's own context (class style CS_OWNDC)
+    // The styles as the program set them: the system adds bits of its own
+    // (WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE), which the program never asked for
+    // and would not expect back as the previous value.
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
 };
+
+// The messages platform.h names go to the window's procedure; the system's
+// other messages take the default processing directly.
+bool isPlatformMessage(UINT msg)
+{
+    switch (msg) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_ACTIVATE:
+    case WM_PAINT:
+    case WM_CLOSE:
+    case WM_NCCREATE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        return true;
+    default:
+        return false;
+    }
+}
 
 // Procedures of the registered classes, by name, and the one the window
 // being created gets when its first message arrives.
 std::map<std::string, WindowProc> gClasses;
 WindowProc gCreating = nullptr;
+uint32_t gCreatingStyle = 0;
+uint32_t gCreatingExStyle = 0;
 
 WindowRecord* recordOf(HWND hwnd)
 {
@@ -58,13 +85,16 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
         record = new WindowRecord;
         record->proc = gCreating;
         gCreating = nullptr;
+        record->style = gCreatingStyle;
+        record->exStyle = gCreatingExStyle;
         record->dc.window = hwnd;
         SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(record));
     }
     // A few messages (WM_GETMINMAXINFO) come before the window is ours.
     if (!record)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
-    const LRESULT result = record->proc(win32::toNative(hwnd), msg, wParam, lParam);
+    const LRESULT result = isPlatformMessage(msg) ? record->proc(win32::toNative(hwnd), msg, wParam, lParam)
+                                                  : defWindowProc(win32::toNative(hwnd), msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
         if (record->dc.hdc)
             ReleaseDC(hwnd, record->dc.hdc);
@@ -171,6 +201,8 @@ NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* 
     }
     HINSTANCE module = instance ? reinterpret_cast<HINSTANCE>(instance) : GetModuleHandleA(nullptr);
     gCreating = found->second;
+    gCreatingStyle = style;
+    gCreatingExStyle = exStyle;
     HWND hwnd = CreateWindowExA(exStyle, className, title ? title : "", style & ~DWORD(WS_VISIBLE), x, y,
                                 width, height, nullptr, nullptr, module, createParam);
     gCreating = nullptr;
@@ -257,16 +289,36 @@ bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int
     return hwnd && SetWindowPos(hwnd, nullptr, x, y, width, height, flags);
 }
 
-uint32_t setWindowStyle(NativeWindow* window, uint32_t style)
+namespace {
+
+// SetWindowLongPtr with the previous value as the program set it; the last
+// error is 0 after a success, as platform.h tells failures apart by it.
+uint32_t setStyleOf(NativeWindow* window, int which, uint32_t value)
 {
     HWND hwnd = win32::liveWindow(window);
-    return hwnd ? uint32_t(SetWindowLongPtrA(hwnd, GWL_STYLE, LONG_PTR(style))) : 0;
+    if (!hwnd)
+        return 0;
+    WindowRecord* record = recordOf(hwnd);
+    uint32_t& kept = which == GWL_STYLE ? record->style : record->exStyle;
+    SetLastError(0);
+    if (SetWindowLongPtrA(hwnd, which, LONG_PTR(value)) == 0 && GetLastError() != 0)
+        return 0;
+    const uint32_t previous = kept;
+    kept = value;
+    SetLastError(0);
+    return previous;
+}
+
+}  // namespace
+
+uint32_t setWindowStyle(NativeWindow* window, uint32_t style)
+{
+    return setStyleOf(window, GWL_STYLE, style);
 }
 
 uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle)
 {
-    HWND hwnd = win32::liveWindow(window);
-    return hwnd ? uint32_t(SetWindowLongPtrA(hwnd, GWL_EXSTYLE, LONG_PTR(exStyle))) : 0;
+    return setStyleOf(window, GWL_EXSTYLE, exStyle);
 }
 
 void setLastError(uint32_t error)

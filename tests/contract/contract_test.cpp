@@ -1,0 +1,891 @@
+// What every backend of the platform layer guarantees, as platform.h says
+// it: results and failure values, last-error values, the order of messages
+// at creation, the user slot, presents read back from the screen, the text
+// rules, keys and cursor, the wait, and bitmap resources. The same cases
+// run against each backend, with that backend's driver (contract_driver.h)
+// for what a person, a window manager or the clock would do.
+#include "contract_driver.h"
+
+#include "platform/platform.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace plat;
+
+namespace {
+
+constexpr const char* kClassName = "ContractWindow";
+// The window system's numbers, whatever the backend.
+static_assert(kErrorInvalidHandle == 1400 && kErrorClassNotFound == 1407 && kErrorClassExists == 1410,
+              "last-error values");
+
+struct Received {
+    NativeWindow* window;
+    uint32_t msg;
+    WParam wParam;
+    void* createParam;  // for kMsgNcCreate and kMsgCreate
+};
+std::vector<Received> gReceived;
+
+LResult recordingProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam)
+{
+    void* param = nullptr;
+    if (msg == kMsgCreate || msg == kMsgNcCreate)
+        param = reinterpret_cast<const CreateInfo*>(lParam)->createParam;
+    gReceived.push_back(Received{window, msg, wParam, param});
+    return defWindowProc(window, msg, wParam, lParam);
+}
+
+WindowClass contractClass()
+{
+    return WindowClass{kClassOwnDC | kClassHRedraw | kClassVRedraw, recordingProc, getModuleInstance(),
+                       loadArrowCursor(), kClassName};
+}
+
+std::vector<uint32_t> messagesOf(NativeWindow* window)
+{
+    std::vector<uint32_t> result;
+    for (const Received& r : gReceived) {
+        if (r.window == window)
+            result.push_back(r.msg);
+    }
+    return result;
+}
+
+// Dispatches every waiting message.
+void pump()
+{
+    Message m;
+    while (peekMessage(m)) {
+        translateMessage(m);
+        dispatchMessage(m);
+    }
+}
+
+// True when the window received the message since gReceived had `mark` entries.
+bool seenSince(size_t mark, NativeWindow* window, uint32_t msg, WParam wParam)
+{
+    for (size_t i = mark; i < gReceived.size(); ++i) {
+        if (gReceived[i].window == window && gReceived[i].msg == msg && gReceived[i].wParam == wParam)
+            return true;
+    }
+    return false;
+}
+
+// Bounded polling: the condition is tried, time passing in between, until it
+// holds or 500 tries (5 s of real time) have gone by.
+template <typename Condition>
+bool waitFor(Condition condition)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (condition())
+            return true;
+        contract::letTimePass();
+    }
+    return condition();
+}
+
+// The outer size that gives a client area of width x height.
+Box outerFor(int32_t width, int32_t height, uint32_t style)
+{
+    Box rect{0, 0, width, height};
+    adjustWindowRect(rect, style, false, 0);
+    return rect;
+}
+
+// A window of the contract's class at (40, 30) whose client area is
+// width x height; destroyed at the end of the case.
+struct TestWindow {
+    NativeWindow* handle = nullptr;
+    std::string title;
+
+    TestWindow(int32_t width, int32_t height, uint32_t style = kStyleCaption | kStyleSysMenu)
+    {
+        static int serial = 0;
+        title = "Contract Test " + std::to_string(++serial);
+        const Box outer = outerFor(width, height, style);
+        handle = createWindow(0, kClassName, title.c_str(), style, 40, 30, outer.right - outer.left,
+                              outer.bottom - outer.top, getModuleInstance(), this);
+    }
+    ~TestWindow()
+    {
+        destroyWindow(handle);
+        Message m;
+        while (peekMessage(m)) {
+        }
+    }
+
+    // Shows the window and gives it the input focus; true once the window
+    // has been told it is active.
+    bool showAndFocus()
+    {
+        showWindow(handle, kShowNormal);
+        const size_t mark = gReceived.size();
+        if (!contract::focus(handle, title))
+            return false;
+        return waitFor([&] {
+            pump();
+            return seenSince(mark, handle, kMsgActivate, kActive);
+        });
+    }
+};
+
+// Waits until both the down and the up message of a key have been dispatched.
+bool waitForTap(size_t mark, NativeWindow* window, WParam vk)
+{
+    return waitFor([&] {
+        pump();
+        return seenSince(mark, window, kMsgKeyDown, vk) && seenSince(mark, window, kMsgKeyUp, vk);
+    });
+}
+
+// Forgets whatever earlier cases latched.
+void drainKeys()
+{
+    for (int vk = 0; vk < 256; ++vk)
+        getAsyncKeyState(vk);
+}
+
+class Contract : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        contract::startCase();
+        gReceived.clear();
+        // Registered once per process: a second registration is refused.
+        if (!registerClass(contractClass())) {
+            ASSERT_EQ(getLastError(), kErrorClassExists);
+        }
+    }
+};
+
+class ContractWindows : public Contract {};
+class ContractMessages : public Contract {};
+class ContractGeometry : public Contract {};
+class ContractInput : public Contract {};
+class ContractPresent : public Contract {};
+class ContractText : public Contract {};
+class ContractWait : public Contract {};
+class ContractResources : public Contract {};
+
+}  // namespace
+
+// --- Windows and messages.
+
+TEST_F(ContractWindows, CreationDeliversNcCreateThenCreateBeforeReturning)
+{
+    int param = 0;
+    NativeWindow* window = createWindow(0, kClassName, "Creation", kStyleCaption, kUseDefault, kUseDefault,
+                                        200, 100, getModuleInstance(), &param);
+    ASSERT_NE(window, nullptr);
+    ASSERT_EQ(gReceived.size(), 2u);
+    EXPECT_EQ(gReceived[0].msg, kMsgNcCreate);
+    EXPECT_EQ(gReceived[1].msg, kMsgCreate);
+    EXPECT_EQ(gReceived[0].window, window);
+    EXPECT_EQ(gReceived[1].window, window);
+    EXPECT_EQ(gReceived[1].createParam, &param);
+    // The user slot: 0 until set, setUserData returns the old value.
+    EXPECT_EQ(getUserData(window), 0);
+    EXPECT_EQ(setUserData(window, 42), 0);
+    EXPECT_EQ(getUserData(window), 42);
+    EXPECT_EQ(setUserData(window, -7), 42);
+    EXPECT_EQ(getUserData(window), -7);
+    EXPECT_TRUE(destroyWindow(window));
+}
+
+TEST_F(ContractWindows, ClientAreaHasExactlyTheRequestedSize)
+{
+    const uint32_t style = kStyleCaption | kStyleSysMenu;
+    TestWindow window(1024, 768, style);
+    ASSERT_NE(window.handle, nullptr);
+    Box client{};
+    ASSERT_TRUE(getClientRect(window.handle, client));
+    EXPECT_EQ(client.left, 0);
+    EXPECT_EQ(client.top, 0);
+    EXPECT_EQ(client.right, 1024);
+    EXPECT_EQ(client.bottom, 768);
+    // The outer rectangle is the one adjustWindowRect gives for the style,
+    // at the position asked for.
+    const Box grown = outerFor(1024, 768, style);
+    EXPECT_LE(grown.left, 0);
+    EXPECT_LE(grown.top, 0);
+    EXPECT_GE(grown.right, 1024);
+    EXPECT_GE(grown.bottom, 768);
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window.handle, outer));
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
+    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+}
+
+TEST_F(ContractWindows, StaysHiddenUntilShown)
+{
+    TestWindow window(100, 80);
+    ASSERT_NE(window.handle, nullptr);
+    EXPECT_FALSE(showWindow(window.handle, kShowNormal));  // was hidden
+    EXPECT_TRUE(showWindow(window.handle, kShow));         // was visible
+    EXPECT_TRUE(updateWindow(window.handle));
+}
+
+TEST_F(ContractWindows, UnknownClassAndTakenNameFailWithTheirErrors)
+{
+    setLastError(0);
+    EXPECT_EQ(createWindow(0, "NoSuchClass", "x", kStyleCaption, 0, 0, 10, 10, getModuleInstance(), nullptr),
+              nullptr);
+    EXPECT_EQ(getLastError(), kErrorClassNotFound);
+    setLastError(0);
+    EXPECT_FALSE(registerClass(contractClass()));
+    EXPECT_EQ(getLastError(), kErrorClassExists);
+}
+
+TEST_F(ContractWindows, CloseDestroysTheWindowAfterDeliveringDestroy)
+{
+    TestWindow window(100, 80);
+    ASSERT_NE(window.handle, nullptr);
+    gReceived.clear();
+    EXPECT_EQ(sendMessage(window.handle, kMsgClose, 0, 0), 0);
+    EXPECT_EQ(messagesOf(window.handle), (std::vector<uint32_t>{kMsgClose, kMsgDestroy}));
+    Box rect{};
+    EXPECT_FALSE(getClientRect(window.handle, rect));
+    EXPECT_EQ(getWindowDC(window.handle), nullptr);
+    EXPECT_FALSE(destroyWindow(window.handle));
+}
+
+// A handle whose window is gone fails everywhere, with InvalidHandle.
+TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
+{
+    NativeWindow* stale = nullptr;
+    {
+        TestWindow window(100, 80);
+        ASSERT_NE(window.handle, nullptr);
+        stale = window.handle;
+    }
+    Box rect{};
+    WindowPlacement placement{};
+    const struct {
+        const char* name;
+        bool failed;
+    } calls[] = {
+        {"setWindowPos", !setWindowPos(stale, 0, 0, 10, 10, kPosNoZOrder)},
+        {"setWindowStyle", setWindowStyle(stale, kStylePopup) == 0},
+        {"setWindowExStyle", setWindowExStyle(stale, kExStyleAppWindow) == 0},
+        {"getClientRect", !getClientRect(stale, rect)},
+        {"getWindowRect", !getWindowRect(stale, rect)},
+        {"getWindowPlacement", !getWindowPlacement(stale, placement)},
+        {"setUserData", setUserData(stale, 5) == 0 && getUserData(stale) == 0},
+        {"showWindow", !showWindow(stale, kShowNormal)},
+        {"destroyWindow", !destroyWindow(stale)},
+    };
+    for (const auto& call : calls)
+        EXPECT_TRUE(call.failed) << call.name;
+    setLastError(0);
+    EXPECT_FALSE(setWindowPos(stale, 0, 0, 10, 10, kPosNoZOrder));
+    EXPECT_EQ(getLastError(), kErrorInvalidHandle);
+    setLastError(0);
+    EXPECT_EQ(setWindowStyle(stale, kStylePopup), 0u);
+    EXPECT_EQ(getLastError(), kErrorInvalidHandle);
+}
+
+TEST_F(ContractMessages, QuitMessageCarriesTheExitCode)
+{
+    Message m;
+    while (peekMessage(m)) {
+    }
+    postQuitMessage(7);
+    ASSERT_TRUE(peekMessage(m));
+    EXPECT_EQ(m.msg, kMsgQuit);
+    EXPECT_EQ(m.wParam, 7u);
+    EXPECT_FALSE(peekMessage(m));
+}
+
+// --- Geometry, styles, placement, display, clock.
+
+TEST_F(ContractGeometry, SetWindowPosSizesAndMoves)
+{
+    const uint32_t style = kStyleCaption | kStyleSysMenu;
+    TestWindow window(300, 200, style);
+    ASSERT_NE(window.handle, nullptr);
+    const Box outer420 = outerFor(420, 310, style);
+    const int32_t outerWidth = outer420.right - outer420.left;
+    const int32_t outerHeight = outer420.bottom - outer420.top;
+    ASSERT_TRUE(setWindowPos(window.handle, 0, 0, outerWidth, outerHeight, kPosNoMove | kPosNoZOrder));
+    Box client{};
+    ASSERT_TRUE(getClientRect(window.handle, client));
+    EXPECT_EQ(client.right, 420);
+    EXPECT_EQ(client.bottom, 310);
+    ASSERT_TRUE(setWindowPos(window.handle, 70, 90, 0, 0, kPosNoSize | kPosNoZOrder));
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window.handle, outer));
+    EXPECT_EQ(outer.left, 70);
+    EXPECT_EQ(outer.top, 90);
+    EXPECT_EQ(outer.right, 70 + outerWidth);
+    EXPECT_EQ(outer.bottom, 90 + outerHeight);
+}
+
+TEST_F(ContractGeometry, StylesReturnThePreviousValue)
+{
+    const uint32_t caption = kStyleCaption | kStyleSysMenu;
+    TestWindow window(120, 90, caption);
+    ASSERT_NE(window.handle, nullptr);
+    setLastError(0);
+    EXPECT_EQ(setWindowStyle(window.handle, kStylePopup), caption);
+    EXPECT_EQ(setWindowStyle(window.handle, caption), kStylePopup);
+    EXPECT_EQ(setWindowExStyle(window.handle, kExStyleAppWindow), 0u);
+    EXPECT_EQ(getLastError(), 0u) << "a previous value of 0 is no failure";
+    EXPECT_EQ(setWindowExStyle(window.handle, 0), kExStyleAppWindow);
+}
+
+TEST_F(ContractGeometry, PlacementBringsBackTheRectangle)
+{
+    TestWindow window(320, 240);
+    ASSERT_NE(window.handle, nullptr);
+    showWindow(window.handle, kShowNormal);
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window.handle, outer));
+    WindowPlacement saved{};
+    ASSERT_TRUE(getWindowPlacement(window.handle, saved));
+    EXPECT_EQ(saved.showCommand, kShowNormal);
+    EXPECT_EQ(saved.normalPosition.left, 40);
+    EXPECT_EQ(saved.normalPosition.right - saved.normalPosition.left, outer.right - outer.left);
+    ASSERT_TRUE(setWindowPos(window.handle, 0, 0, 640, 480, kPosNoZOrder));
+    ASSERT_TRUE(setWindowPlacement(window.handle, saved));
+    ASSERT_TRUE(getWindowRect(window.handle, outer));
+    EXPECT_EQ(outer.left, saved.normalPosition.left);
+    EXPECT_EQ(outer.top, saved.normalPosition.top);
+    EXPECT_EQ(outer.right, saved.normalPosition.right);
+    EXPECT_EQ(outer.bottom, saved.normalPosition.bottom);
+}
+
+TEST_F(ContractGeometry, CurrentDisplayModeIsTheScreenSize)
+{
+    const DisplayMode expected = contract::expectedDisplay();
+    ASSERT_GT(expected.width, 0u) << "the driver names the screen size";
+    DisplayMode mode{};
+    ASSERT_TRUE(getCurrentDisplayMode(mode));
+    EXPECT_EQ(mode.width, expected.width);
+    EXPECT_EQ(mode.height, expected.height);
+    EXPECT_EQ(mode.bitsPerPixel, 32u);
+}
+
+TEST_F(ContractGeometry, CounterRunsForwardAtItsFrequency)
+{
+    int64_t frequency = 0;
+    ASSERT_TRUE(queryPerformanceFrequency(frequency));
+    EXPECT_GT(frequency, 0);
+    int64_t first = 0;
+    ASSERT_TRUE(queryPerformanceCounter(first));
+    int64_t last = first;
+    EXPECT_TRUE(waitFor([&] {
+        int64_t now = 0;
+        queryPerformanceCounter(now);
+        EXPECT_GE(now, last);
+        last = now;
+        return now > first;
+    }));
+}
+
+// --- Keys, buttons, cursor.
+
+// A key pressed and released between two polls reads as down on the next
+// poll of that key, once (the latched tap of platform.h).
+TEST_F(ContractInput, TapBetweenTwoPollsReadsDownOnce)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    drainKeys();
+    const size_t mark = gReceived.size();
+    contract::typeKeys(window.handle, "a");
+    ASSERT_TRUE(waitForTap(mark, window.handle, 0x41));
+    // Both the press and the release came before this poll.
+    EXPECT_EQ(getAsyncKeyState(0x41) & 0x8000, 0x8000);
+    EXPECT_EQ(getAsyncKeyState(0x41) & 0x8000, 0);
+}
+
+// A held key reads as down on every poll; once it is released (and its one
+// press already polled) it reads as up.
+TEST_F(ContractInput, AHeldKeyReadsDownOnEveryPollAndUpAfterItsRelease)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    drainKeys();
+    size_t mark = gReceived.size();
+    contract::holdKey(window.handle, "d", true);
+    ASSERT_TRUE(waitFor([&] {
+        pump();
+        return seenSince(mark, window.handle, kMsgKeyDown, 0x44);
+    }));
+    for (int poll = 0; poll < 3; ++poll)
+        EXPECT_EQ(getAsyncKeyState(0x44) & 0x8000, 0x8000) << "poll " << poll;
+    mark = gReceived.size();
+    contract::holdKey(window.handle, "d", false);
+    ASSERT_TRUE(waitFor([&] {
+        pump();
+        return seenSince(mark, window.handle, kMsgKeyUp, 0x44);
+    }));
+    EXPECT_EQ(getAsyncKeyState(0x44) & 0x8000, 0);
+}
+
+TEST_F(ContractInput, KeysMapToTheirVirtualNumbers)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    struct Row {
+        const char* keysym;
+        int vk;
+    };
+    const Row rows[] = {
+        {"Escape", kVkEscape}, {"space", kVkSpace}, {"Left", kVkLeft}, {"Up", kVkUp},
+        {"Right", kVkRight}, {"Down", kVkDown}, {"Return", 0x0D}, {"Tab", 0x09},
+        {"BackSpace", 0x08}, {"z", 0x5A}, {"7", 0x37}, {"F1", 0x70}, {"F12", 0x7B},
+        {"Shift_L", kVkShift}, {"Shift_R", kVkShift}, {"Control_L", kVkControl}, {"Control_R", kVkControl},
+    };
+    for (const Row& row : rows) {
+        drainKeys();
+        const size_t mark = gReceived.size();
+        contract::typeKeys(window.handle, row.keysym);
+        EXPECT_TRUE(waitForTap(mark, window.handle, WParam(row.vk))) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.vk) & 0x8000, 0x8000) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.vk) & 0x8000, 0) << row.keysym;
+    }
+}
+
+TEST_F(ContractInput, ShiftAndCtrlReadAsEitherSideAndAsTheirOwnSide)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    struct Row {
+        const char* keysym;
+        int neutral;
+        int side;
+        int otherSide;  // 0: not checked (xdotool holds Shift_L/Control_L with a right-side key)
+    };
+    const Row rows[] = {
+        {"Shift_L", kVkShift, 0xA0, 0xA1},
+        {"Shift_R", kVkShift, 0xA1, 0},
+        {"Control_L", kVkControl, 0xA2, 0xA3},
+        {"Control_R", kVkControl, 0xA3, 0},
+    };
+    for (const Row& row : rows) {
+        drainKeys();
+        const size_t mark = gReceived.size();
+        contract::typeKeys(window.handle, row.keysym);
+        ASSERT_TRUE(waitForTap(mark, window.handle, WParam(row.neutral))) << row.keysym;
+        // Polling the neutral key first does not take the side's latch.
+        EXPECT_EQ(getAsyncKeyState(row.neutral) & 0x8000, 0x8000) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.side) & 0x8000, 0x8000) << row.keysym;
+        if (row.otherSide) {
+            EXPECT_EQ(getAsyncKeyState(row.otherSide) & 0x8000, 0) << row.keysym;
+        }
+        EXPECT_EQ(getAsyncKeyState(row.neutral) & 0x8000, 0) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.side) & 0x8000, 0) << row.keysym;
+    }
+}
+
+TEST_F(ContractInput, TranslateMessageMakesCharacters)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    const size_t mark = gReceived.size();
+    contract::typeKeys(window.handle, "b shift+c");
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        return seenSince(mark, window.handle, kMsgChar, 'b') && seenSince(mark, window.handle, kMsgChar, 'C');
+    }));
+    // Each character follows its key-down directly.
+    for (size_t i = mark; i + 1 < gReceived.size(); ++i) {
+        if (gReceived[i].msg == kMsgKeyDown && gReceived[i].wParam == 0x42) {
+            EXPECT_EQ(gReceived[i + 1].msg, kMsgChar);
+        }
+    }
+}
+
+TEST_F(ContractInput, CursorAndButtonsInClientCoordinates)
+{
+    TestWindow window(300, 200);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    contract::moveCursor(window.handle, 25, 35);
+    Point client{};
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        Point screen{};
+        getCursorPos(screen);
+        client = screen;
+        screenToClient(window.handle, client);
+        return client.x == 25 && client.y == 35;
+    })) << "cursor at " << client.x << "," << client.y << " of the client area";
+
+    drainKeys();
+    contract::click(window.handle);
+    bool clicked = false;
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        clicked = clicked || (getAsyncKeyState(kVkLButton) & 0x8000) != 0;
+        return clicked;
+    }));
+
+    ASSERT_TRUE(setCursorPos(40 + 100, 30 + 60));
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        Point screen{};
+        getCursorPos(screen);
+        return screen.x == 140 && screen.y == 90;
+    }));
+}
+
+// --- Presents, read back from the screen.
+
+namespace {
+
+// A width x height memory bitmap whose picture (top row first) is green
+// above the middle and blue below, with one red pixel at (5, 3).
+struct Picture {
+    DeviceContext* dc = nullptr;
+    Bitmap* bitmap = nullptr;
+    Bitmap* stock = nullptr;
+
+    Picture(int32_t width, int32_t height, int bitCount)
+    {
+        dc = createMemoryDC();
+        BitmapHeader header;
+        header.width = width;
+        header.height = height;
+        header.bitCount = uint16_t(bitCount);
+        uint8_t* bits = nullptr;
+        bitmap = createDibSection(dc, header, &bits);
+        stock = selectBitmap(dc, bitmap);
+        if (!bits)
+            return;
+        const int32_t bytes = bitCount / 8;
+        const int32_t pitch = (width * bytes + 3) / 4 * 4;
+        for (int32_t row = 0; row < height; ++row) {
+            uint8_t* line = bits + size_t(height - 1 - row) * size_t(pitch);  // bottom-up
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* p = line + size_t(x) * size_t(bytes);
+                const bool red = x == 5 && row == 3;
+                p[0] = red ? 0 : (row < height / 2 ? 0 : 255);
+                p[1] = red ? 0 : (row < height / 2 ? 255 : 0);
+                p[2] = red ? 255 : 0;
+            }
+        }
+    }
+    ~Picture()
+    {
+        selectBitmap(dc, stock);
+        deleteBitmap(bitmap);
+        deleteDC(dc);
+    }
+};
+
+void expectPresentShowsThePicture(int bitCount)
+{
+    TestWindow window(64, 48);
+    ASSERT_NE(window.handle, nullptr);
+    showWindow(window.handle, kShowNormal);
+    Picture picture(64, 48, bitCount);
+    ASSERT_NE(picture.bitmap, nullptr);
+    DeviceContext* windowDC = getWindowDC(window.handle);
+    ASSERT_NE(windowDC, nullptr);
+
+    // Whole picture, then its blue bottom rows again into a block at (40, 2).
+    ASSERT_TRUE(blitDC(windowDC, 0, 0, 64, 48, picture.dc, 0, 0));
+    ASSERT_TRUE(blitDC(windowDC, 40, 2, 8, 6, picture.dc, 0, 42));
+    contract::Capture shot;
+    const auto shows = [&](int32_t x, int32_t y, uint32_t rgb) { return shot.at(x, y) == rgb; };
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        shot = contract::capture(window.handle);
+        return shows(5, 3, 0xFF0000) && shows(4, 3, 0x00FF00) && shows(5, 4, 0x00FF00) && shows(0, 0, 0x00FF00)
+               && shows(63, 23, 0x00FF00) && shows(0, 24, 0x0000FF) && shows(63, 47, 0x0000FF)
+               && shows(40, 2, 0x0000FF) && shows(47, 7, 0x0000FF) && shows(48, 7, 0x00FF00)
+               && shows(40, 8, 0x00FF00) && shows(39, 2, 0x00FF00);
+    })) << bitCount << "-bit picture: saw " << std::hex << shot.at(5, 3) << " at (5, 3), " << shot.at(0, 0)
+        << " at (0, 0), " << shot.at(40, 2) << " at (40, 2)";
+
+    // A block reaching beyond the client area is cut at its edge.
+    EXPECT_TRUE(blitDC(windowDC, 60, 44, 64, 48, picture.dc, 0, 0));
+}
+
+}  // namespace
+
+TEST_F(ContractPresent, ShowsA32BitPictureTopRowFirst)
+{
+    expectPresentShowsThePicture(32);
+}
+
+TEST_F(ContractPresent, ShowsA24BitPictureTopRowFirst)
+{
+    expectPresentShowsThePicture(24);
+}
+
+// --- Text into memory contexts.
+
+namespace {
+
+struct TextTarget {
+    DeviceContext* dc = nullptr;
+    Bitmap* bitmap = nullptr;
+    Bitmap* stock = nullptr;
+    uint8_t* bits = nullptr;
+    int32_t width;
+    int32_t height;
+    int32_t bytesPerPixel;
+    int32_t pitch;
+
+    TextTarget(int32_t w, int32_t h, int bitCount) : width(w), height(h), bytesPerPixel(bitCount / 8)
+    {
+        pitch = (width * bytesPerPixel + 3) / 4 * 4;
+        dc = createMemoryDC();
+        BitmapHeader header;
+        header.width = width;
+        header.height = height;
+        header.bitCount = uint16_t(bitCount);
+        bitmap = createDibSection(dc, header, &bits);
+        stock = selectBitmap(dc, bitmap);
+    }
+    ~TextTarget()
+    {
+        selectBitmap(dc, stock);
+        deleteBitmap(bitmap);
+        deleteDC(dc);
+    }
+    // Pixel bytes at picture row y (0 = top), column x.
+    uint8_t* at(int32_t x, int32_t y) { return bits + size_t(height - 1 - y) * pitch + size_t(x) * bytesPerPixel; }
+    void fill(uint8_t b, uint8_t g, uint8_t r, uint8_t a)
+    {
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                uint8_t* p = at(x, y);
+                p[0] = b;
+                p[1] = g;
+                p[2] = r;
+                if (bytesPerPixel == 4)
+                    p[3] = a;
+            }
+        }
+    }
+    bool same(int32_t x, int32_t y, uint8_t b, uint8_t g, uint8_t r)
+    {
+        const uint8_t* p = at(x, y);
+        return p[0] == b && p[1] == g && p[2] == r;
+    }
+    // Bounding box (right, bottom exclusive) of the pixels that differ from
+    // the fill colour; empty when none do.
+    Box changed(uint8_t b, uint8_t g, uint8_t r)
+    {
+        Box box{width, height, -1, -1};
+        for (int32_t y = 0; y < height; ++y) {
+            for (int32_t x = 0; x < width; ++x) {
+                if (same(x, y, b, g, r))
+                    continue;
+                box.left = std::min(box.left, x);
+                box.top = std::min(box.top, y);
+                box.right = std::max(box.right, x + 1);
+                box.bottom = std::max(box.bottom, y + 1);
+            }
+        }
+        return box;
+    }
+    // True when every pixel's fourth byte is still `alpha`.
+    bool fourthBytesAre(uint8_t alpha)
+    {
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+                if (at(x, y)[3] != alpha)
+                    return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(ContractText, TransparentTextChangesOnlyGlyphPixelsAndNeverTheFourthByte)
+{
+    TextTarget target(200, 40, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(10, 20, 30, 0x5A);
+    EXPECT_EQ(setBkMode(target.dc, kBkTransparent), kBkOpaque);
+    EXPECT_EQ(setTextColor(target.dc, 0x0000FF), 0u);  // red
+    ASSERT_TRUE(textOut(target.dc, 5, 8, "Hello", 5));
+    const Box box = target.changed(10, 20, 30);
+    ASSERT_LT(box.left, box.right) << "no glyph pixels";
+    EXPECT_GE(box.left, 5);
+    EXPECT_GE(box.top, 8);
+    EXPECT_LT(box.bottom, 8 + 24);
+    int fullCoverage = 0;
+    for (int32_t y = 0; y < target.height; ++y) {
+        for (int32_t x = 0; x < target.width; ++x) {
+            EXPECT_EQ(target.at(x, y)[3], 0x5A);
+            fullCoverage += target.same(x, y, 0, 0, 255) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(fullCoverage, 0) << "text colour is 0x00BBGGRR: red in the lowest byte";
+    // The white background of the opaque mode appears nowhere here.
+    for (int32_t y = 0; y < target.height; ++y) {
+        for (int32_t x = 0; x < target.width; ++x)
+            EXPECT_FALSE(target.same(x, y, 255, 255, 255));
+    }
+}
+
+TEST_F(ContractText, OpaqueTextFillsItsBoxWithWhiteFirst)
+{
+    TextTarget target(200, 40, 24);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(10, 20, 30, 0);
+    EXPECT_EQ(getBkMode(target.dc), kBkOpaque);
+    ASSERT_TRUE(textOut(target.dc, 4, 6, "Wide", 4));
+    const Box box = target.changed(10, 20, 30);
+    ASSERT_LT(box.left, box.right);
+    EXPECT_EQ(box.left, 4);
+    EXPECT_EQ(box.top, 6);
+    // The box's top line lies above every glyph: background end to end.
+    for (int32_t x = box.left; x < box.right; ++x)
+        EXPECT_TRUE(target.same(x, box.top, 255, 255, 255) || target.same(x, box.top, 0, 0, 0)) << "column " << x;
+    EXPECT_TRUE(target.same(3, 10, 10, 20, 30));
+
+    // Opaque text leaves the fourth byte alone too.
+    TextTarget target32(200, 40, 32);
+    ASSERT_NE(target32.bitmap, nullptr);
+    target32.fill(10, 20, 30, 0x33);
+    ASSERT_TRUE(textOut(target32.dc, 4, 6, "Wide", 4));
+    EXPECT_TRUE(target32.same(4, 6, 255, 255, 255) || target32.same(4, 6, 0, 0, 0));
+    EXPECT_TRUE(target32.fourthBytesAre(0x33));
+}
+
+TEST_F(ContractText, DrawTextAlignsOnTheTopLineAndClipsToTheRectangle)
+{
+    TextTarget target(300, 60, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(0, 0, 0, 0x11);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+
+    Box right{100, 10, 280, 50};
+    const int lineHeight = drawText(target.dc, "Tile 12", -1, &right, kDrawTextRight);
+    EXPECT_GE(lineHeight, 12);
+    EXPECT_LE(lineHeight, 24);
+    Box box = target.changed(0, 0, 0);
+    ASSERT_LT(box.left, box.right);
+    EXPECT_LE(box.right, 280);
+    EXPECT_GE(box.right, 280 - 3) << "right-aligned text ends at the rectangle's right edge";
+    EXPECT_GE(box.top, 10);
+    EXPECT_LE(box.bottom, 10 + lineHeight);
+
+    // A rectangle narrower and lower than the text: nothing outside it changes.
+    target.fill(0, 0, 0, 0x11);
+    Box narrow{20, 5, 40, 12};
+    EXPECT_GT(drawText(target.dc, "Clipped text", -1, &narrow, kDrawTextLeft), 0);
+    box = target.changed(0, 0, 0);
+    ASSERT_LT(box.left, box.right) << "some of the text lies inside the rectangle";
+    EXPECT_GE(box.left, 20);
+    EXPECT_GE(box.top, 5);
+    EXPECT_LE(box.right, 40);
+    EXPECT_LE(box.bottom, 12);
+    EXPECT_TRUE(target.fourthBytesAre(0x11));
+}
+
+TEST_F(ContractText, TextBeyondTheBitmapIsClipped)
+{
+    TextTarget target(30, 10, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(1, 2, 3, 4);
+    EXPECT_TRUE(textOut(target.dc, -7, -5, "Edge", 4));
+    EXPECT_TRUE(textOut(target.dc, 25, 6, "Edge", 4));
+    EXPECT_TRUE(textOut(target.dc, INT32_MIN, INT32_MAX, "Far", 3));
+    Box far{INT32_MAX - 5, 0, INT32_MAX, 10};
+    EXPECT_GT(drawText(target.dc, "Far", 3, &far, kDrawTextRight), 0);
+    EXPECT_TRUE(target.fourthBytesAre(4));
+    EXPECT_FALSE(textOut(nullptr, 0, 0, "x", 1));
+    EXPECT_EQ(drawText(target.dc, "x", 1, nullptr, kDrawTextLeft), 0);
+}
+
+// --- The wait.
+
+TEST_F(ContractWait, AWaitingMessageEndsTheWaitAtOnceAndStaysQueued)
+{
+    TestWindow window(100, 80);
+    ASSERT_NE(window.handle, nullptr);
+    pump();
+    postQuitMessage(4);
+    // A long span: only the waiting message can end the wait before the
+    // case's time runs out.
+    EXPECT_TRUE(waitMessage(600u * 1000u * 1000u));
+    Message m;
+    ASSERT_TRUE(peekMessage(m)) << "the wait takes no message";
+    EXPECT_EQ(m.msg, kMsgQuit);
+    EXPECT_EQ(m.wParam, 4u);
+}
+
+TEST_F(ContractWait, AnEmptyQueueWaitsNoLongerThanAsked)
+{
+    TestWindow window(100, 80);
+    ASSERT_NE(window.handle, nullptr);
+    pump();
+    waitMessage(0);
+    waitMessage(2000);
+    Message m;
+    EXPECT_FALSE(peekMessage(m)) << "nothing arrived while waiting";
+}
+
+// --- Bitmap resources (tests/data, compiled in as 101, 102 and 110-115).
+
+TEST_F(ContractResources, EachDepthLoadsAsItsOwnBitmap)
+{
+    const struct {
+        uint16_t id;
+        int32_t width;
+        int32_t height;
+        int bits;  // 0: refused
+    } cases[] = {
+        {101, 3, 2, 24}, {102, 2, 2, 32}, {110, 5, 3, 1}, {111, 3, 2, 4}, {112, 3, 2, 8}, {113, 3, 2, 16},
+        {114, 2, 2, 32},  // BI_BITFIELDS with the standard masks
+        {115, 0, 0, 0},   // BI_BITFIELDS with other masks
+        {103, 0, 0, 0},   // no such resource
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        Bitmap* bitmap = loadBitmapResource(c.id);
+        if (c.bits == 0) {
+            EXPECT_EQ(bitmap, nullptr);
+            continue;
+        }
+        ASSERT_NE(bitmap, nullptr);
+        BitmapInfo info{};
+        ASSERT_EQ(getBitmapInfo(bitmap, kBitmapInfoSize, &info), kBitmapInfoSize);
+        EXPECT_EQ(info.width, c.width);
+        EXPECT_EQ(info.height, c.height);
+        EXPECT_EQ(info.bitsPerPixel, c.bits);
+        EXPECT_TRUE(deleteBitmap(bitmap));
+    }
+}
+
+// The pixels of a true-colour resource reach a memory context unchanged.
+TEST_F(ContractResources, ATrueColourResourceCopiesAsStored)
+{
+    Bitmap* bitmap = loadBitmapResource(114);
+    ASSERT_NE(bitmap, nullptr);
+    DeviceContext* source = createMemoryDC();
+    ASSERT_NE(source, nullptr);
+    Bitmap* old = selectBitmap(source, bitmap);
+    ASSERT_NE(old, nullptr);
+    TextTarget target(2, 2, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    ASSERT_TRUE(blitDC(target.dc, 0, 0, 2, 2, source, 0, 0));
+    const uint8_t* bottom = target.bits;  // line 0: the bottom line
+    EXPECT_EQ(std::vector<uint8_t>(bottom, bottom + 8), (std::vector<uint8_t>{1, 2, 3, 0, 4, 5, 6, 64}));
+    selectBitmap(source, old);
+    EXPECT_TRUE(deleteBitmap(bitmap));
+    EXPECT_TRUE(deleteDC(source));
+}
