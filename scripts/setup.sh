@@ -9,7 +9,7 @@ JOBS="$(nproc 2>/dev/null || echo 2)"
 JOV_PACKAGES=(
   build-essential cmake pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
-  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev fonts-dejavu-core
+  libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev libx11-dev fonts-dejavu-core
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
 )
 

@@ -179,19 +179,31 @@ TEST(EditorMain, MissingTilesetStopsTheProgramWithExitCodeThree)
                 "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded");
 }
 
-// The loop rests between frames: with no message and no frame due it asks
-// the backend to wait exactly until the next frame is due; a message or a
-// due frame is handled first, without a wait.
-TEST(EditorMain, LoopWaitsUntilTheNextFrameIsDue)
+namespace {
+
+// A started editor whose first frame (0.5 s after the start) has run; null
+// when it could not be started.
+MapEditor* editorPastItsFirstFrame()
 {
     headless::reset();
     edtest::enterDataDir();
     writeData();
     MapEditor* editor = startEditor();
-    ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(handleQueuedMessages(*editor));
+    if (!editor || !handleQueuedMessages(*editor))
+        return nullptr;
     headless::advanceClock(0.5);
-    ASSERT_TRUE(runLoopStep(*editor));  // the first frame: due at once
+    return runLoopStep(*editor) ? editor : nullptr;
+}
+
+}  // namespace
+
+// The loop rests between frames: with no message and no frame due it asks
+// the backend to wait exactly until the next frame is due; a message or a
+// due frame is handled first, without a wait.
+TEST(EditorMain, LoopWaitsUntilTheNextFrameIsDue)
+{
+    MapEditor* editor = editorPastItsFirstFrame();
+    ASSERT_NE(editor, nullptr);
     ASSERT_EQ(gWindow->getElapsed(), 0.5f);
 
     struct Step {
@@ -226,14 +238,8 @@ TEST(EditorMain, LoopWaitsUntilTheNextFrameIsDue)
 // second, every one due after one wait.
 TEST(EditorMain, WaitsKeepTheFrameRate)
 {
-    headless::reset();
-    edtest::enterDataDir();
-    writeData();
-    MapEditor* editor = startEditor();
+    MapEditor* editor = editorPastItsFirstFrame();
     ASSERT_NE(editor, nullptr);
-    ASSERT_TRUE(handleQueuedMessages(*editor));
-    headless::advanceClock(0.5);
-    ASSERT_TRUE(runLoopStep(*editor));
     const int64_t start = headless::counter();
     int frames = 0;
     int waits = 0;

@@ -7,10 +7,7 @@
 // not seen, unlike a system-wide key table.
 #include "sdl_internal.h"
 
-#include <algorithm>
-#include <chrono>
 #include <deque>
-#include <thread>
 
 namespace plat {
 namespace {
@@ -46,9 +43,6 @@ bool gRetrievedControl = false;
 bool gDown[kKeyCount];
 bool gLatched[kKeyCount];  // pressed since the previous poll of that key
 Point gCursor{0, 0};       // screen position from the latest motion or warp
-// How late a sleep of waitMessage ends, on average, in microseconds.
-constexpr double kMaxLateness = 2000.0;
-double gSleepLateness = 0.0;
 
 struct KeyMapping {
     SDL_Keycode sym;
@@ -279,6 +273,11 @@ void postMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lPara
     gQueue.push_back(Queued{Message{window, msg, wParam, lParam}, shiftDown(), controlDown()});
 }
 
+bool messagesWaiting()
+{
+    return !gQueue.empty();
+}
+
 void dropMessagesFor(const NativeWindow* window)
 {
     for (auto it = gQueue.begin(); it != gQueue.end();) {
@@ -335,30 +334,6 @@ bool peekMessage(Message& msg)
     gRetrievedControl = gQueue.front().control;
     gQueue.pop_front();
     return true;
-}
-
-// SDL's wait returns for an event but counts its timeout in whole
-// milliseconds of its own tick and may wake up to one late: it gets the span
-// less one millisecond, rounded down, and the rest is slept through. A sleep
-// ends late by the scheduler's latency; the rest ends that much early (as
-// measured on the sleeps so far), so that frames come when they are due.
-bool waitMessage(uint32_t timeoutMicroseconds)
-{
-    using Clock = std::chrono::steady_clock;
-    if (!gQueue.empty())
-        return true;
-    const Clock::time_point start = Clock::now();
-    const Clock::time_point wakeAt = start + std::chrono::microseconds(timeoutMicroseconds)
-                                     - std::chrono::microseconds(int64_t(gSleepLateness));
-    const int64_t wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - start).count() - 1;
-    if (sdl::videoReady() && wholeMs > 0 && SDL_WaitEventTimeout(nullptr, int(wholeMs)) == 1)
-        return true;
-    if (Clock::now() < wakeAt) {
-        std::this_thread::sleep_until(wakeAt);
-        const double late = std::chrono::duration<double, std::micro>(Clock::now() - wakeAt).count();
-        gSleepLateness = std::min(kMaxLateness, 0.9 * gSleepLateness + 0.1 * late);
-    }
-    return false;
 }
 
 void translateMessage(const Message& msg)

@@ -40,6 +40,8 @@ NativeWindow* mainWindow();
 
 // --- Messages and input (sdl_events.cpp).
 void postMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
+// True when a message is queued for peekMessage.
+bool messagesWaiting();
 // Removes the queued messages of a window that is being destroyed.
 void dropMessagesFor(const NativeWindow* window);
 // Turns every pending SDL event into messages and key state.
