@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the normal build
-# (unit, end-to-end and install cases), the Debian package, then the
-# sanitizer build (unit cases).
+# (unit, end-to-end and install cases), the Debian package, the sanitizer
+# build (unit cases), then the Windows build under Wine (label windows).
 source "$(dirname "$0")/scripts/setup.sh"
-ensure_packages "${JOV_PACKAGES[@]}" "${JOV_PACKAGE_TOOLS[@]}"
+source "$ROOT/scripts/windows.sh"
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_PACKAGE_TOOLS[@]}" "${JOV_WINDOWS_PACKAGES[@]}"
+trap stop_wine EXIT
 
 configure_and_build build
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
@@ -15,4 +17,8 @@ VERSION=$(sed -n 's/^#define BRISOKA_VERSION "\(.*\)"$/\1/p' "$ROOT/build-packag
 
 configure_and_build build-asan -DJOV_SANITIZE=ON -DJOV_BENCH=OFF
 (cd "$ROOT/build-asan" && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j "$JOBS" -L unit)
+
+build_windows
+test_windows
+"$ROOT/package-windows.sh"
 echo "All tests passed."

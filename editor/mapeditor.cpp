@@ -43,11 +43,13 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
 }
 
 // Writes a whole file or says why not in an error box, leaving any old file
-// as it was. True when the file was written.
-bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption)
+// as it was. True when the file was written. Text files get the system's
+// line ends.
+bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption,
+                   bool textMode = false)
 {
     std::string reason;
-    if (writeFileAtomically(path, data, size, reason))
+    if (writeFileAtomically(path, data, size, reason, textMode))
         return true;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
@@ -450,7 +452,7 @@ void MapEditor::exportMap()
     dialog.flags |= plat::kDlgOverwritePrompt;
     if (plat::getSaveFileName(dialog)) {
         const std::string text = exportMapText(mCells);
-        writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error");
+        writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error", true);
     }
     mDirty = true;
 }

@@ -18,6 +18,14 @@ JOV_PACKAGES=(
 # What ./package-linux.sh needs besides: dpkg-shlibdeps, dpkg-deb and lintian.
 JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 
+# What the Windows build adds: the mingw-w64 cross compilers, Wine to run
+# the programs, zlib for mingw, Wine's fonts (text in Wine uses them), and
+# what fetches and unpacks libpng's source package.
+JOV_WINDOWS_PACKAGES=(
+  mingw-w64 wine wine64 libz-mingw-w64-dev fonts-wine dpkg-dev googletest libpng-dev
+  xvfb xauth xdotool x11-utils imagemagick python3
+)
+
 # Installs the given Debian packages that are not installed yet.
 ensure_packages() {
   local missing=()

@@ -257,7 +257,7 @@ TEST_F(Editor, PlacingATileThatIsNotInTheTilesetIsAProgrammingError)
     headless::setCursorClientPos(60, 60);
     ASSERT_TRUE(edtest::nextFrame());
     EXPECT_DEATH(editor().placeTile(16),
-                 "Assertion failed: newTileNumber < mTileset.getMaxTileIndex\\(\\), file .*mapeditor.cpp, line [0-9]+");
+                 "Assertion failed: newTileNumber < mTileset.getMaxTileIndex\\(\\), file .*mapeditor.cpp, line " JOV_DIGITS);
     EXPECT_DEATH(editor().placeTile(uint32_t(-1)), "newTileNumber < mTileset.getMaxTileIndex\\(\\)");
 }
 

@@ -6,9 +6,24 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 namespace {
+
+// A loop that never ends fails the test instead of hanging it. On Windows
+// the runner's time-out (winrun.exe) does it.
+void armWatchdog(unsigned seconds)
+{
+#ifdef _WIN32
+    (void)seconds;
+#else
+    ::alarm(seconds);
+#endif
+}
 
 // Runs loop passes without letting the clock move, so that no frame comes
 // due: only the queued messages are handled. False once the loop has ended.
@@ -33,7 +48,7 @@ TEST(EditorMain, WindowThatCannotBeCreatedEndsWithOneBeforeAnyLoading)
     headless::reset();
     // No tileset here: loading one would stop the program with exit code 3.
     const std::string dir = makeTempDir();
-    ASSERT_EQ(::chdir(dir.c_str()), 0);
+    std::filesystem::current_path(dir);
     headless::failNext(headless::Fault::CreateWindow);
     EXPECT_EQ(runEditor(), 1);
     EXPECT_EQ(headless::lastWindow(), nullptr);
@@ -87,9 +102,9 @@ TEST(EditorMain, MainLoopReturnsZeroAfterEscape)
     MapEditor* editor = startEditor();
     ASSERT_NE(editor, nullptr);
     headless::postKeyDown(headless::lastWindow(), plat::kVkEscape);
-    ::alarm(60);  // a loop that never ends fails the test instead of hanging it
+    armWatchdog(60);
     EXPECT_EQ(runMainLoop(*editor), 0);
-    ::alarm(0);
+    armWatchdog(0);
     EXPECT_TRUE(headless::quitPosted());
 }
 
@@ -101,9 +116,9 @@ TEST(EditorMain, MainLoopReturnsZeroAfterTheCloseBox)
     MapEditor* editor = startEditor();
     ASSERT_NE(editor, nullptr);
     headless::postClose(headless::lastWindow());
-    ::alarm(60);
+    armWatchdog(60);
     EXPECT_EQ(runMainLoop(*editor), 0);
-    ::alarm(0);
+    armWatchdog(0);
 }
 
 TEST(EditorMain, FramesWhileInactiveNeitherUpdateNorDraw)

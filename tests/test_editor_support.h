@@ -25,9 +25,11 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 namespace edtest {
 
@@ -250,7 +252,9 @@ inline std::string enterDataDir()
     std::filesystem::create_directories(dir + "/tiles");
     std::filesystem::create_directories(dir + "/images");
     std::filesystem::create_directories(dir + "/maps");
-    if (::chdir(dir.c_str()) != 0)
+    std::error_code error;
+    std::filesystem::current_path(dir, error);
+    if (error)
         throw std::runtime_error("cannot enter " + dir);
     return dir;
 }
@@ -309,6 +313,23 @@ inline int32_t patternCell(int32_t column, int32_t row)
     return column * 1000 + row - 7;
 }
 
+// Text as a text-mode write leaves it in a file: with carriage returns
+// before the line feeds on Windows.
+inline std::string systemText(const std::string& text)
+{
+#ifdef _WIN32
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += '\r';
+        out += c;
+    }
+    return out;
+#else
+    return text;
+#endif
+}
+
 // The names in a folder, sorted.
 inline std::vector<std::string> folderEntries(const std::string& folder)
 {
@@ -318,6 +339,10 @@ inline std::vector<std::string> folderEntries(const std::string& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+#ifndef _WIN32
+// POSIX only: file permissions, modes and size limits, and children that
+// end without running the parent's destructors.
 
 // For exit tests: prints the message boxes shown so far on standard error
 // and ends the child at once (no static destructors: they would remove the
@@ -365,5 +390,6 @@ inline std::string readOnlyFolderWith(const std::string& base, const std::string
     ::chmod(folder.c_str(), 0555);
     return folder;
 }
+#endif
 
 }  // namespace edtest

@@ -135,7 +135,7 @@ TEST_F(ExportCommand, WritesTheLoadedMapAsText)
     editor().exportMap();
     const std::vector<uint8_t> bytes = edtest::readBytes("maps/out.txt");
     const std::string text(bytes.begin(), bytes.end());
-    EXPECT_EQ(text, exportMapText(cellsOf(positionCell)));
+    EXPECT_EQ(text, edtest::systemText(exportMapText(cellsOf(positionCell))));
     EXPECT_EQ(edtest::exportValues(text).size(), 5184u);
     EXPECT_TRUE(editor().isDirty());
     EXPECT_TRUE(headless::messageBoxes().empty());
@@ -147,5 +147,6 @@ TEST_F(ExportCommand, ReplacesAnExistingFile)
     edtest::writeBytes("maps/out.txt", std::vector<uint8_t>(30000, 'z'));
     headless::queueDialogChoice("maps/out.txt");
     editor().exportMap();
-    EXPECT_EQ(edtest::readBytes("maps/out.txt").size(), 16920u);
+    const std::string zeros = exportMapText(cellsOf([](int32_t, int32_t) { return 0; }));
+    EXPECT_EQ(edtest::readBytes("maps/out.txt").size(), edtest::systemText(zeros).size());
 }

@@ -3,6 +3,7 @@
 #include "jovinput.h"
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
+#include "testsupport.h"
 
 #include <gtest/gtest.h>
 
@@ -159,7 +160,7 @@ TEST(FrameLimiterDeathTest, TickNeedsTheTimerOfACreatedWindow)
 {
     headless::reset();
     Window window;
-    EXPECT_DEATH(window.tick(), "Assertion failed: mTimer, file .*jovwindow\\.cpp, line [0-9]+");
+    EXPECT_DEATH(window.tick(), "Assertion failed: mTimer, file .*jovwindow\\.cpp, line " JOV_DIGITS);
 }
 
 TEST(FrameLimiter, TimeToTheNextFrameIsTheTargetLessTheAccumulator)

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__x86_64__)
+#include <cpuid.h>
+#endif
+
 #include <cstring>
 #include <random>
 #include <string>
@@ -74,6 +78,32 @@ TEST_F(KernelPaths, SseIsAlwaysThereAndEachPathCanBeForced)
         EXPECT_NE(kernels::getPath(), Path::Avx2);
     }
 }
+
+#if defined(__x86_64__)
+// Read here from the processor itself, apart from the library's detection:
+// AVX2 in leaf 7, and the system saving the AVX registers (OSXSAVE, then
+// XCR0 bits 1 and 2).
+bool processorRunsAvx2()
+{
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d) || !(c & bit_OSXSAVE) || !(c & bit_AVX))
+        return false;
+    unsigned xcrLow = 0, xcrHigh = 0;
+    __asm__ volatile("xgetbv" : "=a"(xcrLow), "=d"(xcrHigh) : "c"(0));
+    if ((xcrLow & 0x6) != 0x6)
+        return false;
+    return __get_cpuid_count(7, 0, &a, &b, &c, &d) && (b & bit_AVX2);
+}
+
+// Also on Windows (the build run under Wine): the run-time choice is the
+// processor's best path.
+TEST_F(KernelPaths, TheLibraryStartsOnAvx2ExactlyWhereTheProcessorRunsIt)
+{
+    EXPECT_EQ(kernels::isSupported(Path::Avx2), processorRunsAvx2());
+    EXPECT_EQ(kernels::getPath(), processorRunsAvx2() ? Path::Avx2 : Path::Sse2)
+        << "the library took " << name(kernels::getPath());
+}
+#endif
 
 // --- blitAlpha.
 

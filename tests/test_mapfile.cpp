@@ -379,6 +379,8 @@ TEST_F(MapFileCommands, CancelledDialogsRedrawButChangeNothing)
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
+#ifndef _WIN32
+// POSIX file modes, permissions and size limits.
 TEST_F(MapFileCommands, SaveReplacesAnExistingFileAndKeepsItsMode)
 {
     edtest::writeBytes("maps/old.bkm", {'o', 'l', 'd'});

@@ -33,10 +33,62 @@ namespace {
 std::atomic<long> gLiveBlocks{0};
 std::atomic<long> gLiveBytes{0};
 
+// The C library's block sizes and aligned blocks: Windows keeps aligned
+// blocks apart, with their own size and free calls.
+#ifdef _WIN32
+// An aligned block is carved from a plain one whose address sits just
+// before it.
+size_t usableSize(void* p)
+{
+    return _msize(p);
+}
+void* allocAligned(size_t alignment, size_t size)
+{
+    auto* raw = static_cast<unsigned char*>(std::malloc(size + alignment + sizeof(void*)));
+    if (!raw)
+        return nullptr;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(raw) + sizeof(void*);
+    auto* aligned = reinterpret_cast<void**>((start + alignment - 1) / alignment * alignment);
+    aligned[-1] = raw;
+    return aligned;
+}
+size_t usableAlignedSize(void* p, size_t)
+{
+    return _msize(static_cast<void**>(p)[-1]);
+}
+void freeAligned(void* p)
+{
+    std::free(static_cast<void**>(p)[-1]);
+}
+#else
+size_t usableSize(void* p)
+{
+    return malloc_usable_size(p);
+}
+void* allocAligned(size_t alignment, size_t size)
+{
+    void* p = nullptr;
+    return ::posix_memalign(&p, alignment, size) == 0 ? p : nullptr;
+}
+size_t usableAlignedSize(void* p, size_t)
+{
+    return malloc_usable_size(p);
+}
+void freeAligned(void* p)
+{
+    std::free(p);
+}
+#endif
+
+size_t alignmentOf(std::align_val_t align)
+{
+    return size_t(align) < sizeof(void*) ? sizeof(void*) : size_t(align);
+}
+
 void count(void* p)
 {
     ++gLiveBlocks;
-    gLiveBytes += long(malloc_usable_size(p));
+    gLiveBytes += long(usableSize(p));
 }
 
 void* countedAlloc(size_t size)
@@ -49,11 +101,12 @@ void* countedAlloc(size_t size)
 
 void* countedAlignedAlloc(size_t size, std::align_val_t align)
 {
-    const size_t alignment = size_t(align) < sizeof(void*) ? sizeof(void*) : size_t(align);
-    void* p = nullptr;
-    if (::posix_memalign(&p, alignment, size ? size : 1) != 0)
+    const size_t alignment = alignmentOf(align);
+    void* p = allocAligned(alignment, size ? size : 1);
+    if (!p)
         return nullptr;
-    count(p);
+    ++gLiveBlocks;
+    gLiveBytes += long(usableAlignedSize(p, alignment));
     return p;
 }
 
@@ -62,8 +115,17 @@ void countedFree(void* p)
     if (!p)
         return;
     --gLiveBlocks;
-    gLiveBytes -= long(malloc_usable_size(p));
+    gLiveBytes -= long(usableSize(p));
     std::free(p);
+}
+
+void countedAlignedFree(void* p, std::align_val_t align)
+{
+    if (!p)
+        return;
+    --gLiveBlocks;
+    gLiveBytes -= long(usableAlignedSize(p, alignmentOf(align)));
+    freeAligned(p);
 }
 
 }  // namespace
@@ -128,29 +190,29 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept
 {
     countedFree(p);
 }
-void operator delete(void* p, std::align_val_t) noexcept
+void operator delete(void* p, std::align_val_t align) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
-void operator delete[](void* p, std::align_val_t) noexcept
+void operator delete[](void* p, std::align_val_t align) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
-void operator delete(void* p, size_t, std::align_val_t) noexcept
+void operator delete(void* p, size_t, std::align_val_t align) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept
+void operator delete[](void* p, size_t, std::align_val_t align) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept
+void operator delete(void* p, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept
+void operator delete[](void* p, std::align_val_t align, const std::nothrow_t&) noexcept
 {
-    countedFree(p);
+    countedAlignedFree(p, align);
 }
 
 namespace {

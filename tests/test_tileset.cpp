@@ -162,7 +162,7 @@ TEST_P(TilesetBadSize, StopsTheProgramWithTheDimensionsMessage)
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
                 "Assertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
                 "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
-                "file .*tileset.cpp, line [0-9]+\n"
+                "file .*tileset.cpp, line " JOV_DIGITS "\n"
                 "box\\[Fatal Error\\|16\\|Assertion failed: \"Invalid tile dimensions");
 }
 
@@ -178,7 +178,7 @@ TEST(Tileset, MissingPictureStopsTheProgramWithTheLoadMessage)
     const std::string path = makeTempDir() + "/tiles/worldtile.png";
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
                 "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
-                "file .*tileset.cpp, line [0-9]+\n"
+                "file .*tileset.cpp, line " JOV_DIGITS "\n"
                 "box\\[Fatal Error\\|16\\|Assertion failed: \"Error loading tileset image");
 }
 

@@ -1,6 +1,7 @@
 #include "testsupport.h"
 
 #include <cstdlib>
+#include <random>
 #include <filesystem>
 #include <stdexcept>
 #include <vector>
@@ -24,11 +25,18 @@ TempDirs gTempDirs;
 
 std::string makeTempDir()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "jovtest-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    gTempDirs.paths.push_back(pattern);
-    return pattern;
+    // A new folder of a random name, made by this call and no other.
+    static std::mt19937_64 random{std::random_device{}()};
+    const std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string path = (base / ("jovtest-" + std::to_string(random() % 1000000000u))).string();
+        std::error_code error;
+        if (std::filesystem::create_directory(path, error)) {
+            gTempDirs.paths.push_back(path);
+            return path;
+        }
+    }
+    throw std::runtime_error("cannot make a temporary folder");
 }
 
 std::string assertionPattern(const std::string& expression, const std::string& sourceFile)
@@ -42,5 +50,5 @@ std::string assertionPattern(const std::string& expression, const std::string& s
         }
         return result;
     };
-    return "Assertion failed: " + escaped(expression) + ", file .*" + escaped(sourceFile) + ", line [0-9]+";
+    return "Assertion failed: " + escaped(expression) + ", file .*" + escaped(sourceFile) + ", line " JOV_DIGITS;
 }

@@ -9,3 +9,12 @@ std::string makeTempDir();
 // The death-test pattern of a failed JOV_ASSERT of this expression in the
 // named source file.
 std::string assertionPattern(const std::string& expression, const std::string& sourceFile);
+
+// One or more digits in a death test's expected message: on Windows
+// GoogleTest matches with its own simple expressions, which know \d but no
+// bracket lists.
+#ifdef _WIN32
+#define JOV_DIGITS "\\d+"
+#else
+#define JOV_DIGITS "[0-9]+"
+#endif

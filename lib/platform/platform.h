@@ -22,7 +22,9 @@
 // Box is the one rectangle type here; callers convert at their edge.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace plat {
 
@@ -374,5 +376,17 @@ constexpr int kIdNo = 7;
 // Modal; returns the button pressed (kIdOk, kIdYes, kIdNo, kIdCancel), 0 on
 // failure.
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
+
+// ---------------------------------------------------------------------------
+// Files.
+
+// Replaces the file at path by size bytes so that it is either the old file
+// or the complete new one, also across a crash: the bytes go to a temporary
+// file in the same folder, every write checked, are flushed to the disk, and
+// the temporary then takes the file's place in one step. A file its owner
+// has made read-only is refused. In text mode each line feed is written as
+// the system's line end (carriage return and line feed on Windows). On
+// failure path is as it was, no temporary is left, and error says why.
+bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
 
 }  // namespace plat

@@ -1,8 +1,10 @@
-#include "atomicfile.h"
+// Replacing a file on POSIX systems: mkstemp, write, fsync, rename, and an
+// fsync of the folder.
+#include "../platform.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -96,11 +98,14 @@ bool fail(std::string& error, int reason)
 
 }  // namespace
 
-bool writeFileAtomically(const std::string& requested, const void* data, size_t size, std::string& error)
+namespace plat {
+
+// Text mode changes nothing here: a line feed is the line end.
+bool replaceFile(const char* pathText, const void* data, size_t size, bool, std::string& error)
 {
-    const std::string path = followLinks(requested);
+    const std::string path = followLinks(pathText ? pathText : "");
     if (path.empty())
-        return fail(error, errno);
+        return fail(error, errno ? errno : ENOENT);
     // The rename below needs only the folder's permission; a file its owner
     // has made read-only must stay as it is, as a plain open for writing
     // would leave it.
@@ -130,3 +135,5 @@ bool writeFileAtomically(const std::string& requested, const void* data, size_t 
         return fail(error, errno);
     return true;
 }
+
+}  // namespace plat

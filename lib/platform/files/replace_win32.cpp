@@ -1,0 +1,178 @@
+// Replacing a file on Windows: a temporary file in the target's folder,
+// every write checked, FlushFileBuffers, then ReplaceFileW over an existing
+// file or MoveFileExW (replace, write through) where there is none yet.
+#include "../platform.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace plat {
+namespace {
+
+// The reasons a user meets most often read as they do on the other systems;
+// the rest are the system's own text.
+std::string reasonText(DWORD code)
+{
+    switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return "Permission denied";
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_INVALID_NAME:
+        return "No such file or directory";
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return "No space left on device";
+    case ERROR_WRITE_PROTECT:
+        return "Read-only file system";
+    default:
+        break;
+    }
+    char* text = nullptr;
+    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
+                                            FORMAT_MESSAGE_IGNORE_INSERTS,
+                                        nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    std::string reason = length && text ? std::string(text, length) : "Error " + std::to_string(code);
+    if (text)
+        LocalFree(text);
+    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
+                               reason.back() == ' '))
+        reason.pop_back();
+    return reason;
+}
+
+bool fail(std::string& error, DWORD code)
+{
+    error = reasonText(code);
+    return false;
+}
+
+// Paths come in the active code page (UTF-8 where the program's manifest
+// asks for it); the wide calls take any name the file system has.
+std::wstring widen(const char* text)
+{
+    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    if (length <= 0)
+        return std::wstring();
+    std::wstring wide(size_t(length), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    wide.resize(size_t(length - 1));
+    return wide;
+}
+
+// The absolute form of a path: ReplaceFileW needs one under Wine.
+std::wstring absolute(const std::wstring& path)
+{
+    const DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+    if (length == 0)
+        return path;
+    std::wstring full(length, L'\0');
+    const DWORD written = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+    if (written == 0 || written >= length)
+        return path;
+    full.resize(written);
+    return full;
+}
+
+// A new file beside the target that nobody else has opened.
+HANDLE createTemporary(const std::wstring& path, std::wstring& temporary)
+{
+    LARGE_INTEGER seed;
+    QueryPerformanceCounter(&seed);
+    unsigned long long value = static_cast<unsigned long long>(seed.QuadPart) ^ GetCurrentProcessId();
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        value = value * 6364136223846793005ull + 1442695040888963407ull;
+        const std::wstring suffix = std::to_wstring(value % 1000000000ull);
+        temporary = path + L".tmp-" + suffix;
+        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
+            return file;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool writeAll(HANDLE file, const unsigned char* data, size_t size)
+{
+    while (size > 0) {
+        const DWORD chunk = size > 0x40000000u ? 0x40000000u : DWORD(size);
+        DWORD written = 0;
+        if (!WriteFile(file, data, chunk, &written, nullptr))
+            return false;
+        if (written == 0) {
+            SetLastError(ERROR_HANDLE_DISK_FULL);
+            return false;
+        }
+        data += written;
+        size -= written;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool replaceFile(const char* pathText, const void* data, size_t size, bool textMode, std::string& error)
+{
+    const std::wstring given = widen(pathText ? pathText : "");
+    if (given.empty())
+        return fail(error, ERROR_INVALID_NAME);
+    const std::wstring path = absolute(given);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    // Replacing needs only the folder's permission; a file its owner has
+    // made read-only must stay as it is, as a plain open for writing would
+    // leave it.
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
+        return fail(error, ERROR_ACCESS_DENIED);
+
+    const unsigned char* bytes = static_cast<const unsigned char*>(data);
+    std::vector<unsigned char> text;
+    if (textMode) {
+        text.reserve(size + size / 16);
+        for (size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\n')
+                text.push_back('\r');
+            text.push_back(bytes[i]);
+        }
+        bytes = text.data();
+        size = text.size();
+    }
+
+    std::wstring temporary;
+    HANDLE file = createTemporary(path, temporary);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(error, GetLastError());
+    if (!writeAll(file, bytes, size) || !FlushFileBuffers(file)) {
+        const DWORD reason = GetLastError();
+        CloseHandle(file);
+        DeleteFileW(temporary.c_str());
+        return fail(error, reason);
+    }
+    if (!CloseHandle(file)) {
+        const DWORD reason = GetLastError();
+        DeleteFileW(temporary.c_str());
+        return fail(error, reason);
+    }
+    const BOOL replaced =
+        exists ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                              nullptr)
+               : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+    if (!replaced) {
+        const DWORD reason = GetLastError();
+        DeleteFileW(temporary.c_str());
+        return fail(error, reason);
+    }
+    return true;
+}
+
+}  // namespace plat

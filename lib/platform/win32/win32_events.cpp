@@ -1,0 +1,219 @@
+// Win32 backend: the message loop calls, the default window procedure, the
+// key table, the cursor and the clock.
+#include "win32_internal.h"
+
+namespace plat {
+namespace {
+
+constexpr int kKeyCount = 256;
+constexpr int16_t kDownBit = int16_t(0x8000);
+
+// The message peekMessage handed out last, whole (time, cursor position),
+// for translateMessage and dispatchMessage.
+MSG gLast{};
+
+// Presses taken from the queue since the last poll of each key: the system
+// reports only whether a key is down at the call.
+bool gLatched[kKeyCount];
+
+// The side key of a Shift or Ctrl message, from its scan code and extended
+// bit; 0 for other keys.
+int sideKeyOf(WPARAM vk, LPARAM lParam)
+{
+    if (vk == VK_SHIFT)
+        return int(MapVirtualKeyA(UINT(lParam >> 16) & 0xFF, MAPVK_VSC_TO_VK_EX));
+    if (vk == VK_CONTROL)
+        return (lParam & (1 << 24)) ? VK_RCONTROL : VK_LCONTROL;
+    if (vk == VK_MENU)
+        return (lParam & (1 << 24)) ? VK_RMENU : VK_LMENU;
+    return 0;
+}
+
+void latch(int vk)
+{
+    if (vk > 0 && vk < kKeyCount)
+        gLatched[vk] = true;
+}
+
+// Every press the program takes from its queue is latched, the side key of
+// Shift, Ctrl and Alt beside the neutral one.
+void latchPress(const MSG& msg)
+{
+    switch (msg.message) {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        latch(int(msg.wParam));
+        latch(sideKeyOf(msg.wParam, msg.lParam));
+        break;
+    case WM_LBUTTONDOWN:
+        latch(VK_LBUTTON);
+        break;
+    case WM_RBUTTONDOWN:
+        latch(VK_RBUTTON);
+        break;
+    case WM_MBUTTONDOWN:
+        latch(VK_MBUTTON);
+        break;
+    default:
+        break;
+    }
+}
+
+MSG toSystem(const Message& msg)
+{
+    if (gLast.hwnd == win32::toHwnd(msg.window) && gLast.message == msg.msg && gLast.wParam == msg.wParam &&
+        gLast.lParam == msg.lParam)
+        return gLast;
+    MSG system{};
+    system.hwnd = win32::toHwnd(msg.window);
+    system.message = msg.msg;
+    system.wParam = msg.wParam;
+    system.lParam = msg.lParam;
+    system.time = DWORD(GetMessageTime());
+    return system;
+}
+
+}  // namespace
+
+namespace win32 {
+
+void forgetInputAfterModal()
+{
+    for (bool& latched : gLatched)
+        latched = false;
+    MSG pending;
+    while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
+    }
+}
+
+}  // namespace win32
+
+bool peekMessage(Message& msg)
+{
+    MSG system;
+    if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
+        return false;
+    gLast = system;
+    latchPress(system);
+    msg = Message{win32::toNative(system.hwnd), system.message, system.wParam, system.lParam};
+    return true;
+}
+
+bool waitMessage(uint32_t timeoutMicroseconds)
+{
+    // The system timer wakes up to a millisecond late: whole milliseconds,
+    // one taken off, then the rest of the span on the counter.
+    int64_t frequency = 0;
+    int64_t start = 0;
+    queryPerformanceFrequency(frequency);
+    queryPerformanceCounter(start);
+    const int64_t wakeAt = start + int64_t(timeoutMicroseconds) * frequency / 1000000;
+    const uint32_t wholeMs = timeoutMicroseconds / 1000;
+    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
+    if (wholeMs > 1 &&
+        MsgWaitForMultipleObjectsEx(0, nullptr, wholeMs - 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+        return true;
+    for (;;) {
+        MSG pending;
+        if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
+            return true;
+        int64_t now = 0;
+        queryPerformanceCounter(now);
+        if (now >= wakeAt)
+            return false;
+        Sleep(0);
+    }
+}
+
+void translateMessage(const Message& msg)
+{
+    const MSG system = toSystem(msg);
+    TranslateMessage(&system);
+}
+
+LResult dispatchMessage(const Message& msg)
+{
+    const MSG system = toSystem(msg);
+    return DispatchMessageA(&system);
+}
+
+LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam)
+{
+    HWND hwnd = win32::toHwnd(window);
+    switch (msg) {
+    case WM_ERASEBKGND:
+        // The paint below draws the whole area from the last present.
+        if (win32::repaintFromLastPresent(hwnd, nullptr))
+            return 1;
+        break;
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        if (dc) {
+            win32::repaintFromLastPresent(hwnd, dc);
+            EndPaint(hwnd, &paint);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        win32::forgetPresentsTo(hwnd);
+        break;
+    default:
+        break;
+    }
+    return DefWindowProcA(hwnd, msg, wParam, lParam);
+}
+
+void postQuitMessage(int exitCode)
+{
+    PostQuitMessage(exitCode);
+}
+
+int16_t getAsyncKeyState(int virtualKey)
+{
+    if (virtualKey <= 0 || virtualKey >= kKeyCount)
+        return 0;
+    const bool latched = gLatched[virtualKey];
+    gLatched[virtualKey] = false;
+    return (latched || (GetAsyncKeyState(virtualKey) & 0x8000)) ? kDownBit : 0;
+}
+
+bool getCursorPos(Point& screenPos)
+{
+    POINT pos;
+    if (!GetCursorPos(&pos))
+        return false;
+    screenPos = Point{pos.x, pos.y};
+    return true;
+}
+
+bool setCursorPos(int32_t x, int32_t y)
+{
+    return SetCursorPos(x, y) != 0;
+}
+
+bool screenToClient(NativeWindow* window, Point& pos)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && ScreenToClient(hwnd, reinterpret_cast<POINT*>(&pos));
+}
+
+bool queryPerformanceFrequency(int64_t& countsPerSecond)
+{
+    LARGE_INTEGER value;
+    if (!QueryPerformanceFrequency(&value))
+        return false;
+    countsPerSecond = value.QuadPart;
+    return countsPerSecond > 0;
+}
+
+bool queryPerformanceCounter(int64_t& count)
+{
+    LARGE_INTEGER value;
+    if (!QueryPerformanceCounter(&value))
+        return false;
+    count = value.QuadPart;
+    return true;
+}
+
+}  // namespace plat

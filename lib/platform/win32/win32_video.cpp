@@ -1,0 +1,377 @@
+// Win32 backend: window classes, windows, message delivery, geometry,
+// styles, placement and the display, each on the system call of the same
+// name. Message numbers, styles and flags of platform.h are the system's
+// own values, so they pass through unchanged.
+#include "win32_internal.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace plat {
+
+namespace {
+
+// The window's icon in the program's resources (see editor/mapeditor.rc).
+constexpr WORD kIconResource = 1;
+
+static_assert(offsetof(CREATESTRUCTA, lpCreateParams) == offsetof(CreateInfo, createParam),
+              "the create message's parameter is the system's creation record");
+static_assert(sizeof(Box) == sizeof(RECT) && sizeof(Point) == sizeof(POINT), "rectangles are the system's");
+static_assert(kMsgCreate == WM_CREATE && kMsgDestroy == WM_DESTROY && kMsgActivate == WM_ACTIVATE &&
+                  kMsgPaint == WM_PAINT && kMsgClose == WM_CLOSE && kMsgQuit == WM_QUIT &&
+                  kMsgNcCreate == WM_NCCREATE && kMsgKeyDown == WM_KEYDOWN && kMsgKeyUp == WM_KEYUP &&
+                  kMsgChar == WM_CHAR,
+              "message numbers are the system's");
+static_assert(kStylePopup == WS_POPUP && kStyleCaption == WS_CAPTION && kStyleSysMenu == WS_SYSMENU &&
+                  kStyleThickFrame == WS_THICKFRAME && kStyleClipSiblings == WS_CLIPSIBLINGS &&
+                  kStyleClipChildren == WS_CLIPCHILDREN && kExStyleAppWindow == WS_EX_APPWINDOW &&
+                  kClassOwnDC == CS_OWNDC && kClassHRedraw == CS_HREDRAW && kClassVRedraw == CS_VREDRAW,
+              "styles are the system's");
+static_assert(kPosNoSize == SWP_NOSIZE && kPosNoMove == SWP_NOMOVE && kPosNoZOrder == SWP_NOZORDER &&
+                  kPosFrameChanged == SWP_FRAMECHANGED && kPosNoCopyBits == SWP_NOCOPYBITS,
+              "placement flags are the system's");
+
+// What this backend keeps per window, in the window's extra bytes.
+struct WindowRecord {
+    WindowProc proc = nullptr;
+    DeviceContext dc;  // the window's own context (class style CS_OWNDC)
+    // The styles as the program set them: the system adds bits of its own
+    // (WS_CLIPSIBLINGS, WS_EX_WINDOWEDGE), which the program never asked for
+    // and would not expect back as the previous value.
+    uint32_t style = 0;
+    uint32_t exStyle = 0;
+};
+
+// The messages platform.h names go to the window's procedure; the system's
+// other messages take the default processing directly.
+bool isPlatformMessage(UINT msg)
+{
+    switch (msg) {
+    case WM_CREATE:
+    case WM_DESTROY:
+    case WM_ACTIVATE:
+    case WM_PAINT:
+    case WM_CLOSE:
+    case WM_NCCREATE:
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_CHAR:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Procedures of the registered classes, by name, and the one the window
+// being created gets when its first message arrives.
+std::map<std::string, WindowProc> gClasses;
+WindowProc gCreating = nullptr;
+uint32_t gCreatingStyle = 0;
+uint32_t gCreatingExStyle = 0;
+
+WindowRecord* recordOf(HWND hwnd)
+{
+    return hwnd ? reinterpret_cast<WindowRecord*>(GetWindowLongPtrA(hwnd, 0)) : nullptr;
+}
+
+LRESULT CALLBACK windowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    WindowRecord* record = recordOf(hwnd);
+    if (!record && msg == WM_NCCREATE && gCreating) {
+        record = new WindowRecord;
+        record->proc = gCreating;
+        gCreating = nullptr;
+        record->style = gCreatingStyle;
+        record->exStyle = gCreatingExStyle;
+        record->dc.window = hwnd;
+        SetWindowLongPtrA(hwnd, 0, reinterpret_cast<LONG_PTR>(record));
+    }
+    // A few messages (WM_GETMINMAXINFO) come before the window is ours.
+    if (!record)
+        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    const LRESULT result = isPlatformMessage(msg) ? record->proc(win32::toNative(hwnd), msg, wParam, lParam)
+                                                  : defWindowProc(win32::toNative(hwnd), msg, wParam, lParam);
+    if (msg == WM_NCDESTROY) {
+        if (record->dc.hdc)
+            ReleaseDC(hwnd, record->dc.hdc);
+        SetWindowLongPtrA(hwnd, 0, 0);
+        delete record;
+    }
+    return result;
+}
+
+bool isOurClass(HWND hwnd)
+{
+    return GetClassLongPtrA(hwnd, GCLP_WNDPROC) == reinterpret_cast<ULONG_PTR>(&windowProcedure);
+}
+
+}  // namespace
+
+namespace win32 {
+
+HWND liveWindow(NativeWindow* window)
+{
+    HWND hwnd = toHwnd(window);
+    if (!hwnd || !IsWindow(hwnd) || !isOurClass(hwnd) || !recordOf(hwnd)) {
+        SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+        return nullptr;
+    }
+    return hwnd;
+}
+
+DeviceContext* ownContextOf(HWND hwnd)
+{
+    WindowRecord* record = recordOf(hwnd);
+    return record ? &record->dc : nullptr;
+}
+
+namespace {
+
+BOOL CALLBACK findVisible(HWND hwnd, LPARAM found)
+{
+    if (isOurClass(hwnd) && recordOf(hwnd) && IsWindowVisible(hwnd)) {
+        *reinterpret_cast<HWND*>(found) = hwnd;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+HWND mainWindow()
+{
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), findVisible, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+}  // namespace win32
+
+Instance* getModuleInstance()
+{
+    return reinterpret_cast<Instance*>(GetModuleHandleA(nullptr));
+}
+
+Cursor* loadArrowCursor()
+{
+    return reinterpret_cast<Cursor*>(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_ARROW)));
+}
+
+bool registerClass(const WindowClass& cls)
+{
+    if (!cls.name || !*cls.name || !cls.proc)
+        return false;
+    HINSTANCE instance = cls.instance ? reinterpret_cast<HINSTANCE>(cls.instance) : GetModuleHandleA(nullptr);
+    WNDCLASSEXA wc{};
+    wc.cbSize = sizeof wc;
+    wc.style = cls.style;
+    wc.lpfnWndProc = windowProcedure;
+    wc.cbWndExtra = sizeof(LONG_PTR);
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconA(instance, MAKEINTRESOURCEA(kIconResource));
+    if (!wc.hIcon)
+        wc.hIcon = LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_APPLICATION));
+    wc.hCursor = reinterpret_cast<HCURSOR>(cls.cursor);
+    // Black until the first present, as the other backends show it.
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    wc.lpszClassName = cls.name;
+    if (!RegisterClassExA(&wc))
+        return false;
+    gClasses[cls.name] = cls.proc;
+    return true;
+}
+
+bool adjustWindowRect(Box& rect, uint32_t style, bool menu, uint32_t exStyle)
+{
+    return AdjustWindowRectEx(reinterpret_cast<RECT*>(&rect), style, menu ? TRUE : FALSE, exStyle) != 0;
+}
+
+NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
+                           int32_t x, int32_t y, int32_t width, int32_t height, Instance* instance,
+                           void* createParam)
+{
+    const auto found = className ? gClasses.find(className) : gClasses.end();
+    if (found == gClasses.end()) {
+        SetLastError(ERROR_CANNOT_FIND_WND_CLASS);
+        return nullptr;
+    }
+    HINSTANCE module = instance ? reinterpret_cast<HINSTANCE>(instance) : GetModuleHandleA(nullptr);
+    gCreating = found->second;
+    gCreatingStyle = style;
+    gCreatingExStyle = exStyle;
+    HWND hwnd = CreateWindowExA(exStyle, className, title ? title : "", style & ~DWORD(WS_VISIBLE), x, y,
+                                width, height, nullptr, nullptr, module, createParam);
+    gCreating = nullptr;
+    return win32::toNative(hwnd);
+}
+
+bool destroyWindow(NativeWindow* window)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && DestroyWindow(hwnd);
+}
+
+intptr_t setUserData(NativeWindow* window, intptr_t value)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd ? SetWindowLongPtrA(hwnd, GWLP_USERDATA, value) : 0;
+}
+
+intptr_t getUserData(NativeWindow* window)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd ? GetWindowLongPtrA(hwnd, GWLP_USERDATA) : 0;
+}
+
+bool showWindow(NativeWindow* window, int command)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && ShowWindow(hwnd, command);
+}
+
+bool updateWindow(NativeWindow* window)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && UpdateWindow(hwnd);
+}
+
+bool getClientRect(NativeWindow* window, Box& rect)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && GetClientRect(hwnd, reinterpret_cast<RECT*>(&rect));
+}
+
+bool getWindowRect(NativeWindow* window, Box& rect)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && GetWindowRect(hwnd, reinterpret_cast<RECT*>(&rect));
+}
+
+DeviceContext* getWindowDC(NativeWindow* window)
+{
+    HWND hwnd = win32::liveWindow(window);
+    if (!hwnd)
+        return nullptr;
+    DeviceContext* dc = win32::ownContextOf(hwnd);
+    // The client area's context, which the class's own-DC style keeps for
+    // the window's lifetime.
+    if (!dc->hdc)
+        dc->hdc = GetDC(hwnd);
+    return dc->hdc ? dc : nullptr;
+}
+
+LResult sendMessage(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd ? SendMessageA(hwnd, msg, wParam, lParam) : 0;
+}
+
+void debugOutput(const char* text)
+{
+    if (!text)
+        return;
+    OutputDebugStringA(text);
+    // Also where a console or a test's log sees it.
+    std::fputs(text, stderr);
+    const size_t length = std::strlen(text);
+    if (length == 0 || text[length - 1] != '\n')
+        std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
+bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int32_t height, unsigned flags)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && SetWindowPos(hwnd, nullptr, x, y, width, height, flags);
+}
+
+namespace {
+
+// SetWindowLongPtr with the previous value as the program set it; the last
+// error is 0 after a success, as platform.h tells failures apart by it.
+uint32_t setStyleOf(NativeWindow* window, int which, uint32_t value)
+{
+    HWND hwnd = win32::liveWindow(window);
+    if (!hwnd)
+        return 0;
+    WindowRecord* record = recordOf(hwnd);
+    uint32_t& kept = which == GWL_STYLE ? record->style : record->exStyle;
+    SetLastError(0);
+    if (SetWindowLongPtrA(hwnd, which, LONG_PTR(value)) == 0 && GetLastError() != 0)
+        return 0;
+    const uint32_t previous = kept;
+    kept = value;
+    SetLastError(0);
+    return previous;
+}
+
+}  // namespace
+
+uint32_t setWindowStyle(NativeWindow* window, uint32_t style)
+{
+    return setStyleOf(window, GWL_STYLE, style);
+}
+
+uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle)
+{
+    return setStyleOf(window, GWL_EXSTYLE, exStyle);
+}
+
+void setLastError(uint32_t error)
+{
+    SetLastError(error);
+}
+
+uint32_t getLastError()
+{
+    return GetLastError();
+}
+
+bool getWindowPlacement(NativeWindow* window, WindowPlacement& placement)
+{
+    HWND hwnd = win32::liveWindow(window);
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    if (!hwnd || !GetWindowPlacement(hwnd, &wp))
+        return false;
+    placement.showCommand = int(wp.showCmd);
+    placement.minPosition = Point{wp.ptMinPosition.x, wp.ptMinPosition.y};
+    placement.maxPosition = Point{wp.ptMaxPosition.x, wp.ptMaxPosition.y};
+    const RECT& normal = wp.rcNormalPosition;
+    placement.normalPosition = Box{normal.left, normal.top, normal.right, normal.bottom};
+    return true;
+}
+
+bool setWindowPlacement(NativeWindow* window, const WindowPlacement& placement)
+{
+    HWND hwnd = win32::liveWindow(window);
+    if (!hwnd)
+        return false;
+    WINDOWPLACEMENT wp{};
+    wp.length = sizeof wp;
+    wp.showCmd = UINT(placement.showCommand);
+    wp.ptMinPosition = POINT{placement.minPosition.x, placement.minPosition.y};
+    wp.ptMaxPosition = POINT{placement.maxPosition.x, placement.maxPosition.y};
+    const Box& box = placement.normalPosition;
+    wp.rcNormalPosition = RECT{box.left, box.top, box.right, box.bottom};
+    return SetWindowPlacement(hwnd, &wp) != 0;
+}
+
+bool getCurrentDisplayMode(DisplayMode& mode)
+{
+    DEVMODEA devMode{};
+    devMode.dmSize = sizeof devMode;
+    if (!EnumDisplaySettingsA(nullptr, ENUM_CURRENT_SETTINGS, &devMode))
+        return false;
+    mode.bitsPerPixel = devMode.dmBitsPerPel;
+    mode.width = devMode.dmPelsWidth;
+    mode.height = devMode.dmPelsHeight;
+    mode.frequency = devMode.dmDisplayFrequency;
+    return true;
+}
+
+}  // namespace plat

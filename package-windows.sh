@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Builds the Windows editor (mingw-w64; see scripts/windows.sh) and packs
+# dist/brisoka-level-ed-win64.zip: mapeditor.exe, tiles/, images/, maps/
+# with the example map, and README.txt. Unzipped anywhere, the editor runs
+# from its folder on 64-bit Windows; it needs no DLL of its own.
+source "$(dirname "$0")/scripts/setup.sh"
+source "$ROOT/scripts/windows.sh"
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_WINDOWS_PACKAGES[@]}"
+build_windows
+
+EXE="$WIN_BUILD/bin/mapeditor.exe"
+"$ROOT/tests/windows/check_imports.sh" "$EXE"
+
+ASSETS="$ROOT/assets"
+for file in tiles/worldtile.png images/UIBackground.bmp maps/example.bkm; do
+  [ -f "$ASSETS/$file" ] || { echo "Missing $ASSETS/$file (make it with build/bin/make_assets assets)" >&2; exit 1; }
+done
+
+STAGE="$WIN_BUILD/package"
+rm -rf "$STAGE"
+mkdir -p "$STAGE/tiles" "$STAGE/images" "$STAGE/maps"
+# Without the debugging sections: a third of the size.
+x86_64-w64-mingw32-strip -o "$STAGE/mapeditor.exe" "$EXE"
+cp "$ASSETS/tiles/worldtile.png" "$STAGE/tiles/"
+cp "$ASSETS/images/UIBackground.bmp" "$STAGE/images/"
+cp "$ASSETS/maps/example.bkm" "$STAGE/maps/"
+# Windows line ends, for Notepad.
+sed 's/$/\r/' >"$STAGE/README.txt" <<'TEXT'
+Brisoka Level Ed - v.1 (BETA)
+
+Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
+images\UIBackground.bmp from here, and its file dialogs start in maps\.
+
+  left button          paint the selected tile
+  right button         paint tile 0 (the ground)
+  Space / Shift+Space  next / previous tile
+  arrow keys           scroll the view
+  Ctrl+O / Ctrl+S      open / save a map file (.bkm)
+  Ctrl+E               export the map as text (.txt)
+  Escape               quit
+
+Map files are the same on Windows and Linux. 64-bit Windows 10 or later.
+TEXT
+
+mkdir -p "$ROOT/dist"
+ZIP="$ROOT/dist/brisoka-level-ed-win64.zip"
+rm -f "$ZIP"
+(cd "$STAGE" && python3 -m zipfile -c "$ZIP" mapeditor.exe README.txt tiles images maps)
+python3 - "$ZIP" <<'PY'
+import sys, zipfile
+want = {"mapeditor.exe", "README.txt", "tiles/worldtile.png", "images/UIBackground.bmp", "maps/example.bkm"}
+names = {n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")}
+if names != want:
+    sys.exit("%s holds %s, expected %s" % (sys.argv[1], sorted(names), sorted(want)))
+PY
+echo "Made $ZIP ($(stat -c %s "$ZIP") bytes)"
