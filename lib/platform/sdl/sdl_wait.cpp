@@ -25,15 +25,20 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How late a timed wait ends, on average, in microseconds: later waits end
-// that much early, so that frames come when they are due.
+// How late a timed wait ends, in microseconds: later waits end that much
+// early, so that frames come when they are due. It follows, in small
+// steps, a lateness that three waits in four stay within: an average is
+// pulled up by the rare long delays of a busy machine, and would make waits
+// end needlessly early, the rest of the span passing in rounds of the loop.
 constexpr double kMaxLateness = 2000.0;
+constexpr double kLatenessStepUp = 6.0;
+constexpr double kLatenessStepDown = 2.0;
 double gLateness = 0.0;
 
 void learnLateness(Clock::time_point wakeAt)
 {
     const double late = std::chrono::duration<double, std::micro>(Clock::now() - wakeAt).count();
-    gLateness = std::clamp(0.9 * gLateness + 0.1 * late, 0.0, kMaxLateness);
+    gLateness = std::clamp(gLateness + (late > gLateness ? kLatenessStepUp : -kLatenessStepDown), 0.0, kMaxLateness);
 }
 
 #if defined(SDL_VIDEO_DRIVER_X11)
