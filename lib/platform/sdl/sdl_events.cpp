@@ -364,7 +364,8 @@ void restoreFocusAfterModal()
 
 bool peekMessage(Message& msg)
 {
-    sdl::pumpEvents();
+    if (sdl::pumpDue())
+        sdl::pumpEvents();
     if (gQueue.empty())
         return false;
     msg = gQueue.front().message;

@@ -47,5 +47,10 @@ void dropMessagesFor(const NativeWindow* window);
 // Turns every pending SDL event into messages and key state.
 void pumpEvents();
 
+// --- The rest between frames (sdl_wait.cpp).
+// False when pumping SDL's events now can bring nothing: no input on the
+// X connection, none in SDL's queue, and nothing SDL does on time alone due.
+bool pumpDue();
+
 }  // namespace sdl
 }  // namespace plat
