@@ -405,3 +405,4 @@ TEST_F(MapFileCommands, NewFileGetsTheUsualMode)
     ASSERT_EQ(::stat("maps/new.bkm", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
 }
+#endif
