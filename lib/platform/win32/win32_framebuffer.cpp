@@ -319,10 +319,12 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
     if (len < 0)
         len = int(std::strlen(text));
     RECT box{rect->left, rect->top, rect->right, rect->bottom};
-    const UINT flags = (format & kDrawTextRight ? DT_RIGHT : DT_LEFT) | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+    const UINT line = DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+    const UINT flags = (format & kDrawTextRight ? DT_RIGHT : DT_LEFT) | line;
     if (format & kDrawTextCalcRect) {
-        // Only measured: the box grows or shrinks to the text, nothing is drawn.
-        const int height = DrawTextA(dc->hdc, text, len, &box, flags | DT_CALCRECT);
+        // Only measured, from the left edge whatever the alignment: the box
+        // grows or shrinks to the text, nothing is drawn.
+        const int height = DrawTextA(dc->hdc, text, len, &box, DT_LEFT | line | DT_CALCRECT);
         if (height)
             *rect = Box{box.left, box.top, box.right, box.bottom};
         return height;
