@@ -438,6 +438,45 @@ scenario_badmap() {
   maps_hold "badversion.bkm example.bkm short.bkm "
 }
 
+# check_export OPS: maps/level.txt holds the cells OPS make, in text mode:
+# every line ends in CR LF, and no CR stands alone.
+check_export() {
+  python3 - "$DATA/maps/level.txt" "$DATA/level-lf.txt" <<'PY' || fail "export: line ends are not CR LF"
+import sys
+data = open(sys.argv[1], "rb").read()
+lines = data.count(b"\n")
+if lines == 0 or data.count(b"\r\n") != lines or data.count(b"\r") != lines:
+    sys.exit("%d line feeds, %d CR LF pairs, %d CRs" % (lines, data.count(b"\r\n"), data.count(b"\r")))
+open(sys.argv[2], "wb").write(data.replace(b"\r\n", b"\n"))
+PY
+  "${CHECK[@]}" checkexport "$DATA/level-lf.txt" --ops "$1" --what "maps/level.txt" || fail "export"
+  rm -f "$DATA/level-lf.txt"
+}
+
+# The replace question: a second window with the dialog's own title.
+prompt_there() {
+  PROMPT=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "$DIALOG" | head -n 1)
+  [ -n "$PROMPT" ]
+}
+
+prompt_gone() {
+  ! xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$PROMPT"
+}
+
+# replace_question_after KEY TITLE: KEY in the dialog brings up the question;
+# the pointer goes onto it.
+replace_question_after() {
+  step "$1 in \"$2\": the replace question"
+  xdotool key "$1"
+  poll "$T_DIALOG" prompt_there "$2" || fail "$1: no replace question over \"$2\"
+$(editor_logs)"
+  local dialog="$DIALOG"
+  DIALOG="$PROMPT"
+  point_at_dialog
+  DIALOG="$dialog"
+  sleep 0.3
+}
+
 scenario_export() {
   lay_out "$DATA"
   "${CHECK[@]}" mapfile "$DATA/maps/source.bkm" --pattern --set 3,0,-1 --set 10,5,123 --set 63,80,7
@@ -451,16 +490,32 @@ scenario_export() {
   dialog_enter "Export Brisoka Map" level
   poll "$T_DIALOG" file_there "$DATA/maps/level.txt" || fail "export: no maps/level.txt appeared"
   sleep 0.2
-  # Text mode on Windows: every line ends in CR LF, and no CR stands alone.
-  python3 - "$DATA/maps/level.txt" "$DATA/level-lf.txt" <<'PY' || fail "export: line ends are not CR LF"
-import sys
-data = open(sys.argv[1], "rb").read()
-lines = data.count(b"\n")
-if lines == 0 or data.count(b"\r\n") != lines or data.count(b"\r") != lines:
-    sys.exit("%d line feeds, %d CR LF pairs, %d CRs" % (lines, data.count(b"\r\n"), data.count(b"\r")))
-open(sys.argv[2], "wb").write(data.replace(b"\r\n", b"\n"))
-PY
-  "${CHECK[@]}" checkexport "$DATA/level-lf.txt" --ops "$ops" --what "maps/level.txt" || fail "export"
+  check_export "$ops"
+  maps_hold "example.bkm level.txt source.bkm "
+
+  # The same name again: the save dialog's replace question (a box with the
+  # dialog's title). No keeps the dialog and the file; Yes replaces it.
+  click 100 60 1; ops+="paint:1,0,4;"
+  expect "cell (1, 0) painted" --view 0,0 --ops "$ops"
+  local before
+  before=$(md5sum <"$DATA/maps/level.txt")
+  command_until_dialog ctrl+e "Export Brisoka Map"
+  sleep 0.3
+  xdotool type --delay 20 level
+  replace_question_after Return "Export Brisoka Map"
+  xdotool key n
+  poll "$T_DIALOG" prompt_gone "Export Brisoka Map" || fail "No did not close the replace question"
+  window_titled "Export Brisoka Map" || fail "No closed the export dialog too"
+  [ "$(md5sum <"$DATA/maps/level.txt")" = "$before" ] || fail "No: maps/level.txt changed"
+  point_at_dialog
+  replace_question_after Return "Export Brisoka Map"
+  xdotool key y
+  poll "$T_DIALOG" window_gone "Export Brisoka Map" || fail "Yes did not close the export dialog"
+  point $((WIN_X + 900)) $((WIN_Y + 700))
+  poll "$T_DIALOG" eval '[ "$(md5sum <"$DATA/maps/level.txt")" != "$before" ]' \
+    || fail "Yes: maps/level.txt was not replaced"
+  sleep 0.2
+  check_export "$ops"
   maps_hold "example.bkm level.txt source.bkm "
   # An export saves no map: Escape asks, and Yes saves before the end.
   question_after Escape
