@@ -12,6 +12,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -404,5 +405,28 @@ TEST_F(MapFileCommands, NewFileGetsTheUsualMode)
     struct stat info;
     ASSERT_EQ(::stat("maps/new.bkm", &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0644u);
+}
+#endif
+
+#ifdef _WIN32
+// Windows: a file its owner has made read-only (the read-only attribute)
+// is refused, as a plain open for writing would refuse it, although the
+// replacing itself would be allowed.
+TEST_F(MapFileCommands, SaveOverAReadOnlyFileIsRefusedAndKeepsIt)
+{
+    namespace fs = std::filesystem;
+    const std::vector<uint8_t> old = mapFileBytes(patternCell);
+    edtest::writeBytes("maps/old.bkm", old);
+    fs::permissions("maps/old.bkm", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    headless::queueDialogChoice("maps/old.bkm");
+    editor().saveMap();
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    EXPECT_EQ(headless::messageBoxes()[0].text, "Could not save the map to maps/old.bkm: Permission denied");
+    EXPECT_EQ(headless::messageBoxes()[0].caption, "Map Save Error");
+    EXPECT_EQ(edtest::readBytes("maps/old.bkm"), old);
+    EXPECT_EQ(edtest::folderEntries("maps"), (std::vector<std::string>{"old.bkm"}));
+    // The temporary folder is removed at exit, read-only files included.
+    fs::permissions("maps/old.bkm", fs::perms::owner_write, fs::perm_options::add);
 }
 #endif
