@@ -41,6 +41,9 @@ std::ostream& operator<<(std::ostream& out, const LinkCase& c)
 }
 
 const LinkCase kLinkCases[] = {
+#ifndef _WIN32
+    // Windows: a save replaces the link itself (the platform's replacing);
+    // links are followed on POSIX only.
     {"AbsoluteLink",
      [](const std::string& dir) {
          fs::create_directory(dir + "/real");
@@ -73,6 +76,7 @@ const LinkCase kLinkCases[] = {
          return dir + "/link.bkm";
      },
      "real/new.bkm", {"link.bkm"}},
+#endif
     {"PlainFile",
      [](const std::string& dir) {
          edtest::writeBytes(dir + "/level.bkm", kOld);
@@ -121,6 +125,8 @@ TEST_P(SaveThroughLink, WritesTheFileTheLinkNamesAndKeepsTheLink)
 INSTANTIATE_TEST_SUITE_P(Cases, SaveThroughLink, ::testing::ValuesIn(kLinkCases),
                          [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
 
+#ifndef _WIN32
+// Links are followed on POSIX only (see kLinkCases).
 TEST(SaveThroughLinkLoop, IsRefusedAndWritesNothing)
 {
     const std::string dir = makeTempDir();
@@ -131,6 +137,7 @@ TEST(SaveThroughLinkLoop, IsRefusedAndWritesNothing)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(treeOf(dir), (std::vector<std::string>{"a.bkm", "b.bkm"}));
 }
+#endif
 
 namespace {
 
@@ -161,6 +168,8 @@ protected:
 
 }  // namespace
 
+#ifndef _WIN32
+// Links are followed on POSIX only (see kLinkCases).
 TEST_P(SavingCommand, ThroughALinkInTheDialog)
 {
     fs::create_directory(mDir + "/elsewhere");
@@ -174,6 +183,7 @@ TEST_P(SavingCommand, ThroughALinkInTheDialog)
     EXPECT_EQ(edtest::folderEntries(mDir + "/elsewhere"), std::vector<std::string>{name("level")});
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
+#endif
 
 TEST_P(SavingCommand, AsksBeforeReplacingAndNoReturnsToTheDialog)
 {

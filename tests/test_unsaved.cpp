@@ -11,6 +11,9 @@
 
 #include <filesystem>
 #include <sstream>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -27,6 +30,17 @@ void writeData()
 {
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
     edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+}
+
+// A main loop that never ends kills the case instead of hanging the run
+// (0: disarmed). Windows has no alarm: there the runner's time-out does it.
+void armWatchdog(unsigned seconds)
+{
+#ifndef _WIN32
+    ::alarm(seconds);
+#else
+    (void)seconds;
+#endif
 }
 
 // Loop passes with the clock standing still: only queued messages are
@@ -241,9 +255,9 @@ TEST_F(Started, UnmodifiedMapClosesWithoutAQuestion)
     headless::releaseAllKeys();
     ASSERT_FALSE(editor().isModified());
     headless::postKeyDown(headless::lastWindow(), kEscape);
-    ::alarm(60);
+    armWatchdog(60);
     EXPECT_EQ(runMainLoop(editor()), 0);
-    ::alarm(0);
+    armWatchdog(0);
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
 
@@ -328,9 +342,9 @@ TEST_F(Started, RecoveryGoesAwayOnSaveLoadUndoAndExit)
     ASSERT_TRUE(exists(kRecovery));
     headless::queueMessageBoxAnswer(plat::kIdNo);
     headless::postKeyDown(headless::lastWindow(), kEscape);
-    ::alarm(60);
+    armWatchdog(60);
     EXPECT_EQ(runMainLoop(editor()), 0);
-    ::alarm(0);
+    armWatchdog(0);
     EXPECT_FALSE(exists(kRecovery)) << "after a normal exit";
 }
 
@@ -456,8 +470,8 @@ TEST_F(Restart, LoadOrExitLeavesARecoveryFileOfAnotherSessionAlone)
     edtest::writeBytes(path, edtest::mapFileBytes([](int32_t, int32_t) { return 1; }));
     editor().loadMap(path.c_str());
     headless::postKeyDown(headless::lastWindow(), kEscape);
-    ::alarm(60);
+    armWatchdog(60);
     EXPECT_EQ(runMainLoop(editor()), 0);
-    ::alarm(0);
+    armWatchdog(0);
     EXPECT_EQ(edtest::readBytes(kRecovery), other);
 }

@@ -822,6 +822,45 @@ TEST_F(ContractText, DrawTextAlignsOnTheTopLineAndClipsToTheRectangle)
     EXPECT_TRUE(target.fourthBytesAre(0x11));
 }
 
+// Measuring: the box grows (or shrinks) to the text on its top-left corner,
+// nothing is drawn; the text drawn into that box then fills it.
+TEST_F(ContractText, CalcRectMeasuresTheTextWithoutDrawing)
+{
+    TextTarget target(300, 60, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    target.fill(0, 0, 0, 0x11);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+
+    Box measured{};
+    for (const unsigned align : {kDrawTextLeft, kDrawTextRight}) {
+        measured = Box{20, 10, 25, 11};
+        const int height = drawText(target.dc, "Tile 12", -1, &measured, kDrawTextCalcRect | align);
+        EXPECT_GE(height, 12);
+        EXPECT_LE(height, 24);
+        EXPECT_EQ(measured.left, 20);
+        EXPECT_EQ(measured.top, 10);
+        EXPECT_EQ(measured.bottom, 10 + height);
+        EXPECT_GT(measured.right, 25 + 20) << "seven characters are wider than 20 pixels";
+        const Box inked = target.changed(0, 0, 0);
+        EXPECT_GE(inked.left, inked.right) << "measuring draws nothing";
+    }
+    Box longer{20, 10, 20, 10};
+    drawText(target.dc, "Tile 1234", -1, &longer, kDrawTextCalcRect);
+    EXPECT_GT(longer.right, measured.right);
+
+    Box box = measured;
+    EXPECT_GT(drawText(target.dc, "Tile 12", -1, &box, kDrawTextRight), 0);
+    const Box inked = target.changed(0, 0, 0);
+    ASSERT_LT(inked.left, inked.right);
+    EXPECT_GE(inked.left, measured.left);
+    EXPECT_LE(inked.left, measured.left + 3) << "right-aligned in its own width, the text starts at the left edge";
+    EXPECT_LE(inked.right, measured.right);
+    EXPECT_GE(inked.right, measured.right - 4);
+    EXPECT_GE(inked.top, measured.top);
+    EXPECT_LE(inked.bottom, measured.bottom);
+}
+
 TEST_F(ContractText, TextBeyondTheBitmapIsClipped)
 {
     TextTarget target(30, 10, 32);

@@ -68,12 +68,13 @@ void sendKey(WORD vk, bool down)
     SendInput(1, &input, sizeof input);
 }
 
-void sendMouse(DWORD flags, LONG x = 0, LONG y = 0)
+void sendMouse(DWORD flags, LONG x = 0, LONG y = 0, DWORD data = 0)
 {
     INPUT input{};
     input.type = INPUT_MOUSE;
     input.mi.dx = x;
     input.mi.dy = y;
+    input.mi.mouseData = data;
     input.mi.dwFlags = flags;
     SendInput(1, &input, sizeof input);
 }
@@ -161,6 +162,16 @@ void click(plat::NativeWindow*)
 {
     sendMouse(MOUSEEVENTF_LEFTDOWN);
     sendMouse(MOUSEEVENTF_LEFTUP);
+}
+
+// One notch, where the cursor is; Shift held around it as a hand would.
+void turnWheel(plat::NativeWindow*, bool up, bool shift)
+{
+    if (shift)
+        sendKey(VK_LSHIFT, true);
+    sendMouse(MOUSEEVENTF_WHEEL, 0, 0, DWORD(up ? WHEEL_DELTA : -WHEEL_DELTA));
+    if (shift)
+        sendKey(VK_LSHIFT, false);
 }
 
 Capture capture(plat::NativeWindow* window)

@@ -332,13 +332,63 @@ scenario_scroll() {
   xdotool keyup Left keyup Up
   [ $reached -eq 0 ] || fail "holding Up and Left (screenshot $SHOT)"
   expect "the view stays at the top-left" "${START_VIEW[@]}" --ops "$ops"
-  quit_editor
+  # Cancel: still editing, nothing lost; then No: the end.
+  question_after Escape
+  answer Escape
+  expect "Cancel: the view unchanged" "${START_VIEW[@]}" --ops "$ops"
+  click 100 60 1; ops+="paint:1,0,4;"
+  expect "painting goes on after Cancel" --view 0,0 --ops "$ops"
+  quit_without_saving
+  maps_hold "example.bkm "
 }
 
 # open_file NAME: the open dialog, the whole name typed (Wine's open dialog
 # checks that the file exists before it adds the default extension).
 open_file() {
   command_until_dialog ctrl+o "Open Brisoka Map"
+  dialog_enter "Open Brisoka Map" "$1"
+}
+
+# --- The question before unsaved changes are thrown away: a Yes/No/Cancel
+# message box captioned with the program's name.
+QUESTION="Brisoka Level Ed"
+
+# question_after KEYS: KEYS bring up the question (and nothing else first).
+question_after() {
+  step "$1: the question \"Save changes to the map?\""
+  press "$1"
+  poll "$T_DIALOG" window_titled "$QUESTION" || fail "$1: no question \"$QUESTION\"
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+}
+
+# answer KEY: Escape (Cancel) and Return (Yes) close the question; with
+# N (No) the command goes on.
+answer() {
+  step "answer with $1"
+  xdotool key "$1"
+  poll "$T_DIALOG" window_gone "$QUESTION" || fail "$1 did not close the question"
+  point $((WIN_X + 900)) $((WIN_Y + 700))
+}
+
+# Escape with unsaved changes: the question, answered No; the end, with 0.
+quit_without_saving() {
+  question_after Escape
+  answer n
+  wait_exit "after No"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after No: expected 0, saw $EXIT_STATUS
+$(editor_logs)"
+  [ ! -e "$DATA/.recovery.bkm" ] || fail "after No: .recovery.bkm is still there"
+}
+
+# open_file_unsaved NAME: Ctrl+O asks first; No goes on to the open dialog.
+open_file_unsaved() {
+  question_after ctrl+o
+  answer n
+  poll "$T_DIALOG" window_titled "Open Brisoka Map" || fail "No: no open dialog
+$(editor_logs)"
+  point_at_dialog
   dialog_enter "Open Brisoka Map" "$1"
 }
 
@@ -359,7 +409,7 @@ scenario_open() {
 
 open_bad() {
   local name="$1" ops="$2"
-  open_file "$name"
+  open_file_unsaved "$name"
   poll "$T_DIALOG" window_titled "Map Load Error" || fail "$name: no message box \"Map Load Error\"
 $(editor_logs)"
   point_at_dialog
@@ -384,7 +434,47 @@ scenario_badmap() {
   open_bad short.bkm "$ops"
   click 100 60 1; ops+="paint:1,0,4;"
   expect "a click after the message boxes paints cell (1, 0)" --view 0,0 --ops "$ops"
-  quit_editor
+  quit_without_saving
+  maps_hold "badversion.bkm example.bkm short.bkm "
+}
+
+# check_export OPS: maps/level.txt holds the cells OPS make, in text mode:
+# every line ends in CR LF, and no CR stands alone.
+check_export() {
+  python3 - "$DATA/maps/level.txt" "$DATA/level-lf.txt" <<'PY' || fail "export: line ends are not CR LF"
+import sys
+data = open(sys.argv[1], "rb").read()
+lines = data.count(b"\n")
+if lines == 0 or data.count(b"\r\n") != lines or data.count(b"\r") != lines:
+    sys.exit("%d line feeds, %d CR LF pairs, %d CRs" % (lines, data.count(b"\r\n"), data.count(b"\r")))
+open(sys.argv[2], "wb").write(data.replace(b"\r\n", b"\n"))
+PY
+  "${CHECK[@]}" checkexport "$DATA/level-lf.txt" --ops "$1" --what "maps/level.txt" || fail "export"
+  rm -f "$DATA/level-lf.txt"
+}
+
+# The replace question: a second window with the dialog's own title.
+prompt_there() {
+  PROMPT=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -vx "$DIALOG" | head -n 1)
+  [ -n "$PROMPT" ]
+}
+
+prompt_gone() {
+  ! xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | grep -qx "$PROMPT"
+}
+
+# replace_question_after KEY TITLE: KEY in the dialog brings up the question;
+# the pointer goes onto it.
+replace_question_after() {
+  step "$1 in \"$2\": the replace question"
+  xdotool key "$1"
+  poll "$T_DIALOG" prompt_there "$2" || fail "$1: no replace question over \"$2\"
+$(editor_logs)"
+  local dialog="$DIALOG"
+  DIALOG="$PROMPT"
+  point_at_dialog
+  DIALOG="$dialog"
+  sleep 0.3
 }
 
 scenario_export() {
@@ -400,18 +490,47 @@ scenario_export() {
   dialog_enter "Export Brisoka Map" level
   poll "$T_DIALOG" file_there "$DATA/maps/level.txt" || fail "export: no maps/level.txt appeared"
   sleep 0.2
-  # Text mode on Windows: every line ends in CR LF, and no CR stands alone.
-  python3 - "$DATA/maps/level.txt" "$DATA/level-lf.txt" <<'PY' || fail "export: line ends are not CR LF"
-import sys
-data = open(sys.argv[1], "rb").read()
-lines = data.count(b"\n")
-if lines == 0 or data.count(b"\r\n") != lines or data.count(b"\r") != lines:
-    sys.exit("%d line feeds, %d CR LF pairs, %d CRs" % (lines, data.count(b"\r\n"), data.count(b"\r")))
-open(sys.argv[2], "wb").write(data.replace(b"\r\n", b"\n"))
-PY
-  "${CHECK[@]}" checkexport "$DATA/level-lf.txt" --ops "$ops" --what "maps/level.txt" || fail "export"
+  check_export "$ops"
   maps_hold "example.bkm level.txt source.bkm "
-  quit_editor
+
+  # The same name again: the save dialog's replace question (a box with the
+  # dialog's title). No keeps the dialog and the file; Yes replaces it.
+  click 100 60 1; ops+="paint:1,0,4;"
+  expect "cell (1, 0) painted" --view 0,0 --ops "$ops"
+  local before
+  before=$(md5sum <"$DATA/maps/level.txt")
+  command_until_dialog ctrl+e "Export Brisoka Map"
+  sleep 0.3
+  xdotool type --delay 20 level
+  replace_question_after Return "Export Brisoka Map"
+  xdotool key n
+  poll "$T_DIALOG" prompt_gone "Export Brisoka Map" || fail "No did not close the replace question"
+  window_titled "Export Brisoka Map" || fail "No closed the export dialog too"
+  [ "$(md5sum <"$DATA/maps/level.txt")" = "$before" ] || fail "No: maps/level.txt changed"
+  point_at_dialog
+  replace_question_after Return "Export Brisoka Map"
+  xdotool key y
+  poll "$T_DIALOG" window_gone "Export Brisoka Map" || fail "Yes did not close the export dialog"
+  point $((WIN_X + 900)) $((WIN_Y + 700))
+  poll "$T_DIALOG" eval '[ "$(md5sum <"$DATA/maps/level.txt")" != "$before" ]' \
+    || fail "Yes: maps/level.txt was not replaced"
+  sleep 0.2
+  check_export "$ops"
+  maps_hold "example.bkm level.txt source.bkm "
+  # An export saves no map: Escape asks, and Yes saves before the end.
+  question_after Escape
+  answer Return
+  poll "$T_DIALOG" window_titled "Save Brisoka Map" || fail "Yes: no save dialog
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+  xdotool type --delay 20 kept
+  xdotool key Return
+  wait_exit "after Yes and a save"
+  [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after Yes and a save: expected 0, saw $EXIT_STATUS
+$(editor_logs)"
+  check_saved_map "$DATA/maps/kept.bkm" "$ops"
+  maps_hold "example.bkm kept.bkm level.txt source.bkm "
 }
 
 scenario_close() {

@@ -77,6 +77,15 @@ MSG toSystem(const Message& msg)
 
 namespace win32 {
 
+WParam platformWParam(UINT msg, WPARAM wParam)
+{
+    // The wheel's key bits keep only Shift: the buttons and Ctrl are not part
+    // of the message's form.
+    if (msg == WM_MOUSEWHEEL)
+        return (wParam & 0xFFFF0000u) | (wParam & MK_SHIFT);
+    return wParam;
+}
+
 void forgetInputAfterModal()
 {
     for (bool& latched : gLatched)
@@ -95,7 +104,8 @@ bool peekMessage(Message& msg)
         return false;
     gLast = system;
     latchPress(system);
-    msg = Message{win32::toNative(system.hwnd), system.message, system.wParam, system.lParam};
+    msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
+                  system.lParam};
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace plat {
 namespace {
 
 static_assert(kBkTransparent == TRANSPARENT && kBkOpaque == OPAQUE, "background modes are the system's");
-static_assert(kDrawTextLeft == DT_LEFT && kDrawTextRight == DT_RIGHT, "text formats are the system's");
+static_assert(kDrawTextLeft == DT_LEFT && kDrawTextRight == DT_RIGHT && kDrawTextCalcRect == DT_CALCRECT,
+              "text formats are the system's");
 static_assert(sizeof(BitmapHeader) == sizeof(BITMAPINFOHEADER), "the bitmap header is the system's");
 
 // Memory contexts alive now: a paint request may draw from one of them.
@@ -318,7 +319,16 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
     if (len < 0)
         len = int(std::strlen(text));
     RECT box{rect->left, rect->top, rect->right, rect->bottom};
-    const UINT flags = (format & kDrawTextRight ? DT_RIGHT : DT_LEFT) | DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+    const UINT line = DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
+    const UINT flags = (format & kDrawTextRight ? DT_RIGHT : DT_LEFT) | line;
+    if (format & kDrawTextCalcRect) {
+        // Only measured, from the left edge whatever the alignment: the box
+        // grows or shrinks to the text, nothing is drawn.
+        const int height = DrawTextA(dc->hdc, text, len, &box, DT_LEFT | line | DT_CALCRECT);
+        if (height)
+            *rect = Box{box.left, box.top, box.right, box.bottom};
+        return height;
+    }
     FourthBytesKept kept(dc, box);
     return DrawTextA(dc->hdc, text, len, &box, flags);
 }

@@ -62,6 +62,9 @@ HWND mainWindow();
 bool repaintFromLastPresent(HWND hwnd, HDC paintDc);
 void forgetPresentsTo(HWND hwnd);
 
+// A message's wParam in platform.h's form (win32_events.cpp).
+WParam platformWParam(UINT msg, WPARAM wParam);
+
 // After a modal dialog or box: keys and buttons pressed while it was open
 // must not act in the program (win32_events.cpp).
 void forgetInputAfterModal();

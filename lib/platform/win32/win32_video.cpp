@@ -24,7 +24,8 @@ static_assert(sizeof(Box) == sizeof(RECT) && sizeof(Point) == sizeof(POINT), "re
 static_assert(kMsgCreate == WM_CREATE && kMsgDestroy == WM_DESTROY && kMsgActivate == WM_ACTIVATE &&
                   kMsgPaint == WM_PAINT && kMsgClose == WM_CLOSE && kMsgQuit == WM_QUIT &&
                   kMsgNcCreate == WM_NCCREATE && kMsgKeyDown == WM_KEYDOWN && kMsgKeyUp == WM_KEYUP &&
-                  kMsgChar == WM_CHAR,
+                  kMsgChar == WM_CHAR && kMsgMouseWheel == WM_MOUSEWHEEL && kWheelDelta == WHEEL_DELTA &&
+                  kMouseShift == MK_SHIFT,
               "message numbers are the system's");
 static_assert(kStylePopup == WS_POPUP && kStyleCaption == WS_CAPTION && kStyleSysMenu == WS_SYSMENU &&
                   kStyleThickFrame == WS_THICKFRAME && kStyleClipSiblings == WS_CLIPSIBLINGS &&
@@ -60,6 +61,7 @@ bool isPlatformMessage(UINT msg)
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
+    case WM_MOUSEWHEEL:
         return true;
     default:
         return false;
@@ -93,8 +95,9 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     // A few messages (WM_GETMINMAXINFO) come before the window is ours.
     if (!record)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
-    const LRESULT result = isPlatformMessage(msg) ? record->proc(win32::toNative(hwnd), msg, wParam, lParam)
-                                                  : defWindowProc(win32::toNative(hwnd), msg, wParam, lParam);
+    const LRESULT result = isPlatformMessage(msg)
+                               ? record->proc(win32::toNative(hwnd), msg, win32::platformWParam(msg, wParam), lParam)
+                               : defWindowProc(win32::toNative(hwnd), msg, wParam, lParam);
     if (msg == WM_NCDESTROY) {
         if (record->dc.hdc)
             ReleaseDC(hwnd, record->dc.hdc);
