@@ -23,6 +23,10 @@ build_windows() {
 export WINEPREFIX="$WIN_BUILD/wineprefix"
 export WINEARCH=win64
 export WINEDEBUG=-all
+# Wine maps Windows file names to the system's through the locale's
+# character set: a UTF-8 locale, or folders named in other scripts cannot
+# be reached (a bare machine has no locale set at all).
+export LC_ALL=C.UTF-8
 # No Mono or Gecko installer, no menu entries or file associations.
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 
