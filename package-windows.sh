@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the Windows editor (mingw-w64; see scripts/windows.sh) and packs
-# dist/brisoka-level-ed-win64.zip: mapeditor.exe, tiles/, images/, maps/
+# dist/brisoka-level-ed-win64.zip: mapeditor.exe, bkmtool.exe, tiles/, images/, maps/
 # with the example map, and README.txt. Unzipped anywhere, the editor runs
 # from its folder on 64-bit Windows; it needs no DLL of its own.
 source "$(dirname "$0")/scripts/setup.sh"
@@ -10,6 +10,7 @@ build_windows
 
 EXE="$WIN_BUILD/bin/mapeditor.exe"
 "$ROOT/tests/windows/check_imports.sh" "$EXE"
+"$ROOT/tests/windows/check_imports.sh" "$WIN_BUILD/bin/bkmtool.exe"
 
 ASSETS="$ROOT/assets"
 for file in tiles/worldtile.png images/UIBackground.bmp maps/example.bkm; do
@@ -21,6 +22,7 @@ rm -rf "$STAGE"
 mkdir -p "$STAGE/tiles" "$STAGE/images" "$STAGE/maps"
 # Without the debugging sections: a third of the size.
 x86_64-w64-mingw32-strip -o "$STAGE/mapeditor.exe" "$EXE"
+x86_64-w64-mingw32-strip -o "$STAGE/bkmtool.exe" "$WIN_BUILD/bin/bkmtool.exe"
 cp "$ASSETS/tiles/worldtile.png" "$STAGE/tiles/"
 cp "$ASSETS/images/UIBackground.bmp" "$STAGE/images/"
 cp "$ASSETS/maps/example.bkm" "$STAGE/maps/"
@@ -39,16 +41,19 @@ images\UIBackground.bmp from here, and its file dialogs start in maps\.
   Ctrl+E               export the map as text (.txt)
   Escape               quit
 
+bkmtool.exe is the command line (bkmtool.exe --help): map information,
+text export, pictures, and conversion to and from Tiled's formats.
+
 Map files are the same on Windows and Linux. 64-bit Windows 10 or later.
 TEXT
 
 mkdir -p "$ROOT/dist"
 ZIP="$ROOT/dist/brisoka-level-ed-win64.zip"
 rm -f "$ZIP"
-(cd "$STAGE" && python3 -m zipfile -c "$ZIP" mapeditor.exe README.txt tiles images maps)
+(cd "$STAGE" && python3 -m zipfile -c "$ZIP" mapeditor.exe bkmtool.exe README.txt tiles images maps)
 python3 - "$ZIP" <<'PY'
 import sys, zipfile
-want = {"mapeditor.exe", "README.txt", "tiles/worldtile.png", "images/UIBackground.bmp", "maps/example.bkm"}
+want = {"mapeditor.exe", "bkmtool.exe", "README.txt", "tiles/worldtile.png", "images/UIBackground.bmp", "maps/example.bkm"}
 names = {n for n in zipfile.ZipFile(sys.argv[1]).namelist() if not n.endswith("/")}
 if names != want:
     sys.exit("%s holds %s, expected %s" % (sys.argv[1], sorted(names), sorted(want)))

@@ -23,6 +23,7 @@ JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 # what fetches and unpacks libpng's source package.
 JOV_WINDOWS_PACKAGES=(
   mingw-w64 wine wine64 libz-mingw-w64-dev fonts-wine dpkg-dev googletest libpng-dev
+  libpugixml-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth xdotool x11-utils imagemagick python3
 )
 

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#ifdef BKMTOOL_TEST_ZSTD
 #include <zstd.h>
+#endif
 
 #include <map>
 
@@ -45,12 +47,21 @@ const MapCells kSample = cellsOf(sampleCell);
 const std::vector<uint32_t> kGids = gidsOf(kSample);
 const std::vector<uint32_t> kGround(size_t(kCellCount), 1);
 
+#ifdef BKMTOOL_TEST_ZSTD
 std::vector<uint8_t> zstdBytes(const std::vector<uint8_t>& bytes)
 {
     std::vector<uint8_t> out(ZSTD_compressBound(bytes.size()));
     out.resize(ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), 3));
     return out;
 }
+#else
+// A zstd frame (magic number and a header); a build without zstd refuses it
+// before reading on.
+std::vector<uint8_t> zstdBytes(const std::vector<uint8_t>&)
+{
+    return {0x28, 0xB5, 0x2F, 0xFD, 0x00, 0x00};
+}
+#endif
 
 std::string base64Data(const std::vector<uint32_t>& gids, const std::string& compression)
 {
@@ -164,7 +175,12 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
              return text.substr(0, text.size() - 2);
          }()},
     };
-    for (const char* compression : {"", "zlib", "gzip", "zstd"}) {
+#ifdef BKMTOOL_TEST_ZSTD
+    const std::vector<const char*> compressions = {"", "zlib", "gzip", "zstd"};
+#else
+    const std::vector<const char*> compressions = {"", "zlib", "gzip"};
+#endif
+    for (const char* compression : compressions) {
         const std::string attributes =
             std::string("encoding=\"base64\"") + (*compression ? " compression=\"" + std::string(compression) + "\"" : "");
         cases.push_back({"TMX base64", Format::Tmx,
@@ -236,7 +252,12 @@ TEST(BkmtoolReaders, WrongAndHostileInputsAreRefusedWithTheirReason)
          jsonOneLayer(jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"gzip\",\"data\":\"" + bombGzip + "\"")),
          "inflates past"},
         {"zstd bomb", Format::Tmx,
-         tmxOneLayer(tmxLayer("tiles", "encoding=\"base64\" compression=\"zstd\"", bombZstd)), "inflates past"},
+         tmxOneLayer(tmxLayer("tiles", "encoding=\"base64\" compression=\"zstd\"", bombZstd)),
+#ifdef BKMTOOL_TEST_ZSTD
+         "inflates past"},
+#else
+         "zstd-compressed layer data, which this build does not read"},
+#endif
         {"base64 short of the map", Format::Tmx,
          tmxOneLayer(tmxLayer("tiles", "encoding=\"base64\"",
                               base64(std::vector<uint8_t>(size_t(kCellCount) * 4 - 4, 0)))),

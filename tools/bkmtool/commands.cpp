@@ -6,6 +6,11 @@
 #include "picture.h"
 #include "tiledmap.h"
 
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -117,10 +122,16 @@ bool isSameFile(const std::string& output, const std::string& input)
     return fs::exists(output, error) && fs::equivalent(output, input, error);
 }
 
+// textMode: line ends as the system writes text (CR LF on Windows), as the
+// editor's export writes them; otherwise the bytes exactly.
 bool writeOutput(const std::string& path, const void* data, size_t size, const std::vector<std::string>& inputs,
-                 Failure& failure)
+                 Failure& failure, bool textMode = false)
 {
     if (path == "-") {
+#ifdef _WIN32
+        std::fflush(stdout);
+        _setmode(_fileno(stdout), textMode ? _O_TEXT : _O_BINARY);
+#endif
         if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
             failure = {"standard output", std::strerror(errno)};
             return false;
@@ -134,7 +145,7 @@ bool writeOutput(const std::string& path, const void* data, size_t size, const s
         }
     }
     std::string reason;
-    if (!writeFileAtomically(path, data, size, reason)) {
+    if (!writeFileAtomically(path, data, size, reason, textMode)) {
         failure = {path, reason};
         return false;
     }
@@ -362,7 +373,7 @@ int runExport(const std::vector<std::string>& maps, const Outputs& outputs, int 
             return false;
         }
         const std::string text = exportMapText(cells);
-        return writeOutput(names[i], text.data(), text.size(), maps, failure);
+        return writeOutput(names[i], text.data(), text.size(), maps, failure, true);
     });
 }
 
