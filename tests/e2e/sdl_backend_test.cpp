@@ -302,21 +302,12 @@ TEST(SdlInput, PressPointFirstThenTheJumpWithTheButtonHeld)
 // backend's own font; measuring gives what drawing covers.
 TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
 {
-    DeviceContext* dc = createMemoryDC();
-    ASSERT_NE(dc, nullptr);
-    BitmapHeader header;
-    header.width = 200;
-    header.height = 40;
-    header.bitCount = 32;
-    uint8_t* bits = nullptr;
-    Bitmap* bitmap = createDibSection(dc, header, &bits);
-    ASSERT_NE(bitmap, nullptr);
-    Bitmap* stock = selectBitmap(dc, bitmap);
-
+    TextTarget target;
+    ASSERT_NE(target.bitmap, nullptr);
     Box label{0, 0, 0, 0};
     Box digits{0, 0, 0, 0};
-    ASSERT_GT(drawText(dc, "Tile Number ", -1, &label, kDrawTextCalcRect), 0);
-    ASSERT_GT(drawText(dc, "88", -1, &digits, kDrawTextCalcRect), 0);
+    ASSERT_GT(drawText(target.dc, "Tile Number ", -1, &label, kDrawTextCalcRect), 0);
+    ASSERT_GT(drawText(target.dc, "88", -1, &digits, kDrawTextCalcRect), 0);
     const int32_t labelWidth = label.right - label.left;
     const int32_t digitsWidth = digits.right - digits.left;
     std::printf("[ figures  ] \"Tile Number \" %d px + \"88\" %d px = %d px of 100\n", labelWidth, digitsWidth,
@@ -327,9 +318,10 @@ TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
     // Where drawing changed pixels: the bounding box, or right == -1 for none.
     const auto changed = [&] {
         Box box{INT32_MAX, INT32_MAX, -1, -1};
-        for (int32_t y = 0; y < 40; ++y)
-            for (int32_t x = 0; x < 200; ++x) {
-                const uint8_t* p = bits + size_t(39 - y) * 800 + size_t(x) * 4;
+        for (int32_t y = 0; y < TextTarget::kHeight; ++y)
+            for (int32_t x = 0; x < TextTarget::kWidth; ++x) {
+                const uint8_t* p =
+                    target.bits + size_t(TextTarget::kHeight - 1 - y) * TextTarget::kWidth * 4 + size_t(x) * 4;
                 if (p[0] || p[1] || p[2]) {
                     box.left = std::min(box.left, x);
                     box.top = std::min(box.top, y);
@@ -339,21 +331,18 @@ TEST(SdlText, CaptionAndTwoDigitsFitTheLabelBox)
             }
         return box;
     };
-    std::memset(bits, 0, 200 * 40 * 4);
-    setBkMode(dc, kBkTransparent);
-    setTextColor(dc, 0xFFFFFF);
+    std::memset(target.bits, 0, size_t(TextTarget::kWidth) * TextTarget::kHeight * 4);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
     EXPECT_EQ(changed().right, -1) << "measuring draws nothing";
-    Box drawn{10, 5, 190, 35};
-    drawText(dc, "Tile Number 88", -1, &drawn, kDrawTextLeft);
-    Box whole{10, 5, 10, 5};
-    drawText(dc, "Tile Number 88", -1, &whole, kDrawTextCalcRect);
+    Box drawn{4, 4, TextTarget::kWidth, TextTarget::kHeight};
+    drawText(target.dc, "Tile Number 88", -1, &drawn, kDrawTextLeft);
+    Box whole{4, 4, 4, 4};
+    drawText(target.dc, "Tile Number 88", -1, &whole, kDrawTextCalcRect);
     const Box box = changed();
     ASSERT_LT(box.left, box.right);
     EXPECT_LE(box.right, whole.right);
     EXPECT_LE(box.bottom, whole.bottom);
-    selectBitmap(dc, stock);
-    deleteBitmap(bitmap);
-    deleteDC(dc);
 }
 
 TEST(SdlFontChoice, FontconfigsAnswerIsKeptAndAStaleOneReplaced)
