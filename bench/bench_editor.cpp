@@ -2,6 +2,7 @@
 // rebuild, one dirty frame, the start-up of init, and libpng decoding the
 // tileset alone as the floor under that start-up.
 #include "benchdata.h"
+#include "platform/headless/headless.h"
 #include "jovinput.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
@@ -132,8 +133,7 @@ void benchDraw(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
 }
 
-// draw less the backend's present it ends with: each frame's time minus
-// that of a present made right after it, of the same back buffer.
+// draw less the backend's present it ends with, as the backend times it.
 void benchDrawWithoutPresent(benchmark::State& state)
 {
     std::string why;
@@ -146,15 +146,13 @@ void benchDrawWithoutPresent(benchmark::State& state)
     setCursor(0, 0);
     setKeyState(plat::kVkRButton, true);
     for (auto _ : state) {
+        const double presentBefore = headless::presentSeconds();
         const Clock::time_point start = Clock::now();
         editor->update();
         editor->draw();
-        const Clock::time_point drawn = Clock::now();
-        gWindow->present();
-        const Clock::time_point presented = Clock::now();
-        const std::chrono::duration<double> frame = drawn - start;
-        const std::chrono::duration<double> present = presented - drawn;
-        state.SetIterationTime(std::max(0.0, frame.count() - present.count()));
+        const std::chrono::duration<double> frame = Clock::now() - start;
+        const double present = headless::presentSeconds() - presentBefore;
+        state.SetIterationTime(std::max(0.0, frame.count() - present));
     }
     setKeyState(plat::kVkRButton, false);
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);

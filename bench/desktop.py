@@ -227,6 +227,13 @@ def measure(name, idle_seconds, root, our_env):
         rss_painted = rss_kib(contender.pid)
     finally:
         contender.close()
+        # Ended by a signal, ours keeps its unsaved cells for the next start
+        # to offer; the next repetition starts as a clean session.
+        if name == "ours":
+            try:
+                os.remove(os.path.join(WORK, ".recovery.bkm"))
+            except FileNotFoundError:
+                pass
     return {"startup": startup, "idle": idle, "rss_start": rss_start, "rss_painted": rss_painted}
 
 
@@ -251,6 +258,10 @@ def measure_frame():
         # To the focused window through XTEST: a key sent to a window that
         # closes on its press would never be released.
         xdotool("key", "Escape")
+        # The painted map is unsaved: the editor asks first; No ends it.
+        if not poll(10, lambda: focused_name() == "Brisoka Level Ed"):
+            raise RuntimeError("frametimer: no save question after Escape")
+        xdotool("key", "n")
         out, _ = editor.communicate(timeout=15)
     finally:
         if editor.poll() is None:

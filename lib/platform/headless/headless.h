@@ -109,6 +109,9 @@ struct Frame {
     uint32_t at(int32_t x, int32_t y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 int presentCount();
+// Steady-clock time spent inside presents since the backend was reset, so a
+// benchmark can take the backend's part out of a frame.
+double presentSeconds();
 const Frame& lastFrame();  // the latest recorded frame (empty before any)
 // The last block transfer's source rectangle and destination (client) position.
 struct BlitRecord {

@@ -4,6 +4,7 @@
 #include "headless_internal.h"
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -13,6 +14,9 @@ namespace {
 Frame gLastFrame;
 int gPresentCount = 0;
 BlitRecord gLastBlock{0, 0, 0, 0, 0, 0};
+double gPresentSeconds = 0.0;
+
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // Brings the surface to the current client size; what both sizes share is
 // kept unless the window asked to discard its contents.
@@ -109,6 +113,11 @@ int presentCount()
     return gPresentCount;
 }
 
+double presentSeconds()
+{
+    return gPresentSeconds;
+}
+
 const Frame& lastFrame()
 {
     return gLastFrame;
@@ -126,6 +135,7 @@ void resetFramebuffer()
     gLastFrame = Frame();
     gPresentCount = 0;
     gLastBlock = BlitRecord{0, 0, 0, 0, 0, 0};
+    gPresentSeconds = 0.0;
 }
 
 }  // namespace detail
@@ -140,6 +150,7 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
     NativeWindow* window = headless::detail::liveWindow(handle);
     if (!window)
         return;
+    const auto start = std::chrono::steady_clock::now();
     headless::fitSurface(*window);
     headless::gLastBlock = headless::BlitRecord{sx, sy, dx, dy, width, height};
 
@@ -147,16 +158,24 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
     BackendWindow& native = *window->native;
     Block block{dx, dy, sx, sy, width, height};
     if (clipBlock(block, Box{0, 0, native.surfaceWidth, native.surfaceHeight})) {
-        for (int64_t y = 0; y < block.height; ++y)
+        for (int64_t y = 0; y < block.height; ++y) {
+            uint32_t* row = native.surface.data() + size_t(block.y + y) * size_t(native.surfaceWidth) + size_t(block.x);
+            if (src.bytesPerPixel == 4 && headless::kLittleEndian) {
+                // Bytes B, G, R, A are the little-endian 0xAARRGGBB already.
+                const uint8_t* from = src.rowFromTop(int32_t(block.otherY + y)) + size_t(block.otherX) * 4;
+                std::memcpy(row, from, size_t(block.width) * 4);
+                continue;
+            }
             for (int64_t x = 0; x < block.width; ++x)
-                native.surface[size_t(block.y + y) * size_t(native.surfaceWidth) + size_t(block.x + x)] =
-                    headless::readPixel(src, block.otherX + x, block.otherY + y);
+                row[x] = headless::readPixel(src, block.otherX + x, block.otherY + y);
+        }
     }
 
     headless::gLastFrame.width = native.surfaceWidth;
     headless::gLastFrame.height = native.surfaceHeight;
     headless::gLastFrame.pixels = native.surface;
     ++headless::gPresentCount;
+    headless::gPresentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace detail
