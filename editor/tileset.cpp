@@ -27,12 +27,10 @@ void Tileset::init(const char* path)
     for (int32_t i = 0; i < tileRows; ++i) {
         for (int32_t j = 0; j < tilesPerRow; ++j) {
             Image* pImage = new Image;
-            Image* pLImage = new Image;
             mTiles.push_back(pImage);
-            mPreviews.push_back(pLImage);
-            const bool created = cutTile(tiles, j, i, *pImage) && pLImage->create(kPreviewSize, kPreviewSize, 4);
+            mPreviews.push_back(nullptr);
+            const bool created = cutTile(tiles, j, i, *pImage);
             FATAL_CHECK("Could not create a tile image - Tileset::init()" && created);
-            pLImage->scaleBilinear(*pImage);
         }
     }
 }
@@ -41,5 +39,14 @@ const Image* Tileset::getTile(uint32_t number, bool full) const
 {
     if (number >= mTiles.size())
         return nullptr;
-    return full ? mTiles[number] : mPreviews[number];
+    if (full)
+        return mTiles[number];
+    if (!mPreviews[number]) {
+        Image* pLImage = new Image;
+        mPreviews[number] = pLImage;
+        const bool created = pLImage->create(kPreviewSize, kPreviewSize, 4);
+        FATAL_CHECK("Could not create a tile preview - Tileset::getTile()" && created);
+        pLImage->scaleBilinear(*mTiles[number]);
+    }
+    return mPreviews[number];
 }

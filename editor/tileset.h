@@ -28,13 +28,14 @@ public:
     int32_t getColumns() const { return mColumns; }
 
     // The tile's full-size image or its preview; null for a number that
-    // names no tile.
+    // names no tile. A preview is made when it is first asked for: the
+    // first frame shows one of them.
     const Image* getTile(uint32_t number, bool full) const;
     // The full-size images, element n tile n.
     const std::vector<Image*>& getTiles() const { return mTiles; }
 
 private:
     std::vector<Image*> mTiles;     // owned
-    std::vector<Image*> mPreviews;  // owned, same length as mTiles
+    mutable std::vector<Image*> mPreviews;  // owned, same length as mTiles; null until asked for
     int32_t mColumns = 0;
 };

@@ -181,13 +181,17 @@ PY
 
 # Without an icon type the box shows none; the error and warning boxes show
 # theirs.
+# Each box is a new dialog program, which may get the window id of the one
+# before: the box is over once its answer is printed.
 box="$(wait_focus "Map Load Error")"
 [ "$(icon_pixels "$box" red)" -lt 20 ] || fail "a box without an icon type shows red"
 xdotool key Return
-box="$(wait_focus "Map Load Error" "$box")"
+wait_lines 10
+box="$(wait_focus "Map Load Error")"
 [ "$(icon_pixels "$box" red)" -ge 100 ] || fail "the error box shows no error icon"
 xdotool key Return
-box="$(wait_focus "Map Load Warning" "$box")"
+wait_lines 11
+box="$(wait_focus "Map Load Warning")"
 [ "$(icon_pixels "$box" orange)" -ge 100 ] || fail "the warning box shows no warning icon"
 xdotool key Return
 wait_lines 12

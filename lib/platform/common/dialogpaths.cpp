@@ -50,15 +50,6 @@ bool copyChosenPath(FileDialog& dialog, const std::string& path)
     return true;
 }
 
-bool handBackPath(FileDialog& dialog, const std::string& path)
-{
-    if (copyChosenPath(dialog, path))
-        return true;
-    if (dialog.file && dialog.maxFile > 0)
-        messageBox(dialog.owner, "The chosen path is too long.", dialog.title, kMbIconError);
-    return false;
-}
-
 std::vector<FilterEntry> parseFilter(const char* filter)
 {
     std::vector<FilterEntry> entries;

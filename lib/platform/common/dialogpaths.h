@@ -1,5 +1,6 @@
 // What every backend's file dialogs do with names and filters, as plain
-// functions of their arguments (no display, no file system).
+// functions of their arguments (no display, no file system; handBackPath
+// alone may show a box).
 #pragma once
 
 #include "../platform.h"
@@ -19,8 +20,16 @@ std::string withDefaultExtension(const FileDialog& dialog, std::string path);
 // name and the result is false; it is never truncated.
 bool copyChosenPath(FileDialog& dialog, const std::string& path);
 // copyChosenPath, and a refusal is explained in a message box captioned
-// with the dialog's title.
-bool handBackPath(FileDialog& dialog, const std::string& path);
+// with the dialog's title. Inline, so that the dialog program, which shows
+// boxes itself, links these rules without the backend's message box.
+inline bool handBackPath(FileDialog& dialog, const std::string& path)
+{
+    if (copyChosenPath(dialog, path))
+        return true;
+    if (dialog.file && dialog.maxFile > 0)
+        messageBox(dialog.owner, "The chosen path is too long.", dialog.title, kMbIconError);
+    return false;
+}
 
 // One entry of a dialog filter: its name and its patterns (split at ';',
 // blanks around them dropped, empty ones left out).

@@ -1,497 +1,160 @@
-// File dialogs and message boxes through GTK3, run modally on the main
-// thread while the SDL window waits.
+// File dialogs and message boxes: each one is shown by the dialog program
+// (jovdialogs, beside the executable), which holds GTK; this process waits
+// for its answer and so stays modal.
 #include "sdl_internal.h"
+#include "dialog_request.h"
 #include "../common/dialogpaths.h"
 
 #include <SDL_syswm.h>
-#include <gtk/gtk.h>
-#ifdef GDK_WINDOWING_X11
-#include <gdk/gdkx.h>
-#endif
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
 #include <string>
-#include <vector>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace {
 
-// GTK comes up once, on the first dialog; a failed start is not retried.
-bool ensureGtk()
+// The owner's X window, 0 when it has none (or SDL is not on X11).
+uint64_t ownerWindow(plat::NativeWindow* owner)
 {
-    static int state = 0;  // 0 untried, 1 ready, 2 failed
-    if (state == 0) {
-        // Without a session the default settings backend floods standard
-        // error with dconf warnings, and the accessibility bridge with D-Bus
-        // ones; neither is of any use to a modal dialog.
-        setenv("GSETTINGS_BACKEND", "memory", 0);
-        setenv("NO_AT_BRIDGE", "1", 0);
-        // The program's number formatting must not follow the user's locale.
-        gtk_disable_setlocale();
-        state = gtk_init_check(nullptr, nullptr) ? 1 : 2;
-        if (state == 2)
-            std::fputs("dialogs: GTK cannot start (no display?)\n", stderr);
-    }
-    return state == 1;
-}
-
-guint32 currentTime(GdkWindow* window)
-{
-#ifdef GDK_WINDOWING_X11
-    if (GDK_IS_X11_WINDOW(window))
-        return gdk_x11_get_server_time(window);
-#endif
-    (void)window;
-    return GDK_CURRENT_TIME;
-}
-
-void focus(GtkWidget* widget)
-{
-    if (GdkWindow* window = gtk_widget_get_window(widget))
-        gdk_window_focus(window, currentTime(window));
-}
-
-// Without a window manager nobody gives a new window the focus, and
-// gtk_window_present is ignored after the first dialog: take it on mapping.
-gboolean focusOnMap(GtkWidget* widget, GdkEvent*, gpointer)
-{
-    focus(widget);
-    return FALSE;
-}
-
-// An unshown parent for every dialog: GTK complains about a dialog without
-// one, and a parent that is never realized adds nothing on the screen.
-GtkWindow* dialogParent()
-{
-    static GtkWidget* parent = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    return GTK_WINDOW(parent);
-}
-
-#if defined(GDK_WINDOWING_X11) && defined(SDL_VIDEO_DRIVER_X11)
-// The owner's X window wrapped for GDK. A dialog that stays above it holds
-// only a plain pointer to the wrapper, so wrappers are never released.
-GdkWindow* foreignWindow(plat::NativeWindow* owner)
-{
-    static ::Window cachedId = 0;
-    static GdkWindow* cached = nullptr;
-    SDL_Window* window = plat::sdl::sdlWindowOf(owner);
-    GdkDisplay* display = gdk_display_get_default();
-    if (!window || !display || !GDK_IS_X11_DISPLAY(display))
-        return nullptr;
+#ifdef SDL_VIDEO_DRIVER_X11
+    SDL_Window* window = owner ? plat::sdl::sdlWindowOf(owner) : nullptr;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
-        return nullptr;
-    if (info.info.x11.window != cachedId) {
-        GdkWindow* found = gdk_x11_window_foreign_new_for_display(display, info.info.x11.window);
-        if (!found)
-            return nullptr;
-        cached = found;
-        cachedId = info.info.x11.window;
-    }
-    return cached;
-}
+    if (window && SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        return uint64_t(info.info.x11.window);
 #else
-GdkWindow* foreignWindow(plat::NativeWindow*)
-{
-    return nullptr;
-}
+    (void)owner;
 #endif
-
-// Keeps the dialog above its owner's window when a window manager runs.
-void stayAbove(GtkWidget* dialog, plat::NativeWindow* owner)
-{
-    if (!owner)
-        return;
-    GdkWindow* parent = foreignWindow(owner);
-    if (!parent)
-        return;
-    gtk_widget_realize(dialog);
-    if (GdkWindow* window = gtk_widget_get_window(dialog))
-        gdk_window_set_transient_for(window, parent);
+    return 0;
 }
 
-void prepare(GtkWidget* dialog, int defaultResponse)
+std::string dialogProgram()
 {
-    gtk_window_set_transient_for(GTK_WINDOW(dialog), dialogParent());
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    gtk_window_set_position(GTK_WINDOW(dialog), GTK_WIN_POS_CENTER);
-    gtk_dialog_set_default_response(GTK_DIALOG(dialog), defaultResponse);
-    g_signal_connect(dialog, "map-event", G_CALLBACK(focusOnMap), nullptr);
+    char self[4096];
+    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return "jovdialogs";
+    const std::string path(self, size_t(length));
+    return path.substr(0, path.find_last_of('/') + 1) + "jovdialogs";
 }
 
-// Destroys the dialog and lets GTK finish with it, so the window is gone
-// from the screen before the program draws its next frame.
-void closeDialog(GtkWidget* dialog)
+bool writeAll(int fd, const std::string& bytes)
 {
-    gtk_widget_destroy(dialog);
-    // Bounded: a source that keeps rescheduling itself must not hang us.
-    for (int i = 0; i < 10000 && gtk_events_pending(); ++i)
-        gtk_main_iteration();
-    gdk_display_sync(gdk_display_get_default());
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += size_t(written);
+    }
+    return true;
 }
 
-std::string currentDir()
+// Runs the dialog program on the request and waits for it; its answer (one
+// field) in answer. The exit status, or -1 when it did not run or end.
+int runDialogProgram(const plat::dialogs::Request& request, std::string& answer)
 {
-    gchar* dir = g_get_current_dir();
-    std::string result = dir;
-    g_free(dir);
-    return result;
+    // The request is read from a file in memory, so a program that dies
+    // before reading never blocks or signals us.
+    const int input = memfd_create("jovdialogs-request", MFD_CLOEXEC);
+    if (input < 0 || !writeAll(input, plat::dialogs::encode(request)) || lseek(input, 0, SEEK_SET) != 0) {
+        if (input >= 0)
+            close(input);
+        return -1;
+    }
+    int output[2];
+    if (pipe2(output, O_CLOEXEC) != 0) {
+        close(input);
+        return -1;
+    }
+    const std::string program = dialogProgram();
+    char* argv[] = {const_cast<char*>(program.c_str()), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
+    pid_t child = 0;
+    const int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(input);
+    close(output[1]);
+    if (spawned != 0) {
+        std::fprintf(stderr, "dialogs: cannot run %s: %s\n", program.c_str(), std::strerror(spawned));
+        close(output[0]);
+        return -1;
+    }
+
+    std::string reply;
+    char buffer[4096];
+    for (;;) {
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            break;
+        reply.append(buffer, size_t(got));
+    }
+    close(output[0]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    plat::sdl::restoreFocusAfterModal();
+    if (!WIFEXITED(status))
+        return -1;
+    // A whole answer counts, whatever its end looked like (a leak checker
+    // may change the status of a program that answered).
+    if (plat::dialogs::takeField(reply, answer) && reply.empty())
+        return plat::dialogs::kAnswered;
+    return WEXITSTATUS(status) == plat::dialogs::kAnswered ? -1 : WEXITSTATUS(status);
 }
 
-bool isDir(const std::string& path)
+// The filter as the dialog program reads it: its entries only, each
+// name with its patterns joined by ';'.
+std::string filterOf(const char* filter)
 {
-    return g_file_test(path.c_str(), G_FILE_TEST_IS_DIR);
-}
-
-std::string absolute(const std::string& path, const std::string& base)
-{
-    if (g_path_is_absolute(path.c_str()))
-        return path;
-    gchar* joined = g_build_filename(base.c_str(), path.c_str(), nullptr);
-    std::string result = joined;
-    g_free(joined);
-    return result;
-}
-
-std::string dirName(const std::string& path)
-{
-    gchar* dir = g_path_get_dirname(path.c_str());
-    std::string result = dir;
-    g_free(dir);
-    return result;
-}
-
-std::string baseName(const std::string& path)
-{
-    gchar* base = g_path_get_basename(path.c_str());
-    std::string result = base;
-    g_free(base);
-    return result;
-}
-
-// One filter per (name, patterns) pair. GTK matches patterns
-// case-sensitively, the dialogs the program was written for do not.
-// filterIndex counts from 1; 0 or out of range selects the first.
-void addFilters(GtkFileChooser* chooser, const char* filter, uint32_t filterIndex)
-{
-    std::vector<GtkFileFilter*> filters;
+    std::string text;
     for (const plat::detail::FilterEntry& entry : plat::detail::parseFilter(filter)) {
-        GtkFileFilter* gtkFilter = gtk_file_filter_new();
-        gtk_file_filter_set_name(gtkFilter, entry.name.c_str());
-        for (const std::string& pattern : entry.patterns)
-            gtk_file_filter_add_pattern(gtkFilter, plat::detail::caselessPattern(pattern).c_str());
-        gtk_file_chooser_add_filter(chooser, gtkFilter);  // takes the floating reference
-        filters.push_back(gtkFilter);
+        text += entry.name;
+        text += '\0';
+        for (size_t i = 0; i < entry.patterns.size(); ++i)
+            text += (i ? ";" : "") + entry.patterns[i];
+        text += '\0';
     }
-    if (filters.empty())
-        return;
-    const size_t index = filterIndex >= 1 && filterIndex <= filters.size() ? filterIndex - 1 : 0;
-    gtk_file_chooser_set_filter(chooser, filters[index]);
+    text += '\0';
+    return text;
 }
-
-// Folder and name the dialog starts with: the initial name may carry a
-// folder of its own; otherwise the initial folder, else the working one.
-void setStart(GtkFileChooser* chooser, const plat::FileDialog& dialog, bool save)
-{
-    const std::string cwd = currentDir();
-    std::string folder = cwd;
-    if (dialog.initialDir && dialog.initialDir[0]) {
-        const std::string wanted = absolute(dialog.initialDir, cwd);
-        if (isDir(wanted))
-            folder = wanted;
-    }
-    const std::string name(dialog.file, strnlen(dialog.file, dialog.maxFile));
-    if (!name.empty()) {
-        const std::string given = absolute(name, folder);
-        if (isDir(dirName(given)))
-            folder = dirName(given);
-    }
-    gtk_file_chooser_set_current_folder(chooser, folder.c_str());
-    // An empty name is set too: it keeps GTK from filling in a file's name.
-    const std::string base = name.empty() ? std::string() : baseName(name);
-    const std::string full = absolute(base, folder);
-    if (save)
-        gtk_file_chooser_set_current_name(chooser, base.c_str());
-    else if (!base.empty() && g_file_test(full.c_str(), G_FILE_TEST_IS_REGULAR))
-        gtk_file_chooser_select_filename(chooser, full.c_str());
-}
-
-// The entry of the file chooser that holds a typed name or path (GTK's
-// own type; its search entry and others are plain entries).
-bool isNameEntry(GtkWidget* widget)
-{
-    const GType type = g_type_from_name("GtkFileChooserEntry");
-    return widget && type && G_TYPE_CHECK_INSTANCE_TYPE(widget, type);
-}
-
-GtkWidget* findNameEntry(GtkWidget* widget)
-{
-    if (isNameEntry(widget))
-        return widget;
-    GtkWidget* found = nullptr;
-    if (GTK_IS_CONTAINER(widget)) {
-        GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
-        for (GList* child = children; child && !found; child = child->next)
-            found = findNameEntry(GTK_WIDGET(child->data));
-        g_list_free(children);
-    }
-    return found;
-}
-
-gboolean keepEmptyName(GtkEntryCompletion* completion, gchar*, gpointer)
-{
-    GtkWidget* entry = gtk_entry_completion_get_entry(completion);
-    return entry && gtk_entry_get_text_length(GTK_ENTRY(entry)) == 0;
-}
-
-// With the name still empty, GTK completes it to the only file of a folder
-// as soon as the folder is read, and a Return would then replace that file
-// unasked. Completion goes on once the user has typed something.
-void keepNameEmptyUntilTyped(GtkWidget* dialog)
-{
-    GtkWidget* entry = findNameEntry(dialog);
-    if (!entry)
-        return;
-    if (GtkEntryCompletion* completion = gtk_entry_get_completion(GTK_ENTRY(entry)))
-        g_signal_connect(completion, "insert-prefix", G_CALLBACK(keepEmptyName), nullptr);
-}
-
-// Typed text as GTK reads it: "~" is the home folder, anything else not
-// absolute is relative to the folder shown.
-std::string resolveTyped(const std::string& text, GtkFileChooser* chooser)
-{
-    gchar* folder = gtk_file_chooser_get_current_folder(chooser);
-    const std::string result = plat::detail::resolveTypedName(text, g_get_home_dir(), folder ? folder : "");
-    g_free(folder);
-    return result;
-}
-
-// What the user chose, read at once: the typed text when the name entry
-// has the focus, else the selection; empty when nothing usable is there.
-std::string chosenFile(GtkWidget* dialog, GtkFileChooser* chooser)
-{
-    GtkWidget* current = gtk_window_get_focus(GTK_WINDOW(dialog));
-    if (isNameEntry(current)) {
-        const std::string text = gtk_entry_get_text(GTK_ENTRY(current));
-        if (!text.empty())
-            return resolveTyped(text, chooser);
-    }
-    gchar* file = gtk_file_chooser_get_filename(chooser);
-    if (!file)
-        return std::string();
-    std::string path = file;
-    g_free(file);
-    return path;
-}
-
-// Why the path cannot be taken under the dialog's flags; empty when it can.
-std::string refusal(const std::string& path, uint32_t flags, bool save)
-{
-    if ((flags & plat::kDlgPathMustExist) && !isDir(dirName(path)))
-        return baseName(path) + "\nPath does not exist.\nCheck the path and try again.";
-    if (!save && (flags & plat::kDlgFileMustExist) && !g_file_test(path.c_str(), G_FILE_TEST_IS_REGULAR))
-        return baseName(path) + "\nFile not found.\nCheck the file name and try again.";
-    return std::string();
-}
-
-// GTK 3 leaves the image of a message dialog out; the box shows the icon
-// its kind names, as message boxes elsewhere do. The call is deprecated
-// but has no replacement inside a GtkMessageDialog.
-void showIcon(GtkWidget* box, GtkMessageType kind)
-{
-    if (kind == GTK_MESSAGE_OTHER)
-        return;
-    const char* name = kind == GTK_MESSAGE_ERROR     ? "dialog-error"
-                       : kind == GTK_MESSAGE_WARNING ? "dialog-warning"
-                       : kind == GTK_MESSAGE_QUESTION ? "dialog-question"
-                                                      : "dialog-information";
-    GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
-    G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-    gtk_message_dialog_set_image(GTK_MESSAGE_DIALOG(box), image);
-    G_GNUC_END_IGNORE_DEPRECATIONS
-    gtk_widget_show(image);
-}
-
-// The kind of box a message box type names by its icon bits.
-GtkMessageType messageKind(unsigned type)
-{
-    switch (type & 0xF0u) {
-    case plat::kMbIconError:
-        return GTK_MESSAGE_ERROR;
-    case plat::kMbIconWarning:
-        return GTK_MESSAGE_WARNING;
-    case 0x20u:
-        return GTK_MESSAGE_QUESTION;
-    case 0x40u:
-        return GTK_MESSAGE_INFO;
-    default:
-        return GTK_MESSAGE_OTHER;  // no icon
-    }
-}
-
-// A message dialog with one OK button, above parent (a dialog of ours) or
-// else above owner.
-void showMessage(GtkWindow* parent, plat::NativeWindow* owner, const char* text, const char* caption,
-                 GtkMessageType kind)
-{
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", caption);
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
-    showIcon(box, kind);
-    gtk_window_set_title(GTK_WINDOW(box), caption);
-    prepare(box, GTK_RESPONSE_OK);
-    if (parent)
-        gtk_window_set_transient_for(GTK_WINDOW(box), parent);
-    else
-        stayAbove(box, owner);
-    gtk_dialog_run(GTK_DIALOG(box));
-    closeDialog(box);
-}
-
-// GTK's wording for the question before a file is replaced; its own check
-// never runs, since the dialog below does not use GTK's accept response.
-bool replaceConfirmed(GtkWindow* parent, const std::string& path)
-{
-    const std::string name = baseName(path);
-    const std::string folder = baseName(dirName(path));
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                            "A file named \u201c%s\u201d already exists.  Do you want to replace it?",
-                                            name.c_str());
-    gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(box), "The file already exists in \u201c%s\u201d.  Replacing it will overwrite its contents.",
-        folder.c_str());
-    gtk_window_set_title(GTK_WINDOW(box), "Replace File");
-    gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
-    gtk_dialog_add_button(GTK_DIALOG(box), "_Replace", GTK_RESPONSE_ACCEPT);
-    prepare(box, GTK_RESPONSE_ACCEPT);
-    gtk_window_set_transient_for(GTK_WINDOW(box), parent);
-    const bool replace = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_ACCEPT;
-    closeDialog(box);
-    return replace;
-}
-
-// The dialog's own accept response is checked by GTK asynchronously, and a
-// Return that follows typing closely is then sometimes dropped. A response
-// GTK does not know reaches gtk_dialog_run at once; the loop below does the
-// checking instead.
-constexpr int kChoose = 1;
 
 bool runFileDialog(plat::FileDialog& dialog, bool save)
 {
-    if (!dialog.file || dialog.maxFile == 0 || !ensureGtk())
+    if (!dialog.file || dialog.maxFile == 0)
         return false;
-    const char* title = dialog.title ? dialog.title : (save ? "Save As" : "Open");
-    GtkWidget* widget = gtk_file_chooser_dialog_new(
-        title, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-        "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", kChoose, nullptr);
-    GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
-    prepare(widget, kChoose);
-    stayAbove(widget, dialog.owner);
-    gtk_file_chooser_set_local_only(chooser, TRUE);
-    // GTK's own confirmation would never run (see kChoose): the loop asks.
-    gtk_file_chooser_set_do_overwrite_confirmation(chooser, FALSE);
-    addFilters(chooser, dialog.filter, dialog.filterIndex);
-    setStart(chooser, dialog, save);
-    if (save)
-        keepNameEmptyUntilTyped(widget);
-
+    plat::dialogs::Request request;
+    request.kind = save ? plat::dialogs::Kind::Save : plat::dialogs::Kind::Open;
+    request.owner = ownerWindow(dialog.owner);
+    request.title = dialog.title ? dialog.title : (save ? "Save As" : "Open");
+    request.filter = filterOf(dialog.filter);
+    request.filterIndex = dialog.filterIndex;
+    request.file.assign(dialog.file, strnlen(dialog.file, dialog.maxFile));
+    request.initialDir = dialog.initialDir ? dialog.initialDir : "";
+    request.flags = dialog.flags;
+    request.defExt = dialog.defExt ? dialog.defExt : "";
     std::string path;
-    while (gtk_dialog_run(GTK_DIALOG(widget)) == kChoose) {
-        std::string chosen = chosenFile(widget, chooser);
-        if (chosen.empty())
-            continue;
-        if (isDir(chosen)) {
-            // A folder confirmed: go into it, as a double click would.
-            gtk_file_chooser_set_current_folder(chooser, chosen.c_str());
-            if (save)
-                gtk_file_chooser_set_current_name(chooser, "");
-            else if (GtkWidget* entry = gtk_window_get_focus(GTK_WINDOW(widget)); isNameEntry(entry))
-                gtk_entry_set_text(GTK_ENTRY(entry), "");
-            continue;
-        }
-        chosen = plat::detail::withDefaultExtension(dialog, chosen);
-        const std::string reason = refusal(chosen, dialog.flags, save);
-        if (reason.empty()) {
-            const bool asks = save && (dialog.flags & plat::kDlgOverwritePrompt) &&
-                              g_file_test(chosen.c_str(), G_FILE_TEST_EXISTS);
-            if (!asks || replaceConfirmed(GTK_WINDOW(widget), chosen)) {
-                path = chosen;
-                break;
-            }
-            focus(widget);  // back in the dialog for another name
-            continue;
-        }
-        // Explained, and the dialog stays open for another try.
-        showMessage(GTK_WINDOW(widget), nullptr, reason.c_str(), title, GTK_MESSAGE_WARNING);
-        focus(widget);  // nobody else gives it back
-    }
-    closeDialog(widget);
-    plat::sdl::restoreFocusAfterModal();
-    if (path.empty())
+    if (runDialogProgram(request, path) != plat::dialogs::kAnswered || path.empty())
         return false;
     return plat::detail::handBackPath(dialog, path);
-}
-
-// Y and N alone answer too, as Alt+Y and Alt+N (the buttons' mnemonics) do.
-gboolean answerLetter(GtkWidget* dialog, GdkEventKey* event, gpointer)
-{
-    if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
-        return FALSE;
-    switch (gdk_keyval_to_lower(event->keyval)) {
-    case GDK_KEY_y:
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-        return TRUE;
-    case GDK_KEY_n:
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
-
-// Yes, No (and Cancel): Return answers Yes, Escape and the close box Cancel;
-// without Cancel they do nothing, as a question without that button has no
-// answer for them.
-int askQuestion(plat::NativeWindow* owner, const char* text, const char* caption, bool withCancel,
-                GtkMessageType kind)
-{
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text);
-    gtk_window_set_title(GTK_WINDOW(box), caption);
-    // A question without an icon type shows the question mark.
-    showIcon(box, kind == GTK_MESSAGE_OTHER ? GTK_MESSAGE_QUESTION : kind);
-    GtkWidget* yes = gtk_dialog_add_button(GTK_DIALOG(box), "_Yes", GTK_RESPONSE_YES);
-    gtk_dialog_add_button(GTK_DIALOG(box), "_No", GTK_RESPONSE_NO);
-    if (withCancel)
-        gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
-    prepare(box, GTK_RESPONSE_YES);
-    stayAbove(box, owner);
-    gtk_widget_grab_focus(yes);
-    g_signal_connect(box, "key-press-event", G_CALLBACK(answerLetter), nullptr);
-    int result = 0;
-    // Bounded: a dialog GTK cannot keep showing ends as a failure.
-    for (int tries = 0; tries < 1000 && result == 0; ++tries) {
-        switch (gtk_dialog_run(GTK_DIALOG(box))) {
-        case GTK_RESPONSE_YES:
-            result = plat::kIdYes;
-            break;
-        case GTK_RESPONSE_NO:
-            result = plat::kIdNo;
-            break;
-        case GTK_RESPONSE_CANCEL:
-            result = plat::kIdCancel;
-            break;
-        case GTK_RESPONSE_DELETE_EVENT:
-            if (withCancel)
-                result = plat::kIdCancel;
-            break;  // otherwise shown again
-        default:
-            tries = 1000;  // destroyed: no answer
-            break;
-        }
-    }
-    closeDialog(box);
-    return result;
 }
 
 }  // namespace
@@ -510,20 +173,19 @@ bool getSaveFileName(FileDialog& dialog)
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
-    const char* body = text ? text : "";
-    const char* title = caption ? caption : "Error";
-    if (!ensureGtk()) {
-        std::fprintf(stderr, "%s: %s\n", title, body);
+    dialogs::Request request;
+    request.kind = dialogs::Kind::Message;
+    request.owner = ownerWindow(owner);
+    request.text = text ? text : "";
+    request.caption = caption ? caption : "Error";
+    request.type = type;
+    std::string answer;
+    if (runDialogProgram(request, answer) != dialogs::kAnswered) {
+        // Nobody saw it: standard error is all that is left.
+        std::fprintf(stderr, "%s: %s\n", request.caption.c_str(), request.text.c_str());
         return 0;
     }
-    const unsigned buttons = type & kMbButtonsMask;
-    int result = kIdOk;
-    if (buttons == kMbYesNoCancel || buttons == kMbYesNo)
-        result = askQuestion(owner, body, title, buttons == kMbYesNoCancel, messageKind(type));
-    else
-        showMessage(nullptr, owner, body, title, messageKind(type));
-    plat::sdl::restoreFocusAfterModal();
-    return result;
+    return std::atoi(answer.c_str());
 }
 
 }  // namespace plat

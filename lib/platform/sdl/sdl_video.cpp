@@ -71,6 +71,24 @@ void shutdown()
     SDL_Quit();
 }
 
+// SDL opens the X input method, which reads the locale's whole compose
+// table (half a megabyte). Nothing here uses it: keys arrive as key codes,
+// translateMessage makes the characters and SDL's text input stays off.
+// An empty table is read instead; the programs this one starts (the
+// dialogs, which do take text) get the variable as it was.
+bool initSdlWithoutCompose()
+{
+    const char* was = std::getenv("XCOMPOSEFILE");
+    const std::string previous = was ? was : "";
+    setenv("XCOMPOSEFILE", "/dev/null", 1);
+    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    if (was)
+        setenv("XCOMPOSEFILE", previous.c_str(), 1);
+    else
+        unsetenv("XCOMPOSEFILE");
+    return started;
+}
+
 }  // namespace
 
 namespace sdl {
@@ -91,7 +109,7 @@ bool ensureVideo()
     // Frames go through the shared-memory software path: a plain XRGB8888
     // surface that presentToWindow writes directly.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    if (!initSdlWithoutCompose()) {
         std::fprintf(stderr, "SDL backend: no display: %s\n", SDL_GetError());
         return false;
     }
