@@ -153,7 +153,8 @@ def paint_ours(contender):
     """Ctrl+O, the example map, then 100 left clicks on distinct cells."""
     xdotool("windowfocus", "--sync", contender.window)
     for _ in range(3):
-        xdotool("key", "ctrl+o")
+        # Ctrl held across the editor's keyboard readings, as fingers hold it.
+        xdotool("keydown", "ctrl", "sleep", "0.05", "key", "o", "sleep", "0.1", "keyup", "ctrl")
         if poll(10, lambda: focused_name() == "Open Brisoka Map"):
             break
     else:

@@ -3,6 +3,7 @@
 #   bin/brisoka-level-ed               the launcher (prepares the designer's folder)
 #   bin/bkmtool                        the command-line tool
 #   lib/brisoka-level-ed/mapeditor     the editor itself
+#   lib/brisoka-level-ed/jovdialogs    its file dialogs and message boxes (GTK)
 #   share/brisoka-level-ed/            the bundled tileset, background and example map
 #   share/applications/, share/icons/hicolor/, share/man/man1/, share/doc/
 #
@@ -17,6 +18,10 @@ set(BRISOKA_LINUX_DIR ${PROJECT_SOURCE_DIR}/packaging/linux)
 
 if(TARGET mapeditor)
   install(TARGETS mapeditor RUNTIME DESTINATION ${BRISOKA_LIBEXEC_DIR})
+endif()
+# The SDL backend looks for it beside the editor.
+if(TARGET jovdialogs)
+  install(TARGETS jovdialogs RUNTIME DESTINATION ${BRISOKA_LIBEXEC_DIR})
 endif()
 install(TARGETS bkmtool RUNTIME DESTINATION bin)
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/editor/brisoka-level-ed DESTINATION bin)

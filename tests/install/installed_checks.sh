@@ -13,6 +13,7 @@ check_tree() {
     bin/brisoka-level-ed
     bin/bkmtool
     lib/brisoka-level-ed/mapeditor
+    lib/brisoka-level-ed/jovdialogs
     share/brisoka-level-ed/tiles/worldtile.png
     share/brisoka-level-ed/images/UIBackground.bmp
     share/brisoka-level-ed/maps/example.bkm
@@ -26,7 +27,7 @@ check_tree() {
   for path in "${paths[@]}"; do
     [ -f "$prefix/$path" ] || fail "not installed: $path"
   done
-  for path in lib/brisoka-level-ed/mapeditor bin/bkmtool bin/brisoka-level-ed; do
+  for path in lib/brisoka-level-ed/mapeditor lib/brisoka-level-ed/jovdialogs bin/bkmtool bin/brisoka-level-ed; do
     [ -x "$prefix/$path" ] || fail "$path is not executable"
   done
   # The icons: RGBA PNG pictures of their folder's size.
@@ -50,7 +51,7 @@ PY
 # into it; bkmtool tells the project's version.
 check_programs() {
   local prefix="$1" version="$2" program
-  for program in "$prefix/lib/brisoka-level-ed/mapeditor" "$prefix/bin/bkmtool"; do
+  for program in "$prefix/lib/brisoka-level-ed/mapeditor" "$prefix/lib/brisoka-level-ed/jovdialogs" "$prefix/bin/bkmtool"; do
     if readelf -d "$program" | grep -Eq 'R(UN)?PATH'; then
       fail "$program has a run path: $(readelf -d "$program" | grep -E 'R(UN)?PATH')"
     fi

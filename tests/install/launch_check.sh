@@ -88,10 +88,23 @@ python3 "$E2E/editor_check.py" expect --assets "$DATA" --win "$WIN_X,$WIN_Y" --s
   --view 0,0 --preview 4 --background --label || fail "first frame"
 
 xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot give the editor window the focus"
+# The dialogs are a program of their own beside the editor: Ctrl+O brings
+# up the installed one; Escape closes it and gives the focus back.
+focused_name() {
+  local id
+  id=$(xdotool getwindowfocus 2>/dev/null) && xdotool getwindowname "$id" 2>/dev/null
+}
+# Ctrl is held across the editor's keyboard readings, as fingers hold it.
+xdotool keydown ctrl sleep 0.05 key o sleep 0.1 keyup ctrl
+wait_until 20 eval '[ "$(focused_name)" = "Open Brisoka Map" ]' || fail "Ctrl+O showed no Open dialog
+$(logs)"
+xdotool key Escape
+wait_until 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$((WID))" ]' \
+  || fail "the focus did not come back to the editor after the Open dialog"
 xdotool key Escape
 wait_until 10 eval '! kill -0 $PID 2>/dev/null' || fail "the editor still runs 10 s after Escape"
 status=0
 wait "$PID" || status=$?
 [ $status -eq 0 ] || fail "exit code after Escape: expected 0, saw $status
 $(logs)"
-echo "launcher: $FOLDER made from $DATA, editor $EDITOR started there, first frame checked"
+echo "launcher: $FOLDER made from $DATA, editor $EDITOR started there, first frame and Open dialog checked"

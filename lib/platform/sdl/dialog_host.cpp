@@ -10,6 +10,7 @@
 #include <gdk/gdkx.h>
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +18,11 @@
 #include <iterator>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -484,6 +490,12 @@ int runMessageBox(const plat::dialogs::Request& request)
 
 int main()
 {
+#ifdef __linux__
+    // The dialog belongs to the program that asked for it and goes with it.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() == 1)
+        return 1;
+#endif
     const std::string input{std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>()};
     plat::dialogs::Request request;
     if (!plat::dialogs::decode(input, request)) {
