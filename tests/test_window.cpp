@@ -438,6 +438,35 @@ TEST(WindowPresent, ANewBackBufferPresentsAsZeros)
         EXPECT_EQ(pixel, 0u);
 }
 
+// The frame is the surface as the latest present left it, whatever comes
+// after: a change to the back buffer, the window's end, or a reset.
+TEST(WindowPresent, TheLastFrameIsThePresentedOneUntilReset)
+{
+    headless::reset();
+    ASSERT_TRUE(createGlobalWindow(makeDesc(3, 2)));
+    Image* back = gWindow->getBackBuffer();
+    back->getLinePtr(0)[0] = 0x11;  // bottom-left pixel's blue
+    gWindow->present();
+    back->getLinePtr(0)[0] = 0x22;
+    EXPECT_EQ(headless::lastFrame().at(0, 1), 0x11u) << "drawn after the present";
+    gWindow->present();
+    back->getLinePtr(0)[0] = 0x33;
+
+    plat::NativeWindow* hwnd = gWindow->getHwnd();
+    headless::postKeyDown(hwnd, plat::kVkEscape);
+    EXPECT_TRUE(pumpMessages());
+    ASSERT_EQ(headless::lastWindow(), nullptr);
+    const headless::Frame& frame = headless::lastFrame();
+    ASSERT_EQ(frame.width, 3);
+    ASSERT_EQ(frame.height, 2);
+    EXPECT_EQ(frame.at(0, 1), 0x22u) << "after the window ended";
+    EXPECT_EQ(frame.at(0, 0), 0u);
+
+    headless::reset();
+    EXPECT_EQ(headless::lastFrame().width, 0);
+    EXPECT_TRUE(headless::lastFrame().pixels.empty());
+}
+
 TEST(WindowDeathTest, AssertionsQuoteTheirExpressions)
 {
     headless::reset();

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace plat {
 
@@ -18,7 +21,36 @@ uint8_t* Bitmap::rowFromTop(int32_t row) const
     return pixels.get() + size_t(height - 1 - row) * size_t(pitch);
 }
 
+void FreePixels::operator()(uint8_t* pixels) const
+{
+    std::free(pixels);
+}
+
 namespace detail {
+namespace {
+
+// Zero-filled pixel memory. A picture as big as a window or the map's
+// canvas is walked line by line, a 4 KiB page or more apart, so a frame
+// touches thousands of small pages, more than the processor keeps
+// translations for; on Linux such pictures ask for 2 MiB pages instead.
+uint8_t* allocatePixels(size_t bytes)
+{
+#if defined(__linux__)
+    constexpr size_t kLargePage = size_t(1) << 21;
+    if (bytes >= kLargePage) {
+        const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        void* pixels = std::aligned_alloc(kLargePage, rounded);
+        if (!pixels)
+            return nullptr;
+        madvise(pixels, rounded, MADV_HUGEPAGE);  // advice only: small pages work too
+        std::memset(pixels, 0, bytes);
+        return static_cast<uint8_t*>(pixels);
+    }
+#endif
+    return static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+}
+
+}  // namespace
 
 std::unique_ptr<Bitmap> makeBitmap(int32_t width, int32_t height, int32_t bitCount)
 {
@@ -26,7 +58,7 @@ std::unique_ptr<Bitmap> makeBitmap(int32_t width, int32_t height, int32_t bitCou
     if (!size.fits)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.reset(new (std::nothrow) uint8_t[size_t(size.bytes)]());
+    bitmap->pixels.reset(allocatePixels(size_t(size.bytes)));
     if (!bitmap->pixels)
         return nullptr;
     bitmap->width = width;

@@ -11,13 +11,18 @@
 
 namespace plat {
 
+// Pixel memory comes from std::malloc and its kin.
+struct FreePixels {
+    void operator()(uint8_t* pixels) const;
+};
+
 struct Bitmap {
     int32_t width = 0;
     int32_t height = 0;
     int32_t bitsPerPixel = 0;   // 1, 4, 8, 16, 24 or 32
     int32_t bytesPerPixel = 0;  // bitsPerPixel / 8, rounded down
     int32_t pitch = 0;          // bytes per line, a multiple of 4
-    std::unique_ptr<uint8_t[]> pixels;  // bottom-up lines
+    std::unique_ptr<uint8_t[], FreePixels> pixels;  // bottom-up lines
     DeviceContext* selectedInto = nullptr;
 
     // First byte of the picture row counted from the top (0 = top row).

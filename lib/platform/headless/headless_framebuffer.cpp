@@ -8,10 +8,19 @@
 #include <climits>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace headless {
 namespace {
 
-Frame gLastFrame;
+// The latest present is recorded when it is asked for: until then it is the
+// surface of this window, which only a present or the window's end changes.
+// A window may end as the program does, after this file's statics: the
+// recorded frame is never destroyed.
+Frame& gLastFrame = *new Frame;
+const plat::BackendWindow* gUnrecorded = nullptr;
 int gPresentCount = 0;
 BlitRecord gLastBlock{0, 0, 0, 0, 0, 0};
 double gPresentSeconds = 0.0;
@@ -44,6 +53,44 @@ void fitSurface(plat::NativeWindow& handle)
     window.surface.swap(resized);
     window.surfaceWidth = width;
     window.surfaceHeight = height;
+}
+
+void recordFrame()
+{
+    if (!gUnrecorded)
+        return;
+    gLastFrame.width = gUnrecorded->surfaceWidth;
+    gLastFrame.height = gUnrecorded->surfaceHeight;
+    gLastFrame.pixels = gUnrecorded->surface;
+    gUnrecorded = nullptr;
+}
+
+// A row of 32-bit pixels into the surface. The surface goes to the display,
+// not back to the program, so it is stored past the caches (the sfence in
+// presentToWindow orders these stores) and leaves them to the next frame's
+// sources.
+void copyRow(uint32_t* to, const uint8_t* from, size_t count)
+{
+#if defined(__SSE2__)
+    size_t i = 0;
+    for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15) != 0; ++i)
+        std::memcpy(to + i, from + 4 * i, 4);
+    for (; i + 16 <= count; i += 16) {
+        const __m128i* s = reinterpret_cast<const __m128i*>(from + 4 * i);
+        __m128i* d = reinterpret_cast<__m128i*>(to + i);
+        const __m128i a = _mm_loadu_si128(s);
+        const __m128i b = _mm_loadu_si128(s + 1);
+        const __m128i c = _mm_loadu_si128(s + 2);
+        const __m128i e = _mm_loadu_si128(s + 3);
+        _mm_stream_si128(d, a);
+        _mm_stream_si128(d + 1, b);
+        _mm_stream_si128(d + 2, c);
+        _mm_stream_si128(d + 3, e);
+    }
+    std::memcpy(to + i, from + 4 * i, (count - i) * 4);
+#else
+    std::memcpy(to, from, count * 4);
+#endif
 }
 
 uint32_t readPixel(const plat::Bitmap& bitmap, int64_t x, int64_t row)
@@ -120,6 +167,7 @@ double presentSeconds()
 
 const Frame& lastFrame()
 {
+    recordFrame();
     return gLastFrame;
 }
 
@@ -133,9 +181,16 @@ namespace detail {
 void resetFramebuffer()
 {
     gLastFrame = Frame();
+    gUnrecorded = nullptr;
     gPresentCount = 0;
     gLastBlock = BlitRecord{0, 0, 0, 0, 0, 0};
     gPresentSeconds = 0.0;
+}
+
+void surfaceEnding(const plat::BackendWindow& window)
+{
+    if (gUnrecorded == &window)
+        recordFrame();
 }
 
 }  // namespace detail
@@ -163,7 +218,7 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
             if (src.bytesPerPixel == 4 && headless::kLittleEndian) {
                 // Bytes B, G, R, A are the little-endian 0xAARRGGBB already.
                 const uint8_t* from = src.rowFromTop(int32_t(block.otherY + y)) + size_t(block.otherX) * 4;
-                std::memcpy(row, from, size_t(block.width) * 4);
+                headless::copyRow(row, from, size_t(block.width));
                 continue;
             }
             for (int64_t x = 0; x < block.width; ++x)
@@ -171,9 +226,10 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
         }
     }
 
-    headless::gLastFrame.width = native.surfaceWidth;
-    headless::gLastFrame.height = native.surfaceHeight;
-    headless::gLastFrame.pixels = native.surface;
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+    headless::gUnrecorded = &native;
     ++headless::gPresentCount;
     headless::gPresentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }

@@ -42,6 +42,11 @@ void resetEvents();
 void resetFramebuffer();
 void resetDialogs();
 
+// --- Frames (headless_framebuffer.cpp).
+// A window's surface is about to go: the last frame, if it is that surface,
+// is recorded first.
+void surfaceEnding(const plat::BackendWindow& window);
+
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else
 // null; unlike wm::live it leaves the last error alone.

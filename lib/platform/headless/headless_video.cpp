@@ -9,6 +9,7 @@ namespace plat {
 
 void BackendWindowDeleter::operator()(BackendWindow* native) const
 {
+    headless::detail::surfaceEnding(*native);
     delete native;
 }
 
