@@ -133,7 +133,12 @@ $(editor_logs)"
     /^ *Width:/ { w = $NF }
     /^ *Height:/ { h = $NF }
     END { print x, y, w, h }')
+  # The editor's window gets the focus; a dialog of the editor's that is up
+  # already (the restore question at start) keeps it or gets it back.
   xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot give the editor window the focus"
+  if other_window_shown; then
+    xdotool windowfocus --sync "$BOX_ID" 2>/dev/null || true
+  fi
 }
 
 # Waits for the editor to end; EXIT_STATUS is its exit code.
@@ -569,16 +574,25 @@ print(sum(1 for i in range(0, len(pixels) - 2, 3)
   quit_editor
 }
 
-other_window_focused() {
+# A shown window other than the editor's: a message box. The box is the
+# dialog program's window, which may map before or after start_editor gives
+# the editor's window the focus, so it is looked for by name, not by focus.
+other_window_shown() {
   local id name
-  id=$(xdotool getwindowfocus 2>/dev/null) || return 1
-  [ "$id" != "$WID" ] || return 1
-  name=$(xdotool getwindowname "$id" 2>/dev/null) || return 1
-  [ -n "$name" ] && [ "$name" != "$TITLE" ] && BOX_NAME="$name"
+  for id in $(xdotool search --onlyvisible --name '.' 2>/dev/null); do
+    [ "$id" != "$WID" ] || continue
+    name=$(xdotool getwindowname "$id" 2>/dev/null) || continue
+    if [ -n "$name" ] && [ "$name" != "$TITLE" ]; then
+      BOX_ID="$id"
+      BOX_NAME="$name"
+      return 0
+    fi
+  done
+  return 1
 }
 
 box_or_exit() {
-  other_window_focused || ! editor_running
+  other_window_shown || ! editor_running
 }
 
 scenario_close() {
@@ -604,6 +618,7 @@ $(editor_logs)"
   poll "$T_DIALOG" box_or_exit || fail "missing tileset: neither a message box nor an exit within $T_DIALOG s"
   if editor_running && [ -n "$BOX_NAME" ]; then
     echo "note: missing tileset: message box \"$BOX_NAME\""
+    xdotool windowfocus --sync "$BOX_ID" 2>/dev/null || true
     xdotool key Return
   fi
   wait_exit "missing tileset"

@@ -6,8 +6,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#if defined(__linux__)
+// Large pictures are mapped for large pages on Linux (allocatePixels);
+// sanitizer builds keep every picture on the heap, where overruns show.
+#if defined(__linux__) && !defined(__SANITIZE_ADDRESS__)
+#define JOV_LARGE_PAGES 1
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 namespace plat {
@@ -23,31 +27,49 @@ uint8_t* Bitmap::rowFromTop(int32_t row) const
 
 void FreePixels::operator()(uint8_t* pixels) const
 {
+#ifdef JOV_LARGE_PAGES
+    if (mappedBytes) {
+        munmap(pixels, mappedBytes);
+        return;
+    }
+#endif
     std::free(pixels);
 }
 
 namespace detail {
 namespace {
 
+using Pixels = std::unique_ptr<uint8_t[], FreePixels>;
+
 // Zero-filled pixel memory. A picture as big as a window or the map's
 // canvas is walked line by line, a 4 KiB page or more apart, so a frame
 // touches thousands of small pages, more than the processor keeps
 // translations for; on Linux such pictures ask for 2 MiB pages instead.
-uint8_t* allocatePixels(size_t bytes)
+// The mapping starts on a 2 MiB boundary and ends with the picture, so
+// only whole 2 MiB spans of it can become large pages and the picture
+// takes no more memory than its bytes.
+Pixels allocatePixels(size_t bytes)
 {
-#if defined(__linux__)
+#ifdef JOV_LARGE_PAGES
     constexpr size_t kLargePage = size_t(1) << 21;
-    if (bytes >= kLargePage) {
-        const size_t rounded = (bytes + kLargePage - 1) / kLargePage * kLargePage;
-        void* pixels = std::aligned_alloc(kLargePage, rounded);
-        if (!pixels)
+    const size_t pageSize = size_t(sysconf(_SC_PAGESIZE));
+    if (bytes >= kLargePage && bytes <= SIZE_MAX - 2 * kLargePage) {
+        const size_t length = (bytes + pageSize - 1) / pageSize * pageSize;
+        void* mapped = mmap(nullptr, length + kLargePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED)
             return nullptr;
-        madvise(pixels, rounded, MADV_HUGEPAGE);  // advice only: small pages work too
-        std::memset(pixels, 0, bytes);
-        return static_cast<uint8_t*>(pixels);
+        // Mapped memory reads as zeros: no fill needed.
+        const uintptr_t start = uintptr_t(mapped);
+        const uintptr_t aligned = (start + kLargePage - 1) / kLargePage * kLargePage;
+        if (aligned > start)
+            munmap(mapped, aligned - start);
+        if (const size_t tail = start + length + kLargePage - (aligned + length))
+            munmap(reinterpret_cast<void*>(aligned + length), tail);
+        madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);  // advice only: small pages work too
+        return Pixels(reinterpret_cast<uint8_t*>(aligned), FreePixels{length});
     }
 #endif
-    return static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
+    return Pixels(static_cast<uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1)));
 }
 
 }  // namespace
@@ -58,7 +80,7 @@ std::unique_ptr<Bitmap> makeBitmap(int32_t width, int32_t height, int32_t bitCou
     if (!size.fits)
         return nullptr;
     auto bitmap = std::make_unique<Bitmap>();
-    bitmap->pixels.reset(allocatePixels(size_t(size.bytes)));
+    bitmap->pixels = allocatePixels(size_t(size.bytes));
     if (!bitmap->pixels)
         return nullptr;
     bitmap->width = width;

@@ -11,8 +11,9 @@
 
 namespace plat {
 
-// Pixel memory comes from std::malloc and its kin.
+// Pixel memory comes from std::calloc, or is mapped (mappedBytes long).
 struct FreePixels {
+    size_t mappedBytes = 0;
     void operator()(uint8_t* pixels) const;
 };
 
