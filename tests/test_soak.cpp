@@ -803,6 +803,10 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
     // clock standing still no frame comes due.
     for (int i = 0; i < 100; ++i)
         ASSERT_TRUE(runLoopStep(*editor));
+    // Previews are made the first time they are shown and kept: a run that
+    // reaches a tile only after the warm-up must not count as growth.
+    for (uint32_t tile = 0; tile < uint32_t(kTileCount); ++tile)
+        ASSERT_NE(editor->getTileset().getTile(tile, false), nullptr);
 
     Model model;
     Driver driver(dir + "/maps", model);

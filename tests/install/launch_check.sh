@@ -94,9 +94,11 @@ focused_name() {
   local id
   id=$(xdotool getwindowfocus 2>/dev/null) && xdotool getwindowname "$id" 2>/dev/null
 }
-# Ctrl is held across the editor's keyboard readings, as fingers hold it.
-xdotool keydown ctrl sleep 0.05 key o sleep 0.1 keyup ctrl
-wait_until 20 eval '[ "$(focused_name)" = "Open Brisoka Map" ]' || fail "Ctrl+O showed no Open dialog
+# The editor reads the keyboard once a frame: Ctrl is held until the dialog
+# is up, however late a loaded machine makes that frame.
+timeout 20 xdotool keydown ctrl sleep 0.05 key o search --sync --onlyvisible --name '^Open Brisoka Map$' >/dev/null
+xdotool keyup ctrl
+wait_until 10 eval '[ "$(focused_name)" = "Open Brisoka Map" ]' || fail "Ctrl+O showed no Open dialog
 $(logs)"
 xdotool key Escape
 wait_until 10 eval '[ "$(xdotool getwindowfocus 2>/dev/null)" = "$((WID))" ]' \
