@@ -57,8 +57,14 @@ void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, 
     plat::drawText(dc, status.c_str(), int(status.size()), &statusBox, plat::kDrawTextLeft);
 }
 
+Rect MapEditor::labelArea() const
+{
+    return Rect(mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200);
+}
+
 void MapEditor::drawLabels()
 {
-    const plat::Box textRect{mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200};
+    const Rect area = labelArea();
+    const plat::Box textRect{area.left, area.top, area.right, area.bottom};
     drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mFileName, isModified());
 }

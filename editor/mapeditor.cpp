@@ -91,15 +91,19 @@ double secondsNow()
 
 const char kAppCaption[] = "Brisoka Level Ed";
 
-// Copies src onto dst at (0, 0) except inside the holes (dst coordinates),
-// band by band between the holes' top and bottom edges and, in each band,
-// span by span between the holes that cross it, left to right.
-void blitAround(Image& dst, const Image& src, const Rect* holes, int32_t holeCount)
+// Copies src onto dst at (0, 0) inside area but outside the holes (dst
+// coordinates), band by band between the holes' top and bottom edges and,
+// in each band, span by span between the holes that cross it, left to right.
+void blitAround(Image& dst, const Image& src, const Rect& area, const Rect* holes, int32_t holeCount)
 {
-    std::vector<int32_t> edges = {0, src.getHeight()};
+    const int32_t areaTop = std::clamp(area.top, 0, src.getHeight());
+    const int32_t areaBottom = std::clamp(area.bottom, areaTop, src.getHeight());
+    const int32_t areaLeft = std::clamp(area.left, 0, src.getWidth());
+    const int32_t areaRight = std::clamp(area.right, areaLeft, src.getWidth());
+    std::vector<int32_t> edges = {areaTop, areaBottom};
     for (int32_t i = 0; i < holeCount; ++i) {
-        edges.push_back(std::clamp(holes[i].top, 0, src.getHeight()));
-        edges.push_back(std::clamp(holes[i].bottom, 0, src.getHeight()));
+        edges.push_back(std::clamp(holes[i].top, areaTop, areaBottom));
+        edges.push_back(std::clamp(holes[i].bottom, areaTop, areaBottom));
     }
     std::sort(edges.begin(), edges.end());
     edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
@@ -112,20 +116,51 @@ void blitAround(Image& dst, const Image& src, const Rect* holes, int32_t holeCou
             if (holes[i].top <= top && holes[i].bottom >= bottom && holes[i].left < holes[i].right)
                 crossing.push_back(holes[i]);
         std::sort(crossing.begin(), crossing.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
-        int32_t x = 0;
+        int32_t x = areaLeft;
         for (const Rect& hole : crossing) {
             if (hole.left > x) {
-                Rect span(x, top, std::min(hole.left, src.getWidth()), bottom);
-                dst.blit(src, x, top, &span);
+                Rect span(x, top, std::min(hole.left, areaRight), bottom);
+                if (span.left < span.right)
+                    dst.blit(src, x, top, &span);
             }
             x = std::max(x, hole.right);
         }
-        if (x < src.getWidth()) {
-            Rect span(x, top, src.getWidth(), bottom);
+        if (x < areaRight) {
+            Rect span(x, top, areaRight, bottom);
             dst.blit(src, x, top, &span);
         }
     }
 }
+
+bool sameRect(const Rect& a, const Rect& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// The back buffer as the last frame left it: which editor composed it, into
+// which pixels, and where that frame's holes in the background lay.
+struct ShownFrame {
+    uint64_t composer = 0;
+    const uint8_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    Rect holes[2];
+    int32_t holeCount = 0;
+
+    bool holds(uint64_t editor, const Image& back, const Rect* newHoles, int32_t newHoleCount) const
+    {
+        if (composer != editor || pixels != back.getLinePtr(0) || width != back.getWidth() ||
+            height != back.getHeight() || holeCount != newHoleCount)
+            return false;
+        for (int32_t i = 0; i < holeCount; ++i)
+            if (!sameRect(holes[i], newHoles[i]))
+                return false;
+        return true;
+    }
+};
+
+ShownFrame gShownFrame;
+uint64_t gEditorsMade = 0;
 
 }  // namespace
 
@@ -149,7 +184,8 @@ MapEditor::MapEditor()
       mStrokeButton(0),
       mLastRecoveryWrite(-std::numeric_limits<double>::infinity()),
       mRecoveryRevision(0),
-      mRecoveryWritten(false)
+      mRecoveryWritten(false),
+      mId(++gEditorsMade)
 {
     const bool created = mCanvas.create(mCanvasWidth, mCanvasHeight, 4);
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -238,8 +274,16 @@ void MapEditor::draw()
     const bool preview = namesTile(mCurrentTile);
     if (preview)
         holes[holeCount++] = Rect(mPanelX, mPanelY, mPanelX + Tileset::kPreviewSize, mPanelY + Tileset::kPreviewSize);
+    // Between two frames of this editor the back buffer keeps the last one:
+    // the background then needs copying only under the text, which is drawn
+    // over it. Anything else (a first frame, another editor's, other holes,
+    // a view not drawn whole, over which the palette may have been drawn)
+    // takes the whole background.
+    const Rect labels = labelArea();
+    const bool backgroundShown = viewWhole && gShownFrame.holds(mId, *back, holes, holeCount);
+    const Rect everything(0, 0, back->getWidth(), back->getHeight());
     if (mBackground.getWidth() > 0)
-        blitAround(*back, mBackground, holes, holeCount);
+        blitAround(*back, mBackground, backgroundShown ? labels : everything, holes, holeCount);
 
     Rect mapRect(mScrollX, mScrollY, mScrollX + VIEWWIDTH, mScrollY + VIEWHEIGHT);
     back->blit(mCanvas, mViewX, mViewY, &mapRect);
@@ -254,6 +298,8 @@ void MapEditor::draw()
         drawPalette(*back);
     drawLabels();
 
+    gShownFrame = ShownFrame{mId, back->getLinePtr(0), back->getWidth(), back->getHeight(), {holes[0], holes[1]},
+                             holeCount};
     gWindow->present();
     mDirty = false;
 }

@@ -123,6 +123,8 @@ private:
     int32_t paletteHeight() const;
     void drawPalette(Image& back) const;
     void drawRectangleOutline(Image& back) const;
+    // The box the caption and the status line are drawn in.
+    Rect labelArea() const;
     void drawLabels();
 
     Tileset mTileset;
@@ -160,6 +162,7 @@ private:
     double mLastRecoveryWrite;  // seconds on the performance counter
     uint64_t mRecoveryRevision; // the history revision the recovery file holds
     bool mRecoveryWritten;
+    uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };
 
 // The program: opens the window, starts the editor and runs the frame loop

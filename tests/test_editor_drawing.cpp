@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -55,18 +56,23 @@ protected:
         }
     }
 
-    // Fills the back buffer with noise, composes a frame, and checks it
-    // against copying the whole background and then view, preview and
-    // caption, as the frame is defined.
+    // Composes a frame and checks it against copying the whole background
+    // and then view, preview and caption over what the back buffer held, as
+    // the frame is defined. The back buffer holds noise before a test's first
+    // frame, and afterwards the frame before (or another editor's).
     void expectFrameAsComposed(const char* what)
     {
         Image& back = *gWindow->getBackBuffer();
-        const std::vector<uint8_t> noise = randomBytes(size_t(back.getPitch()) * size_t(back.getHeight()), 12);
-        fillImage(back, noise);
+        const size_t bytes = size_t(back.getPitch()) * size_t(back.getHeight());
+        if (!mNoiseShown) {
+            fillImage(back, randomBytes(bytes, 12));
+            mNoiseShown = true;
+        }
+        const uint8_t* held = back.getLinePtr(0);
 
         Image expected;
         ASSERT_TRUE(expected.create(back.getWidth(), back.getHeight(), 4));
-        fillImage(expected, noise);
+        fillImage(expected, std::vector<uint8_t>(held, held + bytes));
         Image background;
         if (background.loadBMP("images/UIBackground.bmp")) {
             Rect backRect(0, 0, background.getWidth(), background.getHeight());
@@ -89,10 +95,11 @@ protected:
         ASSERT_TRUE(edtest::nextFrame());
         editor().update();
         headless::setKeyDown(plat::kVkRButton, false);
-        fillImage(back, noise);
         editor().draw();
         EXPECT_EQ(bytesOf(back), bytesOf(expected)) << what;
     }
+
+    bool mNoiseShown = false;
 };
 
 }  // namespace
@@ -150,12 +157,37 @@ TEST_F(EditorShortcuts, FrameEqualsCopyingEverything)
     expectFrameAsComposed("at the start");
     press(plat::kVkRight, 5);
     press(plat::kVkDown, 3);
-    press(plat::kVkSpace, 2);
+    press(plat::kVkSpace, 6);
     ASSERT_EQ(editor().getScrollX(), 80);
-    expectFrameAsComposed("scrolled");
+    ASSERT_EQ(editor().getCurrentTile(), 10);
+    expectFrameAsComposed("scrolled, a number of two digits");
     press(plat::kVkRight, 200);
     press(plat::kVkDown, 200);
-    expectFrameAsComposed("at the largest scroll");
+    press(plat::kVkSpace, 6);
+    ASSERT_EQ(editor().getCurrentTile(), 0);
+    expectFrameAsComposed("at the largest scroll, a number of one digit");
+    expectFrameAsComposed("nothing changed");
+}
+
+// A frame of another editor in between, with a background of its own and
+// its view and preview where this editor's lie.
+TEST_F(EditorShortcuts, FrameAfterAnotherEditorsFrameEqualsCopyingEverything)
+{
+    expectFrameAsComposed("the first frame");
+    const std::string otherDir = mDir + "/other";
+    std::filesystem::create_directories(otherDir + "/tiles");
+    std::filesystem::create_directories(otherDir + "/images");
+    std::filesystem::current_path(otherDir);
+    edtest::writeSolidTileset("tiles/worldtile.png", 8, 1);
+    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{200, 10, 20, 255});
+    {
+        MapEditor other;
+        other.init("tiles/worldtile.png");
+        other.draw();
+    }
+    std::filesystem::current_path(mDir);
+    ASSERT_EQ(edtest::pixelAt(*gWindow->getBackBuffer(), 5, 5), (edtest::Rgba{200, 10, 20, 255}));
+    expectFrameAsComposed("after the other editor's frame");
 }
 
 namespace {
