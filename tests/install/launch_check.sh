@@ -94,20 +94,13 @@ focused_name() {
   local id
   id=$(xdotool getwindowfocus 2>/dev/null) && xdotool getwindowname "$id" 2>/dev/null
 }
-# The editor reads the keyboard once a frame: Ctrl is held until the dialog
-# is up, however late a loaded machine makes that frame. On a loaded machine
-# a chord is lost now and then (about once in a hundred starts, cause not
-# found): a second one is sent, and said, after 10 s without a dialog.
-open_dialog() {
-  timeout 10 xdotool keydown ctrl sleep 0.05 key o search --sync --onlyvisible --name '^Open Brisoka Map$' >/dev/null
-  local found=$?
-  xdotool keyup ctrl
-  return $found
-}
-if ! open_dialog; then
-  echo "launcher: no Open dialog 10 s after Ctrl+O; Ctrl+O again" >&2
-  open_dialog || true
-fi
+# The editor takes a command key only once the key's delay has run down
+# after its start (half a second for O), and reads the keyboard once a
+# frame: Ctrl+O goes after that half second, with Ctrl held until the
+# dialog is up, however late a loaded machine makes that frame.
+sleep 0.6
+timeout 20 xdotool keydown ctrl sleep 0.05 key o search --sync --onlyvisible --name '^Open Brisoka Map$' >/dev/null
+xdotool keyup ctrl
 wait_until 10 eval '[ "$(focused_name)" = "Open Brisoka Map" ]' || fail "Ctrl+O showed no Open dialog
 $(logs)"
 xdotool key Escape
