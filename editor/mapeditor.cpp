@@ -1,7 +1,6 @@
 #include "mapeditor.h"
 
 #include "atomicfile.h"
-#include "benchreport.h"
 #include "fatalcheck.h"
 #include "mapcanvas.h"
 #include "jovassert.h"
@@ -563,76 +562,4 @@ void MapEditor::offerRecovery()
     // Not the content of any file the user has: modified until saved.
     mHistory.markNeverSaved();
     mRecoveryRevision = mHistory.revision();
-}
-
-MapEditor* startEditor()
-{
-    constexpr uint32_t kStyle =
-        plat::kStyleClipSiblings | plat::kStyleClipChildren | plat::kStyleCaption | plat::kStyleSysMenu;
-    static_assert(kStyle == 0x06C80000, "a title bar with a close box, no sizing border");
-    static_assert(plat::kExStyleAppWindow == 0x00040000, "an application window");
-
-    WindowDesc winInfo;
-    winInfo.title = "Brisoka Level Ed - v.1 (BETA)";
-    winInfo.style = kStyle;
-    winInfo.exStyle = plat::kExStyleAppWindow;
-    winInfo.width = 1024;
-    winInfo.height = 768;
-    winInfo.x = -1;  // negative: the system places the window
-    winInfo.y = -1;
-    if (!gWindow->create(plat::getModuleInstance(), &winInfo))
-        return nullptr;
-    gWindow->setFPS(60);
-    // Show the fresh back buffer before the slow loading below.
-    gWindow->present();
-
-    MapEditor* editor = MapEditor::getInstance();
-    editor->init("tiles/worldtile.png");
-    editor->offerRecovery();
-    gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); },
-                           editor);
-    return editor;
-}
-
-bool runLoopStep(MapEditor& editor)
-{
-    plat::Message msg;
-    if (plat::peekMessage(msg)) {
-        if (msg.msg == plat::kMsgQuit)
-            return false;
-        plat::translateMessage(msg);
-        plat::dispatchMessage(msg);
-    } else if (gWindow->tick()) {
-        benchNoteDueFrame();
-        if (gWindow->isActive()) {
-            editor.update();
-            editor.draw();
-        }
-        editor.writeRecoveryIfDue();
-    } else {
-#ifndef JOV_BUSY_LOOP
-        // Nothing to do before the next frame: rest until it is due or a
-        // message comes.
-        plat::waitMessage(gWindow->getMicrosecondsToFrame());
-#endif
-    }
-    return true;
-}
-
-int runMainLoop(MapEditor& editor)
-{
-    while (runLoopStep(editor)) {
-    }
-    // A normal end: whatever was unsaved, the user chose to leave it.
-    editor.removeRecovery();
-    benchReport(editor);
-    return 0;
-}
-
-int runEditor()
-{
-    MapEditor* editor = startEditor();
-    if (!editor)
-        return 1;
-    return runMainLoop(*editor);
 }
