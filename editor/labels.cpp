@@ -1,8 +1,5 @@
 #include "labels.h"
 
-#include "jovwindow.h"
-#include "mapeditor.h"
-
 namespace {
 
 const char kLabel[] = "Tile Number ";
@@ -55,16 +52,4 @@ void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, 
     statusBox.top += kStatusLineOffset;
     const std::string status = statusText(dc, fileName, modified, statusBox.right - statusBox.left);
     plat::drawText(dc, status.c_str(), int(status.size()), &statusBox, plat::kDrawTextLeft);
-}
-
-Rect MapEditor::labelArea() const
-{
-    return Rect(mPanelX, mPanelY + 120, mPanelX + 100, mPanelY + 200);
-}
-
-void MapEditor::drawLabels()
-{
-    const Rect area = labelArea();
-    const plat::Box textRect{area.left, area.top, area.right, area.bottom};
-    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mFileName, isModified());
 }

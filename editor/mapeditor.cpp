@@ -2,28 +2,28 @@
 
 #include "atomicfile.h"
 #include "fatalcheck.h"
-#include "mapcanvas.h"
 #include "jovassert.h"
 #include "jovinput.h"
 #include "jovwindow.h"
+#include "labels.h"
+#include "mapcanvas.h"
 #include "platform/platform.h"
 
-#include <algorithm>
-#include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
 
-// Scroll step of the arrow keys: half a tile.
+// Scroll step of the arrow keys: half a tile; the wheel scrolls three a notch.
 constexpr int32_t kScrollStep = 16;
+constexpr int32_t kWheelStep = 48;
 
 // The file dialogs' name buffer; a chosen path always fits, terminator included.
 char gFilename[256];
 
 const char kMapFilter[] = "BrisokaMap\0*.bkm\0";  // the literal adds the list's final NUL
 const char kExportFilter[] = "Ascii File\0*.txt\0";
+const char kAppCaption[] = "Brisoka Level Ed";
 
 plat::FileDialog makeFileDialog(const char* filter, const char* title, const char* defExt)
 {
@@ -41,124 +41,27 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
     return dialog;
 }
 
-// Writes a whole file or says why not in an error box, leaving any old file
-// as it was. True when the file was written. Text files get the system's
-// line ends.
-bool writeOrReport(const char* path, const void* data, size_t size, const char* what, const char* caption,
-                   bool textMode = false)
+void reportWriteError(const char* path, const char* what, const char* caption, const std::string& reason)
 {
-    std::string reason;
-    if (writeFileAtomically(path, data, size, reason, textMode))
-        return true;
     const std::string text = std::string("Could not ") + what + " to " + path + ": " + reason;
     plat::messageBox(nullptr, text.c_str(), caption, plat::kMbIconError);
-    return false;
 }
 
-// The last component of a path.
-std::string baseName(const std::string& path)
+bool keyDown(int key)
 {
-    const size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return gKeys[key];
 }
 
-enum class MapRead { Unreadable, Invalid, Read };
-
-// A map file's cells; cells are untouched unless the result is Read.
-MapRead readMapFile(const char* path, MapCells& cells)
+plat::Point cursor()
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return MapRead::Unreadable;
-    std::vector<uint8_t> bytes(kMapFileSize);
-    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool readFailed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (readFailed)
-        return MapRead::Unreadable;
-    return decodeMapFile(bytes.data(), size, cells) ? MapRead::Read : MapRead::Invalid;
+    return getCursorClientPos(gWindow->getHwnd());
 }
 
-double secondsNow()
+bool wheelTurned()
 {
-    int64_t frequency = 0;
-    int64_t count = 0;
-    if (!plat::queryPerformanceFrequency(frequency) || frequency <= 0 || !plat::queryPerformanceCounter(count))
-        return 0.0;
-    return double(count) / double(frequency);
+    return wheelNotches(true) != 0 || wheelNotches(false) != 0;
 }
 
-const char kAppCaption[] = "Brisoka Level Ed";
-
-// Copies src onto dst at (0, 0) inside area but outside the holes (dst
-// coordinates), band by band between the holes' top and bottom edges and,
-// in each band, span by span between the holes that cross it, left to right.
-void blitAround(Image& dst, const Image& src, const Rect& area, const Rect* holes, int32_t holeCount)
-{
-    const int32_t areaTop = std::clamp(area.top, 0, src.getHeight());
-    const int32_t areaBottom = std::clamp(area.bottom, areaTop, src.getHeight());
-    const int32_t areaLeft = std::clamp(area.left, 0, src.getWidth());
-    const int32_t areaRight = std::clamp(area.right, areaLeft, src.getWidth());
-    std::vector<int32_t> edges = {areaTop, areaBottom};
-    for (int32_t i = 0; i < holeCount; ++i) {
-        edges.push_back(std::clamp(holes[i].top, areaTop, areaBottom));
-        edges.push_back(std::clamp(holes[i].bottom, areaTop, areaBottom));
-    }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-
-    for (size_t band = 0; band + 1 < edges.size(); ++band) {
-        const int32_t top = edges[band];
-        const int32_t bottom = edges[band + 1];
-        std::vector<Rect> crossing;
-        for (int32_t i = 0; i < holeCount; ++i)
-            if (holes[i].top <= top && holes[i].bottom >= bottom && holes[i].left < holes[i].right)
-                crossing.push_back(holes[i]);
-        std::sort(crossing.begin(), crossing.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
-        int32_t x = areaLeft;
-        for (const Rect& hole : crossing) {
-            if (hole.left > x) {
-                Rect span(x, top, std::min(hole.left, areaRight), bottom);
-                if (span.left < span.right)
-                    dst.blit(src, x, top, &span);
-            }
-            x = std::max(x, hole.right);
-        }
-        if (x < areaRight) {
-            Rect span(x, top, areaRight, bottom);
-            dst.blit(src, x, top, &span);
-        }
-    }
-}
-
-bool sameRect(const Rect& a, const Rect& b)
-{
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
-// The back buffer as the last frame left it: which editor composed it, into
-// which pixels, and where that frame's holes in the background lay.
-struct ShownFrame {
-    uint64_t composer = 0;
-    const uint8_t* pixels = nullptr;
-    int32_t width = 0;
-    int32_t height = 0;
-    Rect holes[2];
-    int32_t holeCount = 0;
-
-    bool holds(uint64_t editor, const Image& back, const Rect* newHoles, int32_t newHoleCount) const
-    {
-        if (composer != editor || pixels != back.getLinePtr(0) || width != back.getWidth() ||
-            height != back.getHeight() || holeCount != newHoleCount)
-            return false;
-        for (int32_t i = 0; i < holeCount; ++i)
-            if (!sameRect(holes[i], newHoles[i]))
-                return false;
-        return true;
-    }
-};
-
-ShownFrame gShownFrame;
 uint64_t gEditorsMade = 0;
 
 }  // namespace
@@ -170,25 +73,11 @@ MapEditor* MapEditor::getInstance()
 }
 
 MapEditor::MapEditor()
-    : mCurrentTile(4),
-      mPanelX(700),
-      mPanelY(50),
-      mScrollX(0),
-      mScrollY(0),
-      mViewX(50),
-      mViewY(50),
-      mCanvasWidth(MAPCOLUMNS * TILEWIDTH),
-      mCanvasHeight(MAPROWS * TILEHEIGHT),
-      mDirty(true),
-      mStrokeButton(0),
-      mLastRecoveryWrite(-std::numeric_limits<double>::infinity()),
-      mRecoveryRevision(0),
-      mRecoveryWritten(false),
+    : mTools(mDocument, mView, mTileset, mCanvas), mPalette(mView, mTileset), mCurrentTile(4), mDirty(true),
       mId(++gEditorsMade)
 {
-    const bool created = mCanvas.create(mCanvasWidth, mCanvasHeight, 4);
+    const bool created = mCanvas.create(MapView::kCanvasWidth, MapView::kCanvasHeight, 4);
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
-    mCells.fill(0);
 
     setKeyDelay(plat::kVkSpace, 0.3f);
     setKeyDelay(plat::kVkUp, 0.05f);
@@ -222,15 +111,7 @@ bool MapEditor::namesTile(int32_t number) const
 void MapEditor::placeTile(uint32_t newTileNumber)
 {
     JOV_ASSERT(newTileNumber < mTileset.getMaxTileIndex());
-    const plat::Point mousePos = getCursorClientPos(gWindow->getHwnd());
-    if (mousePos.x < mViewX || mousePos.y < mViewY)
-        return;
-    // 64-bit sums: a cursor far off the window must not overflow.
-    const int64_t column = (int64_t(mousePos.x) - mViewX + mScrollX) / TILEWIDTH;
-    const int64_t row = (int64_t(mousePos.y) - mViewY + mScrollY) / TILEHEIGHT;
-    if (column >= MAPCOLUMNS || row >= MAPROWS)
-        return;
-    paintCell(Cell{int32_t(column), int32_t(row)}, int32_t(newTileNumber));
+    mTools.placeAt(cursor(), int32_t(newTileNumber));
 }
 
 void MapEditor::init(const char* tilesetPath)
@@ -242,18 +123,13 @@ void MapEditor::init(const char* tilesetPath)
 
 void MapEditor::rebuildCanvas()
 {
-    drawMapCanvas(mCanvas, mCells, mTileset.getTiles());
-}
-
-void MapEditor::drawCell(int32_t column, int32_t row)
-{
-    ::drawCell(mCanvas, mCells, mTileset.getTiles(), column, row);
+    drawMapCanvas(mCanvas, mDocument.cells(), mTileset.getTiles());
 }
 
 void MapEditor::drawChanges(const std::vector<CellChange>& changes)
 {
     for (const CellChange& change : changes)
-        drawCell(change.column, change.row);
+        drawCell(mCanvas, mDocument.cells(), mTileset.getTiles(), change.column, change.row);
 }
 
 void MapEditor::draw()
@@ -263,175 +139,264 @@ void MapEditor::draw()
     Image* back = gWindow->getBackBuffer();
     // The view and the preview are drawn over the background wherever they
     // are drawn whole, so the background is copied around them only.
-    Rect holes[2];
-    int32_t holeCount = 0;
-    const bool viewWhole = mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= mCanvas.getWidth() &&
-                           mScrollY + VIEWHEIGHT <= mCanvas.getHeight();
+    Window::ComposedFrame frame;
+    frame.composer = mId;
+    const bool viewWhole = mView.showsCanvasWhole();
     if (viewWhole)
-        holes[holeCount++] = Rect(mViewX, mViewY, mViewX + VIEWWIDTH, mViewY + VIEWHEIGHT);
+        frame.holes[frame.holeCount++] = mView.screenRect();
     // A selection that names no tile leaves the background in the panel.
     const bool preview = namesTile(mCurrentTile);
     if (preview)
-        holes[holeCount++] = Rect(mPanelX, mPanelY, mPanelX + Tileset::kPreviewSize, mPanelY + Tileset::kPreviewSize);
+        frame.holes[frame.holeCount++] = mView.previewRect();
     // Between two frames of this editor the back buffer keeps the last one:
     // the background then needs copying only under the text, which is drawn
     // over it. Anything else (a first frame, another editor's, other holes,
     // a view not drawn whole, over which the palette may have been drawn)
     // takes the whole background.
-    const Rect labels = labelArea();
-    const bool backgroundShown = viewWhole && gShownFrame.holds(mId, *back, holes, holeCount);
+    const bool backgroundShown = viewWhole && gWindow->holdsComposedFrame(frame);
     const Rect everything(0, 0, back->getWidth(), back->getHeight());
     if (mBackground.getWidth() > 0)
-        blitAround(*back, mBackground, backgroundShown ? labels : everything, holes, holeCount);
+        gWindow->copyAround(mBackground, backgroundShown ? mView.labelRect() : everything, frame.holes,
+                            frame.holeCount);
 
-    Rect mapRect(mScrollX, mScrollY, mScrollX + VIEWWIDTH, mScrollY + VIEWHEIGHT);
-    back->blit(mCanvas, mViewX, mViewY, &mapRect);
+    Rect mapRect = mView.canvasRect();
+    back->blit(mCanvas, MapView::kViewX, MapView::kViewY, &mapRect);
     if (preview) {
         Rect texRect(0, 0, Tileset::kPreviewSize, Tileset::kPreviewSize);
-        back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), mPanelX, mPanelY, &texRect);
+        back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), MapView::kPanelX, MapView::kPanelY, &texRect);
     }
 
-    if (mRectDragging)
-        drawRectangleOutline(*back);
-    if (mPaletteOpen)
-        drawPalette(*back);
+    mTools.draw(*back);
+    if (mPalette.isOpen())
+        mPalette.draw(*back, mCurrentTile);
     drawLabels();
 
-    gShownFrame = ShownFrame{mId, back->getLinePtr(0), back->getWidth(), back->getHeight(), {holes[0], holes[1]},
-                             holeCount};
+    gWindow->noteComposedFrame(frame);
     gWindow->present();
     mDirty = false;
 }
 
+void MapEditor::drawLabels()
+{
+    const Rect area = mView.labelRect();
+    const plat::Box textRect{area.left, area.top, area.right, area.bottom};
+    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified());
+}
+
+// The order of the entries is the order of the tests: the classic editor's
+// commands first, then the tools'. Entries that test the palette come
+// before the map's own use of the same input.
+const MapEditor::Command MapEditor::kCommands[] = {
+    {[](MapEditor&) { return leftButtonFired(); },
+     [](MapEditor& e) {
+         e.pressButton(plat::kVkLButton, e.mCurrentTile);
+         return true;
+     },
+     true},
+    {[](MapEditor&) { return rightButtonFired(); },
+     [](MapEditor& e) {
+         e.pressButton(plat::kVkRButton, 0);
+         return true;
+     },
+     true},
+    {[](MapEditor&) { return keyFired(plat::kVkSpace); }, [](MapEditor& e) { return e.stepSelection(); }, false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && keyFired(plat::kVkUp); },
+     [](MapEditor& e) {
+         e.mPalette.scrollBy(0, -kScrollStep);
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired(plat::kVkUp); },
+     [](MapEditor& e) {
+         e.mView.scrollBy(0, -kScrollStep);
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && keyFired(plat::kVkDown); },
+     [](MapEditor& e) {
+         e.mPalette.scrollBy(0, kScrollStep);
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired(plat::kVkDown); },
+     [](MapEditor& e) {
+         e.mView.scrollBy(0, kScrollStep);
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && keyFired(plat::kVkLeft); },
+     [](MapEditor& e) {
+         e.mPalette.scrollBy(-kScrollStep, 0);
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired(plat::kVkLeft); },
+     [](MapEditor& e) {
+         e.mView.scrollBy(-kScrollStep, 0);
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && keyFired(plat::kVkRight); },
+     [](MapEditor& e) {
+         e.mPalette.scrollBy(kScrollStep, 0);
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired(plat::kVkRight); },
+     [](MapEditor& e) {
+         e.mView.scrollBy(kScrollStep, 0);
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired(plat::kVkControl); }, [](MapEditor& e) { return e.fileCommand(); }, false},
+    {[](MapEditor& e) { return e.mTools.drag() == PaintTools::Drag::Rectangle; },
+     [](MapEditor& e) { return e.mTools.finishRectangle(); }, false},
+    {[](MapEditor&) { return keyFired(plat::kVkTab); },
+     [](MapEditor& e) {
+         e.mPalette.toggle();
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && keyFired(plat::kVkEscape); },
+     [](MapEditor& e) {
+         e.mPalette.close();
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mPalette.isOpen() && wheelTurned(); },
+     [](MapEditor& e) { return e.scrollPaletteByWheel(); }, false},
+    // While the palette is open the map's tools below do nothing.
+    {[](MapEditor& e) { return e.mPalette.isOpen(); }, [](MapEditor&) { return false; }, false},
+    {[](MapEditor&) { return middleButtonFired(); }, [](MapEditor& e) { return e.pick(); }, false},
+    {[](MapEditor&) { return keyFired('f'); }, [](MapEditor& e) { return e.fill(); }, false},
+    {[](MapEditor&) { return wheelTurned(); }, [](MapEditor& e) { return e.scrollByWheel(); }, false},
+};
+
 void MapEditor::update()
 {
-    const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
+    mTools.endStepIfReleased();
     bool buttonActed = false;
-    endStrokeIfReleased();
-    if (leftButtonFired()) {
-        continueStroke(plat::kVkLButton);
-        leftButton();
-        buttonActed = true;
-        mDirty = true;
-    } else if (rightButtonFired()) {
-        continueStroke(plat::kVkRButton);
-        rightButton();
-        buttonActed = true;
-        mDirty = true;
-    } else if (keyFired(plat::kVkSpace)) {
-        if (keyFired(plat::kVkShift)) {
-            if (--mCurrentTile < 0)
-                mCurrentTile = tileCount - 1;
-        } else {
-            if (++mCurrentTile >= tileCount)
-                mCurrentTile = 0;
+    for (const Command& command : kCommands) {
+        if (command.test(*this)) {
+            if (command.act(*this))
+                requestRedraw();
+            buttonActed = command.button;
+            break;
         }
-        mDirty = true;
-    } else if (mPaletteOpen && keyFired(plat::kVkUp)) {
-        scrollPalette(0, -kScrollStep);
-        mDirty = true;
-    } else if (keyFired(plat::kVkUp)) {
-        mScrollY -= kScrollStep;
-        if (mScrollY < 0)
-            mScrollY = 0;
-        mDirty = true;
-    } else if (mPaletteOpen && keyFired(plat::kVkDown)) {
-        scrollPalette(0, kScrollStep);
-        mDirty = true;
-    } else if (keyFired(plat::kVkDown)) {
-        mScrollY += kScrollStep;
-        // One short of the last position: the bottom pixel row stays hidden.
-        if (mScrollY > mCanvas.getHeight() - VIEWHEIGHT)
-            mScrollY = mCanvas.getHeight() - VIEWHEIGHT - 1;
-        mDirty = true;
-    } else if (mPaletteOpen && keyFired(plat::kVkLeft)) {
-        scrollPalette(-kScrollStep, 0);
-        mDirty = true;
-    } else if (keyFired(plat::kVkLeft)) {
-        mScrollX -= kScrollStep;
-        if (mScrollX < 0)
-            mScrollX = 0;
-        mDirty = true;
-    } else if (mPaletteOpen && keyFired(plat::kVkRight)) {
-        scrollPalette(kScrollStep, 0);
-        mDirty = true;
-    } else if (keyFired(plat::kVkRight)) {
-        mScrollX += kScrollStep;
-        if (mScrollX > mCanvas.getWidth() - VIEWWIDTH)
-            mScrollX = mCanvas.getWidth() - VIEWWIDTH - 1;
-        mDirty = true;
-    } else if (keyFired(plat::kVkControl)) {
-        // The commands mark the screen dirty themselves, once their dialogs close.
-        if (keyFired('o'))
-            openMap();
-        else if (keyFired('s'))
-            saveMap();
-        else if (keyFired('e'))
-            exportMap();
-        else if (keyFired(plat::kVkZ)) {
-            if (keyFired(plat::kVkShift))
-                redo();
-            else
-                undo();
-        } else if (keyFired(plat::kVkY))
-            redo();
-    } else {
-        toolCommands();
     }
     endOfFrame(buttonActed);
 }
 
-void MapEditor::continueStroke(int button)
+// The left button paints the selection, the right one tile 0; a selection
+// that names no tile paints nothing. With the palette open the left button
+// picks from it instead.
+void MapEditor::pressButton(int button, int32_t number)
 {
-    if (mStrokeButton == button)
+    mTools.beginStepFor(button);
+    if (mPalette.ignoresButtons())
         return;
-    mHistory.endStep();
-    mHistory.beginStep();
-    mStrokeButton = button;
+    if (mPalette.isOpen()) {
+        if (button == plat::kVkLButton)
+            mPalette.click(cursor(), mCurrentTile);
+        return;
+    }
+    mTools.dragTo(cursor(), namesTile(number) ? number : -1, keyDown(plat::kVkShift));
 }
 
-void MapEditor::endStrokeIfReleased()
+bool MapEditor::stepSelection()
 {
-    if (mStrokeButton != 0 && !gKeys[mStrokeButton]) {
-        mHistory.endStep();
-        mStrokeButton = 0;
+    const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
+    if (keyFired(plat::kVkShift)) {
+        if (--mCurrentTile < 0)
+            mCurrentTile = tileCount - 1;
+    } else {
+        if (++mCurrentTile >= tileCount)
+            mCurrentTile = 0;
     }
+    return true;
+}
+
+// The commands ask for a redraw themselves, once their dialogs close.
+bool MapEditor::fileCommand()
+{
+    if (keyFired('o'))
+        openMap();
+    else if (keyFired('s'))
+        saveMap();
+    else if (keyFired('e'))
+        exportMap();
+    else if (keyFired(plat::kVkZ)) {
+        if (keyFired(plat::kVkShift))
+            redo();
+        else
+            undo();
+    } else if (keyFired(plat::kVkY))
+        redo();
+    return false;
+}
+
+// A notch away from the user scrolls up (with Shift: left).
+bool MapEditor::scrollPaletteByWheel()
+{
+    mPalette.scrollBy(-wheelNotches(true) * kWheelStep, -wheelNotches(false) * kWheelStep);
+    return true;
+}
+
+bool MapEditor::scrollByWheel()
+{
+    mView.scrollBy(-wheelNotches(true) * kWheelStep, -wheelNotches(false) * kWheelStep);
+    return true;
+}
+
+bool MapEditor::pick()
+{
+    return mTools.pick(cursor(), mCurrentTile);
+}
+
+bool MapEditor::fill()
+{
+    return mTools.fill(cursor(), mCurrentTile);
+}
+
+void MapEditor::endOfFrame(bool buttonActed)
+{
+    if (!buttonActed) {
+        mTools.buttonsReleased();
+        mPalette.buttonsReleased();
+    }
+    // Escape closes the window again once the palette is shut and the key
+    // that shut it is up.
+    if (!mPalette.isOpen() && !keyDown(plat::kVkEscape))
+        gWindow->setCloseOnEscape(true);
 }
 
 void MapEditor::undo()
 {
-    mStrokeButton = 0;
+    mTools.forgetButton();
     std::vector<CellChange> changes;
-    if (mHistory.undo(mCells, changes))
+    if (mDocument.undo(changes))
         drawChanges(changes);
-    mDirty = true;
+    requestRedraw();
 }
 
 void MapEditor::redo()
 {
-    mStrokeButton = 0;
+    mTools.forgetButton();
     std::vector<CellChange> changes;
-    if (mHistory.redo(mCells, changes))
+    if (mDocument.redo(changes))
         drawChanges(changes);
-    mDirty = true;
-}
-
-void MapEditor::startHistory()
-{
-    mStrokeButton = 0;
-    mHistory.clear();
-    removeRecovery();
+    requestRedraw();
 }
 
 bool MapEditor::confirmDiscard()
 {
-    mStrokeButton = 0;
-    mHistory.endStep();
+    mTools.forgetButton();
+    mDocument.history().endStep();
     if (!isModified())
         return true;
     const int answer = plat::messageBox(gWindow->getHwnd(), "Save changes to the map?", kAppCaption,
                                         plat::kMbYesNoCancel | plat::kMbIconWarning);
-    mDirty = true;
+    requestRedraw();
     if (answer == plat::kIdYes)
         return saveWithDialog();
     // Anything else (Cancel, a box that could not be shown) keeps the map.
@@ -441,19 +406,18 @@ bool MapEditor::confirmDiscard()
 void MapEditor::openMap()
 {
     if (!confirmDiscard()) {
-        mDirty = true;
+        requestRedraw();
         return;
     }
     plat::FileDialog dialog = makeFileDialog(kMapFilter, "Open Brisoka Map", "bkm");
     if (plat::getOpenFileName(dialog))
         loadMap(gFilename);
-    mDirty = true;
+    requestRedraw();
 }
 
 void MapEditor::loadMap(const char* path)
 {
-    MapCells cells;
-    const MapRead read = readMapFile(path, cells);
+    const MapRead read = mDocument.load(path);
     // A file that cannot be read is passed over like one that cannot be opened.
     if (read == MapRead::Unreadable)
         return;
@@ -461,10 +425,9 @@ void MapEditor::loadMap(const char* path)
         plat::messageBox(nullptr, "Invalid map data", "Map Load Error", plat::kMbIconError);
         return;
     }
-    mCells = cells;
-    mFileName = baseName(path);
     rebuildCanvas();
-    startHistory();
+    mTools.forgetButton();
+    removeRecovery();
 }
 
 void MapEditor::saveMap()
@@ -478,16 +441,14 @@ bool MapEditor::saveWithDialog()
     dialog.flags |= plat::kDlgOverwritePrompt;
     bool saved = false;
     if (plat::getSaveFileName(dialog)) {
-        mHistory.endStep();
-        const std::vector<uint8_t> bytes = encodeMapFile(mCells);
-        saved = writeOrReport(gFilename, bytes.data(), bytes.size(), "save the map", "Map Save Error");
-        if (saved) {
-            mHistory.markSaved();
+        std::string reason;
+        saved = mDocument.save(gFilename, reason);
+        if (saved)
             removeRecovery();
-            mFileName = baseName(gFilename);
-        }
+        else
+            reportWriteError(gFilename, "save the map", "Map Save Error", reason);
     }
-    mDirty = true;
+    requestRedraw();
     return saved;
 }
 
@@ -496,70 +457,28 @@ void MapEditor::exportMap()
     plat::FileDialog dialog = makeFileDialog(kExportFilter, "Export Brisoka Map", "txt");
     dialog.flags |= plat::kDlgOverwritePrompt;
     if (plat::getSaveFileName(dialog)) {
-        const std::string text = exportMapText(mCells);
-        writeOrReport(gFilename, text.data(), text.size(), "export the map", "Map Export Error", true);
+        const std::string text = exportMapText(mDocument.cells());
+        std::string reason;
+        if (!writeFileAtomically(gFilename, text.data(), text.size(), reason, true))
+            reportWriteError(gFilename, "export the map", "Map Export Error", reason);
     }
-    mDirty = true;
-}
-
-void MapEditor::writeRecoveryIfDue()
-{
-    if (!mHistory.isModified()) {
-        if (mRecoveryWritten)
-            removeRecovery();
-        return;
-    }
-    if (mRecoveryWritten && mHistory.revision() == mRecoveryRevision)
-        return;
-    const double now = secondsNow();
-    if (now - mLastRecoveryWrite < kRecoveryInterval)
-        return;
-    mLastRecoveryWrite = now;
-    const std::vector<uint8_t> bytes = encodeMapFile(mCells);
-    std::string reason;
-    if (!writeFileAtomically(kRecoveryPath, bytes.data(), bytes.size(), reason)) {
-        // Tried again at the next interval; a box every ten seconds would help nobody.
-        plat::debugOutput(("Could not write " + std::string(kRecoveryPath) + ": " + reason + "\n").c_str());
-        return;
-    }
-    mRecoveryWritten = true;
-    mRecoveryRevision = mHistory.revision();
-}
-
-// Only a file of this session's: a load or an exit elsewhere (another
-// working folder, a tool driving the editor) leaves the folder alone.
-void MapEditor::removeRecovery()
-{
-    if (!mRecoveryWritten)
-        return;
-    std::remove(kRecoveryPath);
-    mRecoveryWritten = false;
+    requestRedraw();
 }
 
 void MapEditor::offerRecovery()
 {
     MapCells cells;
-    const MapRead read = readMapFile(kRecoveryPath, cells);
-    if (read == MapRead::Unreadable)
+    if (!mRecovery.find(cells))
         return;
-    // Found at start-up, the file is this session's to keep or remove.
-    mRecoveryWritten = true;
-    if (read == MapRead::Invalid) {
-        removeRecovery();
-        return;
-    }
     const int answer = plat::messageBox(gWindow->getHwnd(), "The last session ended without saving. Restore its map?",
                                         kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
-    mDirty = true;
+    requestRedraw();
     if (answer != plat::kIdYes) {
         removeRecovery();
         return;
     }
-    mCells = cells;
+    mDocument.restore(cells);
     rebuildCanvas();
-    mStrokeButton = 0;
-    mHistory.clear();
-    // Not the content of any file the user has: modified until saved.
-    mHistory.markNeverSaved();
-    mRecoveryRevision = mHistory.revision();
+    mTools.forgetButton();
+    mRecovery.matches(mDocument);
 }

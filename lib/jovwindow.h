@@ -82,6 +82,22 @@ public:
     using CloseQuery = bool (*)(void* context);
     void setCloseQuery(CloseQuery query, void* context);
 
+    // The back buffer's last composed frame, so that a composer drawing
+    // over its own last frame can leave alone what it drew whole: who
+    // composed it and the rectangles it drew over its background. A back
+    // buffer made anew, or another composer's frame, holds no such frame.
+    struct ComposedFrame {
+        static constexpr int32_t kMaxHoles = 4;
+        uint64_t composer = 0;
+        Rect holes[kMaxHoles];
+        int32_t holeCount = 0;
+    };
+    void noteComposedFrame(const ComposedFrame& frame);
+    bool holdsComposedFrame(const ComposedFrame& frame) const;
+    // Copies src onto the back buffer at (0, 0), inside area but outside
+    // the holes (back buffer coordinates).
+    void copyAround(const Image& src, const Rect& area, const Rect* holes, int32_t holeCount);
+
     // Extras.
     void drawText(const char* text, uint32_t color, int x, int y);
     void drawFPS(uint32_t color, int x, int y);
@@ -110,6 +126,10 @@ private:
     FrameTimer* mTimer;
     CloseQuery mCloseQuery = nullptr;
     void* mCloseContext = nullptr;
+    ComposedFrame mShownFrame;
+    const uint8_t* mShownPixels = nullptr;  // the back buffer's pixels when mShownFrame was noted
+    int32_t mShownWidth = 0;
+    int32_t mShownHeight = 0;
 };
 
 // The window procedure registered with the class.

@@ -1,0 +1,67 @@
+#include "document.h"
+
+#include "atomicfile.h"
+
+#include <cstdio>
+
+namespace {
+
+// The last component of a path.
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+MapRead readMapFile(const char* path, MapCells& cells)
+{
+    std::FILE* file = std::fopen(path, "rb");
+    if (!file)
+        return MapRead::Unreadable;
+    std::vector<uint8_t> bytes(kMapFileSize);
+    const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
+    const bool readFailed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (readFailed)
+        return MapRead::Unreadable;
+    return decodeMapFile(bytes.data(), size, cells) ? MapRead::Read : MapRead::Invalid;
+}
+
+void MapDocument::setCell(Cell cell, int32_t number)
+{
+    int32_t& held = mCells[cellIndex(cell.column, cell.row)];
+    mHistory.recordCell(cell.column, cell.row, held, number);
+    held = number;
+}
+
+MapRead MapDocument::load(const char* path)
+{
+    MapCells cells;
+    const MapRead read = readMapFile(path, cells);
+    if (read != MapRead::Read)
+        return read;
+    mCells = cells;
+    mFileName = baseName(path);
+    mHistory.clear();
+    return read;
+}
+
+bool MapDocument::save(const std::string& path, std::string& reason)
+{
+    mHistory.endStep();
+    const std::vector<uint8_t> bytes = encodeMapFile(mCells);
+    if (!writeFileAtomically(path, bytes.data(), bytes.size(), reason))
+        return false;
+    mHistory.markSaved();
+    mFileName = baseName(path);
+    return true;
+}
+
+void MapDocument::restore(const MapCells& cells)
+{
+    mCells = cells;
+    mHistory.clear();
+    mHistory.markNeverSaved();
+}

@@ -1,0 +1,50 @@
+// The map being edited: its cells, their undo history, and the file they
+// came from or went to. Knows nothing of the screen.
+#pragma once
+
+#include "celltools.h"
+#include "history.h"
+#include "mapfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum class MapRead { Unreadable, Invalid, Read };
+
+// A map file's cells; cells are untouched unless the result is Read.
+MapRead readMapFile(const char* path, MapCells& cells);
+
+class MapDocument {
+public:
+    MapDocument() { mCells.fill(0); }
+
+    const MapCells& cells() const { return mCells; }
+    int32_t cell(Cell cell) const { return mCells[cellIndex(cell.column, cell.row)]; }
+    // Sets one cell of the grid, recorded in the open step of the history.
+    void setCell(Cell cell, int32_t number);
+
+    History& history() { return mHistory; }
+    const History& history() const { return mHistory; }
+    bool isModified() const { return mHistory.isModified(); }
+    // Take back the last step or do it again; changed lists the cells.
+    bool undo(std::vector<CellChange>& changed) { return mHistory.undo(mCells, changed); }
+    bool redo(std::vector<CellChange>& changed) { return mHistory.redo(mCells, changed); }
+
+    // The base name of the file last saved or loaded; "untitled" before.
+    const std::string& fileName() const { return mFileName; }
+
+    // Replaces the cells with a map file's; on Read the history starts anew.
+    MapRead load(const char* path);
+    // Writes the map file in one step (the old file stays until the new one
+    // is complete); false with reason when it could not.
+    bool save(const std::string& path, std::string& reason);
+    // Cells from elsewhere (a recovery file): a new history that matches no
+    // saved file.
+    void restore(const MapCells& cells);
+
+private:
+    MapCells mCells;
+    History mHistory;
+    std::string mFileName = "untitled";
+};

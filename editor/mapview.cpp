@@ -1,0 +1,128 @@
+#include "mapview.h"
+
+#include "tileset.h"
+
+#include <algorithm>
+
+namespace {
+
+// Farther than any window reaches; keeps cell numbers and the lines of
+// strokes short.
+constexpr int32_t kCursorLimit = 1 << 20;
+
+int32_t scrolled(int32_t scroll, int32_t delta, int32_t limit)
+{
+    const int64_t moved = int64_t(scroll) + delta;
+    return moved < 0 ? 0 : moved > limit ? limit - 1 : int32_t(moved);
+}
+
+}  // namespace
+
+void MapView::scrollBy(int32_t dx, int32_t dy)
+{
+    mScrollX = scrolled(mScrollX, dx, kCanvasWidth - VIEWWIDTH);
+    mScrollY = scrolled(mScrollY, dy, kCanvasHeight - VIEWHEIGHT);
+}
+
+Rect MapView::screenRect() const
+{
+    return Rect(kViewX, kViewY, kViewX + VIEWWIDTH, kViewY + VIEWHEIGHT);
+}
+
+Rect MapView::canvasRect() const
+{
+    return Rect(mScrollX, mScrollY, mScrollX + VIEWWIDTH, mScrollY + VIEWHEIGHT);
+}
+
+bool MapView::contains(plat::Point pos) const
+{
+    return pos.x >= kViewX && pos.x < kViewX + VIEWWIDTH && pos.y >= kViewY && pos.y < kViewY + VIEWHEIGHT;
+}
+
+bool MapView::showsCanvasWhole() const
+{
+    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= kCanvasWidth &&
+           mScrollY + VIEWHEIGHT <= kCanvasHeight;
+}
+
+bool MapView::cellAt(plat::Point pos, Cell& cell) const
+{
+    if (pos.x < kViewX || pos.y < kViewY)
+        return false;
+    const int64_t x = std::min(pos.x, kCursorLimit);
+    const int64_t y = std::min(pos.y, kCursorLimit);
+    cell.column = int32_t((x - kViewX + mScrollX) / TILEWIDTH);
+    cell.row = int32_t((y - kViewY + mScrollY) / TILEHEIGHT);
+    return true;
+}
+
+Rect MapView::cellOnCanvas(Cell cell)
+{
+    return Rect(cell.column * TILEWIDTH, cell.row * TILEHEIGHT, (cell.column + 1) * TILEWIDTH,
+                (cell.row + 1) * TILEHEIGHT);
+}
+
+Rect MapView::cellOnScreen(Cell cell) const
+{
+    const Rect onCanvas = cellOnCanvas(cell);
+    const int32_t dx = kViewX - mScrollX;
+    const int32_t dy = kViewY - mScrollY;
+    return Rect(onCanvas.left + dx, onCanvas.top + dy, onCanvas.right + dx, onCanvas.bottom + dy);
+}
+
+Rect MapView::previewRect() const
+{
+    return Rect(kPanelX, kPanelY, kPanelX + Tileset::kPreviewSize, kPanelY + Tileset::kPreviewSize);
+}
+
+Rect MapView::labelRect() const
+{
+    return Rect(kPanelX, kPanelY + 120, kPanelX + 100, kPanelY + 200);
+}
+
+int32_t MapView::paletteWidth(int32_t columns)
+{
+    return columns * kPalettePitch + kPaletteGap;
+}
+
+int32_t MapView::paletteHeight(int32_t columns, int32_t tileCount)
+{
+    columns = std::max(columns, 1);
+    const int32_t rows = (tileCount + columns - 1) / columns;
+    return rows * kPalettePitch + kPaletteGap;
+}
+
+int32_t MapView::clampPaletteScroll(int64_t scroll, int32_t paletteSide, int32_t viewSide)
+{
+    return int32_t(std::clamp<int64_t>(scroll, 0, std::max(paletteSide - viewSide, 0)));
+}
+
+int32_t MapView::paletteTileAt(plat::Point pos, plat::Point scroll, int32_t columns, int32_t tileCount) const
+{
+    if (!contains(pos))
+        return -1;
+    const int32_t x = pos.x - kViewX + scroll.x - kPaletteGap;
+    const int32_t y = pos.y - kViewY + scroll.y - kPaletteGap;
+    if (x < 0 || y < 0 || x % kPalettePitch >= TILEWIDTH || y % kPalettePitch >= TILEHEIGHT)
+        return -1;
+    const int32_t column = x / kPalettePitch;
+    const int32_t row = y / kPalettePitch;
+    if (column >= columns)
+        return -1;
+    const int64_t number = int64_t(row) * columns + column;
+    return number < tileCount ? int32_t(number) : -1;
+}
+
+Rect MapView::paletteTileRect(int32_t number, plat::Point scroll, int32_t columns) const
+{
+    const int32_t x = kViewX - scroll.x + kPaletteGap + number % columns * kPalettePitch;
+    const int32_t y = kViewY - scroll.y + kPaletteGap + number / columns * kPalettePitch;
+    return Rect(x, y, x + TILEWIDTH, y + TILEHEIGHT);
+}
+
+Rect MapView::paletteRect(plat::Point scroll, int32_t columns, int32_t tileCount) const
+{
+    const int32_t left = kViewX - scroll.x;
+    const int32_t top = kViewY - scroll.y;
+    return Rect(left, top, left + paletteWidth(columns), top + paletteHeight(columns, tileCount));
+}

@@ -1,0 +1,19 @@
+// Drawing over the composed screen, cut to a clip rectangle (the view):
+// what the tools and the palette draw their overlays with.
+#pragma once
+
+#include "jovimage.h"
+
+#include <cstdint>
+
+using OverlayColor = uint8_t[3];  // red, green, blue
+
+constexpr OverlayColor kHighlight = {255, 220, 0};
+
+// rect cut to clip; false when nothing is left.
+bool clipRect(Rect& rect, const Rect& clip);
+void fillClipped(Image& image, Rect rect, const Rect& clip, const OverlayColor& color);
+// A frame of the given thickness just inside rect.
+void frameClipped(Image& image, const Rect& rect, int32_t thickness, const Rect& clip, const OverlayColor& color);
+// Blends the whole of src at (x, y), only inside clip.
+void blendClipped(Image& image, const Image& src, int32_t x, int32_t y, const Rect& clip);

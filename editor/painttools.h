@@ -1,0 +1,72 @@
+// The painting tools: unbroken strokes, Shift-dragged rectangles, fill and
+// the picker. A held button drives one drag at a time (a stroke or a
+// rectangle); the drag's state is shared, as is the history step a held
+// button opens. Cells are found through the view only.
+#pragma once
+
+#include "celltools.h"
+#include "document.h"
+#include "jovimage.h"
+#include "mapview.h"
+#include "platform/platform.h"
+#include "tileset.h"
+
+#include <cstdint>
+
+class PaintTools {
+public:
+    enum class Drag { None, Stroke, Rectangle };
+
+    PaintTools(MapDocument& document, const MapView& view, const Tileset& tileset, Image& canvas)
+        : mDocument(document), mView(view), mTileset(tileset), mCanvas(canvas)
+    {
+    }
+
+    Drag drag() const { return mDrag; }
+
+    // Input, on each frame a button fires: a held button is one history
+    // step, from its press to its release.
+    void beginStepFor(int button);
+    // Then the stroke or rectangle goes on to the cell under pos; Shift at
+    // a press starts a rectangle. number < 0 paints nothing (a rectangle is
+    // still shown).
+    void dragTo(plat::Point pos, int32_t number, bool shift);
+    // At the start of a frame: the step of a button let go ends.
+    void endStepIfReleased();
+    // The next step begins with the next press (after an undo, a load).
+    void forgetButton() { mStepButton = 0; }
+    // A frame in which no button acted: a stroke ends.
+    void buttonsReleased();
+    // Paints a rectangle dragged to its end; false when none was dragged.
+    bool finishRectangle();
+
+    // The cell under pos gets number, painted over what it showed; nothing
+    // left of, above or beyond the grid.
+    void placeAt(plat::Point pos, int32_t number);
+    // The number of the cell under pos when it names a tile.
+    bool pick(plat::Point pos, int32_t& number) const;
+    // Fills the region under pos with number; false when nothing changed.
+    bool fill(plat::Point pos, int32_t number);
+
+    // Overlay: the rectangle being dragged, outlined.
+    void draw(Image& back) const;
+
+private:
+    void paintCell(Cell cell, int32_t number);
+    void strokeTo(plat::Point pos, int32_t number);
+    void dragRectangle(plat::Point pos, int32_t number);
+    bool namesTile(int32_t number) const { return number >= 0 && uint32_t(number) < mTileset.getMaxTileIndex(); }
+
+    MapDocument& mDocument;
+    const MapView& mView;
+    const Tileset& mTileset;
+    Image& mCanvas;
+
+    Drag mDrag = Drag::None;
+    // A stroke: the cell painted on the previous frame. A rectangle: the
+    // press cell and the current one.
+    Cell mFrom{0, 0};
+    Cell mTo{0, 0};
+    int32_t mNumber = 0;
+    int mStepButton = 0;  // the virtual key whose step is open, 0 for none
+};
