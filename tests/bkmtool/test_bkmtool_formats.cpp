@@ -2,7 +2,10 @@
 // writes, the rules from a Tiled map to cells, and a table of hostile and
 // wrong inputs, each with its reason.
 #include "bkmtool_fixtures.h"
-#include "tiledmap.h"
+#include "commands.h"
+#include "formats/csvformat.h"
+#include "formats/jsonformat.h"
+#include "formats/tmxformat.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +37,9 @@ bool readCells(Format format, const std::string& text, MapCells& cells, std::str
     TiledMap map;
     switch (format) {
     case Format::Tmx:
-        return readTmx(text, reader, map, reason) && cellsOfTiledMap(map, cells, reason);
+        return readTmx(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
     case Format::Json:
-        return readTiledJson(text, reader, map, reason) && cellsOfTiledMap(map, cells, reason);
+        return readTiledJson(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
     case Format::Csv:
         return readCsv(text, cells, reason);
     }
