@@ -136,6 +136,12 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
              tmx.layers = tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
+        {"TMX external JSON tileset", Format::Tmx, [] {
+             Tmx tmx;
+             tmx.tilesets = " <tileset firstgid=\"1\" source=\"t.tsj\"/>\n";
+             tmx.layers = tmxCsvLayer("tiles", kGids);
+             return tmx.text();
+         }()},
         {"TMX firstgid 10", Format::Tmx, [] {
              Tmx tmx;
              tmx.tilesets = " <tileset firstgid=\"10\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\"/>\n";
@@ -167,6 +173,12 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
         {"JSON external JSON tileset", Format::Json, [] {
              TiledJson json;
              json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsj\"}]";
+             json.layers = {jsonArrayLayer("tiles", kGids)};
+             return json.text();
+         }()},
+        {"JSON external TSX tileset", Format::Json, [] {
+             TiledJson json;
+             json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsx\"}]";
              json.layers = {jsonArrayLayer("tiles", kGids)};
              return json.text();
          }()},

@@ -154,7 +154,7 @@ bool readLayer(pugi::xml_node node, TiledLayer& layer, std::string& reason)
     return true;
 }
 
-void appendCsvData(pugi::xml_node layer, const std::vector<int64_t>& gids, int32_t width)
+void appendCsvData(pugi::xml_node layer, const std::vector<int64_t>& gids, int64_t width)
 {
     std::string text = "\n";
     for (size_t i = 0; i < gids.size(); ++i) {
