@@ -2,7 +2,10 @@
 // refuses with a reason or gives cells that its format's writer writes and
 // reads back unchanged. An external tileset a map names reads as the same
 // input, so the tileset readers are fuzzed too.
-#include "tiledmap.h"
+#include "commands.h"
+#include "formats/csvformat.h"
+#include "formats/jsonformat.h"
+#include "formats/tmxformat.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -43,9 +46,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         TiledMap map;
         bool read = false;
         if (format == 0)
-            read = readTmx(text, sameInput, map, reason) && cellsOfTiledMap(map, cells, reason);
+            read = readTmx(text, sameInput, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
         else if (format == 1)
-            read = readTiledJson(text, sameInput, map, reason) && cellsOfTiledMap(map, cells, reason);
+            read = readTiledJson(text, sameInput, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
         else
             read = readCsv(text, cells, reason);
         checkRefusal(read, reason, cells, "a refusal without a reason");
@@ -57,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (format == 2) {
             check(readCsv(writeCsv(cells), again, why), "our CSV refused");
         } else if (cellsFitTileset(cells, tileset.tileCount(), why)) {
-            check(readTmx(writeTmx(cells, tileset), sameInput, back, why) && cellsOfTiledMap(back, again, why),
+            check(readTmx(writeTmx(cells, tileset), sameInput, readExternalTileset, back, why) && cellsOfTiledMap(back, again, why),
                   "our TMX refused");
         } else {
             continue;

@@ -2,7 +2,10 @@
 // writes, the rules from a Tiled map to cells, and a table of hostile and
 // wrong inputs, each with its reason.
 #include "bkmtool_fixtures.h"
-#include "tiledmap.h"
+#include "commands.h"
+#include "formats/csvformat.h"
+#include "formats/jsonformat.h"
+#include "formats/tmxformat.h"
 
 #include <gtest/gtest.h>
 
@@ -34,9 +37,9 @@ bool readCells(Format format, const std::string& text, MapCells& cells, std::str
     TiledMap map;
     switch (format) {
     case Format::Tmx:
-        return readTmx(text, reader, map, reason) && cellsOfTiledMap(map, cells, reason);
+        return readTmx(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
     case Format::Json:
-        return readTiledJson(text, reader, map, reason) && cellsOfTiledMap(map, cells, reason);
+        return readTiledJson(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
     case Format::Csv:
         return readCsv(text, cells, reason);
     }
@@ -133,6 +136,12 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
              tmx.layers = tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
+        {"TMX external JSON tileset", Format::Tmx, [] {
+             Tmx tmx;
+             tmx.tilesets = " <tileset firstgid=\"1\" source=\"t.tsj\"/>\n";
+             tmx.layers = tmxCsvLayer("tiles", kGids);
+             return tmx.text();
+         }()},
         {"TMX firstgid 10", Format::Tmx, [] {
              Tmx tmx;
              tmx.tilesets = " <tileset firstgid=\"10\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\"/>\n";
@@ -164,6 +173,12 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
         {"JSON external JSON tileset", Format::Json, [] {
              TiledJson json;
              json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsj\"}]";
+             json.layers = {jsonArrayLayer("tiles", kGids)};
+             return json.text();
+         }()},
+        {"JSON external TSX tileset", Format::Json, [] {
+             TiledJson json;
+             json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsx\"}]";
              json.layers = {jsonArrayLayer("tiles", kGids)};
              return json.text();
          }()},

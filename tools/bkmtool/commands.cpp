@@ -1,10 +1,13 @@
 #include "commands.h"
 
 #include "atomicfile.h"
+#include "formats/bkmformat.h"
+#include "formats/csvformat.h"
+#include "formats/jsonformat.h"
+#include "formats/tmxformat.h"
 #include "mapcanvas.h"
 #include "mapfile.h"
 #include "picture.h"
-#include "tiledmap.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -81,17 +84,16 @@ bool readTextFile(const std::string& path, std::string& text, std::string& reaso
 
 // A map file by the editor's rules. bytes receives what a load reads (the
 // header and cells), size the whole file's size.
-bool readBkm(const std::string& path, MapCells& cells, std::string& bytes, uint64_t& size, std::string& reason)
+bool readBkmFile(const std::string& path, MapCells& cells, std::string& bytes, uint64_t& size, std::string& reason)
 {
-    return readFile(path, kMapFileSize, bytes, size, reason) &&
-           decodeMapFile(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), cells, reason);
+    return readFile(path, kMapFileSize, bytes, size, reason) && readBkm(bytes, cells, reason);
 }
 
-bool readBkm(const std::string& path, MapCells& cells, std::string& reason)
+bool readBkmFile(const std::string& path, MapCells& cells, std::string& reason)
 {
     std::string bytes;
     uint64_t size = 0;
-    return readBkm(path, cells, bytes, size, reason);
+    return readBkmFile(path, cells, bytes, size, reason);
 }
 
 // Any input format into cells.
@@ -99,7 +101,7 @@ bool readCells(const std::string& path, MapCells& cells, std::string& reason)
 {
     const MapFormat format = formatOf(path);
     if (format == MapFormat::Bkm)
-        return readBkm(path, cells, reason);
+        return readBkmFile(path, cells, reason);
     std::string text;
     if (!readTextFile(path, text, reason))
         return false;
@@ -111,8 +113,8 @@ bool readCells(const std::string& path, MapCells& cells, std::string& reason)
         return readTextFile((folder / name).string(), content, why);
     };
     TiledMap map;
-    const bool read = format == MapFormat::Tmx ? readTmx(text, reader, map, reason)
-                                               : readTiledJson(text, reader, map, reason);
+    const bool read = format == MapFormat::Tmx ? readTmx(text, reader, readExternalTileset, map, reason)
+                                               : readTiledJson(text, reader, readExternalTileset, map, reason);
     return read && cellsOfTiledMap(map, cells, reason);
 }
 
@@ -274,6 +276,20 @@ bool prepareFolder(const Outputs& outputs)
 
 }  // namespace
 
+bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
+                         std::string& reason)
+{
+    std::string text;
+    bool read = readFile(source, text, reason);
+    if (read && source.size() > 4 && source.compare(source.size() - 4, 4, ".tsx") == 0)
+        read = readTsx(text, tileset, reason);
+    else if (read)
+        read = readTiledJsonTileset(text, tileset, reason);
+    if (!read)
+        reason = "tileset " + source + ": " + reason;
+    return read;
+}
+
 MapFormat formatOf(const std::string& path)
 {
     std::string extension = fs::path(path).extension().string();
@@ -313,7 +329,7 @@ int runInfo(const std::string& path, const std::string& tilesetPath)
     std::string bytes;
     uint64_t size = 0;
     std::string reason;
-    if (!readBkm(path, cells, bytes, size, reason)) {
+    if (!readBkmFile(path, cells, bytes, size, reason)) {
         report({path, reason});
         return kExitFailed;
     }
@@ -368,7 +384,7 @@ int runExport(const std::vector<std::string>& maps, const Outputs& outputs, int 
     const std::vector<std::string> names = outputNames(maps, outputs, ".txt", failures);
     return runAll(maps, failures, threads, [&](size_t i, Failure& failure) {
         MapCells cells;
-        if (!readBkm(maps[i], cells, failure.reason)) {
+        if (!readBkmFile(maps[i], cells, failure.reason)) {
             failure.file = maps[i];
             return false;
         }
@@ -395,7 +411,7 @@ int runRender(const std::vector<std::string>& maps, const RenderOptions& options
     return runAll(maps, failures, threads, [&](size_t i, Failure& failure) {
         MapCells cells;
         failure.file = maps[i];
-        if (!readBkm(maps[i], cells, failure.reason))
+        if (!readBkmFile(maps[i], cells, failure.reason))
             return false;
         Image canvas;
         Image thumbnail;
@@ -456,8 +472,7 @@ int runConvert(const std::vector<std::string>& inputs, const Outputs& outputs, M
         } else if (format == MapFormat::Csv) {
             text = writeCsv(cells);
         } else {
-            const std::vector<uint8_t> bytes = encodeMapFile(cells);
-            text.assign(bytes.begin(), bytes.end());
+            text = writeBkm(cells);
         }
         return writeOutput(names[i], text.data(), text.size(), inputs, failure);
     });

@@ -3,6 +3,7 @@
 // result is the process exit code: 0 done, 1 a bad input or a failed write.
 #pragma once
 
+#include "formats/tiledmap.h"
 #include "jovimage.h"
 #include "mapfile.h"
 
@@ -17,6 +18,12 @@ constexpr int kExitUsage = 2;
 enum class MapFormat { Unknown, Bkm, Tmx, Json, Csv };
 MapFormat formatOf(const std::string& path);
 const char* extensionOf(MapFormat format);  // ".bkm", ...
+
+// The external tileset a Tiled map names, in the format its name says: TSX
+// when it ends in .tsx, otherwise Tiled's JSON tileset. The TilesetReader
+// that the TMX and JSON map readers are given.
+bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
+                         std::string& reason);
 
 // Where outputs go: one named file (or "-" for standard output) for one
 // input, or a folder for any number of them, named after each input.

@@ -1,5 +1,5 @@
 // Tiled's JSON map and tileset formats, through nlohmann-json.
-#include "tiledmap.h"
+#include "formats/jsonformat.h"
 
 #include <nlohmann/json.hpp>
 
@@ -93,19 +93,14 @@ size_t arraySize(const json& object, const char* name)
 bool readTilesetObject(const json& object, TiledTileset& tileset, std::string& reason)
 {
     int64_t margin = 0, spacing = 0, imageWidth = 0, imageHeight = 0;
-    if (!intMember(object, "tilewidth", 0, tileset.tileWidth, reason) ||
-        !intMember(object, "tileheight", 0, tileset.tileHeight, reason) ||
-        !intMember(object, "tilecount", -1, tileset.tileCount, reason) ||
-        !intMember(object, "margin", 0, margin, reason) || !intMember(object, "spacing", 0, spacing, reason) ||
-        !intMember(object, "imagewidth", 0, imageWidth, reason) ||
-        !intMember(object, "imageheight", 0, imageHeight, reason))
+    if (!intMember(object, "tilewidth", 0, tileset.tileWidth, reason)
+        || !intMember(object, "tileheight", 0, tileset.tileHeight, reason)
+        || !intMember(object, "tilecount", -1, tileset.tileCount, reason)
+        || !intMember(object, "margin", 0, margin, reason) || !intMember(object, "spacing", 0, spacing, reason)
+        || !intMember(object, "imagewidth", 0, imageWidth, reason)
+        || !intMember(object, "imageheight", 0, imageHeight, reason))
         return false;
-    if (tileset.tileCount < 0 && imageWidth > 0 && imageHeight > 0 && tileset.tileWidth > 0 &&
-        tileset.tileHeight > 0 && spacing >= 0 && margin >= 0) {
-        const int64_t columns = (imageWidth - 2 * margin + spacing) / (tileset.tileWidth + spacing);
-        const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileset.tileHeight + spacing);
-        tileset.tileCount = columns > 0 && rows > 0 ? columns * rows : 0;
-    }
+    countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing);
     return true;
 }
 
@@ -184,18 +179,18 @@ bool readLayer(const json& object, TiledLayer& layer, std::string& reason)
     return read;
 }
 
-json tileLayer(int id, const char* name, const MapCells& cells, bool ground)
+json tileLayer(const TiledMapFields::Layer& layer, const TiledMapFields& fields)
 {
-    json data = json::array();
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            const int32_t number = cells[cellIndex(column, row)];
-            data.push_back(ground ? 1 : number == 0 ? 0 : int64_t(number) + 1);
-        }
-    }
-    return json{{"data", std::move(data)}, {"height", MAPROWS}, {"id", id},   {"name", name},
-                {"opacity", 1},            {"type", "tilelayer"}, {"visible", true}, {"width", MAPCOLUMNS},
-                {"x", 0},                  {"y", 0}};
+    return json{{"data", layer.gids},
+                {"height", fields.height},
+                {"id", layer.id},
+                {"name", layer.name},
+                {"opacity", 1},
+                {"type", "tilelayer"},
+                {"visible", true},
+                {"width", fields.width},
+                {"x", 0},
+                {"y", 0}};
 }
 
 }  // namespace
@@ -206,7 +201,8 @@ bool readTiledJsonTileset(const std::string& text, TiledTileset& tileset, std::s
     return parseJson(text, object, reason) && readTilesetObject(object, tileset, reason);
 }
 
-bool readTiledJson(const std::string& text, const FileReader& readFile, TiledMap& map, std::string& reason)
+bool readTiledJson(const std::string& text, const FileReader& readFile, const TilesetReader& readTileset, TiledMap& map,
+                   std::string& reason)
 {
     json root;
     if (!parseJson(text, root, reason))
@@ -216,9 +212,9 @@ bool readTiledJson(const std::string& text, const FileReader& readFile, TiledMap
         return false;
     }
     map.orientation = stringMember(root, "orientation");
-    if (!intMember(root, "width", 0, map.width, reason) || !intMember(root, "height", 0, map.height, reason) ||
-        !intMember(root, "tilewidth", 0, map.tileWidth, reason) ||
-        !intMember(root, "tileheight", 0, map.tileHeight, reason))
+    if (!intMember(root, "width", 0, map.width, reason) || !intMember(root, "height", 0, map.height, reason)
+        || !intMember(root, "tilewidth", 0, map.tileWidth, reason)
+        || !intMember(root, "tileheight", 0, map.tileHeight, reason))
         return false;
     const auto infinite = root.find("infinite");
     map.infinite = infinite != root.end() && infinite->is_boolean() && infinite->get<bool>();
@@ -234,7 +230,7 @@ bool readTiledJson(const std::string& text, const FileReader& readFile, TiledMap
             if (!intMember(object, "firstgid", 0, tileset.firstGid, reason))
                 return false;
             const std::string source = stringMember(object, "source");
-            if (!source.empty() ? !readExternalTileset(source, readFile, tileset, reason)
+            if (!source.empty() ? !readTileset(source, readFile, tileset, reason)
                                 : !readTilesetObject(object, tileset, reason))
                 return false;
             map.tilesets.push_back(tileset);
@@ -254,31 +250,36 @@ bool readTiledJson(const std::string& text, const FileReader& readFile, TiledMap
 
 std::string writeTiledJson(const MapCells& cells, const TilesetImage& tileset)
 {
-    const json set = {{"columns", tileset.width / TILEWIDTH},
-                      {"firstgid", 1},
-                      {"image", tileset.source},
-                      {"imageheight", tileset.height},
-                      {"imagewidth", tileset.width},
+    const TiledMapFields fields = tiledMapFields(cells, tileset);
+    const TiledMapFields::Tileset& tiles = fields.tileset;
+    const json set = {{"columns", tiles.columns},
+                      {"firstgid", tiles.firstGid},
+                      {"image", tiles.imageSource},
+                      {"imageheight", tiles.imageHeight},
+                      {"imagewidth", tiles.imageWidth},
                       {"margin", 0},
-                      {"name", tileset.name},
+                      {"name", tiles.name},
                       {"spacing", 0},
-                      {"tilecount", tileset.tileCount()},
-                      {"tileheight", TILEHEIGHT},
-                      {"tilewidth", TILEWIDTH}};
+                      {"tilecount", tiles.tileCount},
+                      {"tileheight", tiles.tileHeight},
+                      {"tilewidth", tiles.tileWidth}};
+    json layers = json::array();
+    for (const TiledMapFields::Layer& layer : fields.layers)
+        layers.push_back(tileLayer(layer, fields));
     const json map = {{"compressionlevel", -1},
-                      {"height", MAPROWS},
-                      {"infinite", false},
-                      {"layers", {tileLayer(1, "ground", cells, true), tileLayer(2, "tiles", cells, false)}},
-                      {"nextlayerid", 3},
-                      {"nextobjectid", 1},
-                      {"orientation", "orthogonal"},
-                      {"renderorder", "right-down"},
-                      {"tileheight", TILEHEIGHT},
+                      {"height", fields.height},
+                      {"infinite", fields.infinite},
+                      {"layers", std::move(layers)},
+                      {"nextlayerid", fields.nextLayerId},
+                      {"nextobjectid", fields.nextObjectId},
+                      {"orientation", fields.orientation},
+                      {"renderorder", fields.renderOrder},
+                      {"tileheight", fields.tileHeight},
                       {"tilesets", json::array({set})},
-                      {"tilewidth", TILEWIDTH},
+                      {"tilewidth", fields.tileWidth},
                       {"type", "map"},
-                      {"version", "1.8"},
-                      {"width", MAPCOLUMNS}};
+                      {"version", fields.version},
+                      {"width", fields.width}};
     // A file name need not be UTF-8; its odd bytes become U+FFFD rather than an exception.
     return map.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }

@@ -1,8 +1,4 @@
-#include "tiledmap.h"
-
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
+#include "formats/tiledmap.h"
 
 namespace {
 
@@ -29,12 +25,13 @@ bool checkGids(const TiledLayer& layer, const std::string& name, const TiledTile
         const uint32_t gid = layer.gids[i];
         const std::string where = name + ", " + cellName(int64_t(i) % MAPCOLUMNS, int64_t(i) / MAPCOLUMNS);
         if (gid & kGidFlipBits) {
-            reason = where + ": a flipped or rotated tile (gid " + std::to_string(gid) + "), which a bkm map cannot show";
+            reason =
+                where + ": a flipped or rotated tile (gid " + std::to_string(gid) + "), which a bkm map cannot show";
             return false;
         }
         if (gid != 0 && (gid < tileset.firstGid || gid > last)) {
-            reason = where + ": gid " + std::to_string(gid) + " outside the tileset (gids " +
-                     std::to_string(tileset.firstGid) + " to " + std::to_string(last) + ")";
+            reason = where + ": gid " + std::to_string(gid) + " outside the tileset (gids "
+                     + std::to_string(tileset.firstGid) + " to " + std::to_string(last) + ")";
             return false;
         }
     }
@@ -42,6 +39,16 @@ bool checkGids(const TiledLayer& layer, const std::string& name, const TiledTile
 }
 
 }  // namespace
+
+void countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing)
+{
+    if (tileset.tileCount >= 0 || imageWidth <= 0 || imageHeight <= 0 || tileset.tileWidth <= 0
+        || tileset.tileHeight <= 0 || spacing < 0 || margin < 0)
+        return;
+    const int64_t columns = (imageWidth - 2 * margin + spacing) / (tileset.tileWidth + spacing);
+    const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileset.tileHeight + spacing);
+    tileset.tileCount = columns > 0 && rows > 0 ? columns * rows : 0;
+}
 
 bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
 {
@@ -58,8 +65,8 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
         return false;
     }
     if (map.tileWidth != TILEWIDTH || map.tileHeight != TILEHEIGHT) {
-        reason = "tiles of " + sizeText(map.tileWidth, map.tileHeight) + " pixels, expected " +
-                 sizeText(TILEWIDTH, TILEHEIGHT);
+        reason = "tiles of " + sizeText(map.tileWidth, map.tileHeight) + " pixels, expected "
+                 + sizeText(TILEWIDTH, TILEHEIGHT);
         return false;
     }
     if (map.tilesets.size() != 1) {
@@ -68,8 +75,8 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
     }
     const TiledTileset& tileset = map.tilesets[0];
     if (tileset.tileWidth != TILEWIDTH || tileset.tileHeight != TILEHEIGHT) {
-        reason = "the tileset's tiles are " + sizeText(tileset.tileWidth, tileset.tileHeight) + " pixels, expected " +
-                 sizeText(TILEWIDTH, TILEHEIGHT);
+        reason = "the tileset's tiles are " + sizeText(tileset.tileWidth, tileset.tileHeight) + " pixels, expected "
+                 + sizeText(TILEWIDTH, TILEHEIGHT);
         return false;
     }
     if (tileset.firstGid < 1) {
@@ -87,9 +94,7 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
         const std::string name = layerName(layer, i);
         const std::string count = std::to_string(layer.contents);
         switch (layer.kind) {
-        case TiledLayer::Kind::Tiles:
-            tileLayers.push_back(i);
-            break;
+        case TiledLayer::Kind::Tiles: tileLayers.push_back(i); break;
         case TiledLayer::Kind::Objects:
             if (layer.contents > 0) {
                 reason = "object " + name + " holds " + count + " object(s), which a bkm map cannot keep";
@@ -111,8 +116,8 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
         }
     }
     if (tileLayers.empty() || tileLayers.size() > 2) {
-        reason = std::to_string(tileLayers.size()) +
-                 " tile layers, expected one, or two (the first all tile 0, the second the cells)";
+        reason = std::to_string(tileLayers.size())
+                 + " tile layers, expected one, or two (the first all tile 0, the second the cells)";
         return false;
     }
     for (size_t i : tileLayers) {
@@ -123,13 +128,13 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
             return false;
         }
         if (layer.width != MAPCOLUMNS || layer.height != MAPROWS) {
-            reason = name + " is " + sizeText(layer.width, layer.height) + " cells, expected " +
-                     sizeText(MAPCOLUMNS, MAPROWS);
+            reason = name + " is " + sizeText(layer.width, layer.height) + " cells, expected "
+                     + sizeText(MAPCOLUMNS, MAPROWS);
             return false;
         }
         if (layer.gids.size() != size_t(kCellCount)) {
-            reason = name + " holds " + std::to_string(layer.gids.size()) + " cells, expected " +
-                     std::to_string(kCellCount);
+            reason =
+                name + " holds " + std::to_string(layer.gids.size()) + " cells, expected " + std::to_string(kCellCount);
             return false;
         }
         if (!checkGids(layer, name, tileset, reason))
@@ -139,10 +144,10 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
         const TiledLayer& ground = map.layers[tileLayers[0]];
         for (size_t i = 0; i < ground.gids.size(); ++i) {
             if (ground.gids[i] != uint32_t(tileset.firstGid)) {
-                reason = "the first of two tile layers (" + layerName(ground, tileLayers[0]) +
-                         ") must hold tile 0 in every cell, but " +
-                         cellName(int64_t(i) % MAPCOLUMNS, int64_t(i) / MAPCOLUMNS) +
-                         (ground.gids[i] == 0 ? " is empty" : " holds gid " + std::to_string(ground.gids[i]));
+                reason = "the first of two tile layers (" + layerName(ground, tileLayers[0])
+                         + ") must hold tile 0 in every cell, but "
+                         + cellName(int64_t(i) % MAPCOLUMNS, int64_t(i) / MAPCOLUMNS)
+                         + (ground.gids[i] == 0 ? " is empty" : " holds gid " + std::to_string(ground.gids[i]));
                 return false;
             }
         }
@@ -164,96 +169,47 @@ bool cellsFitTileset(const MapCells& cells, int32_t tileCount, std::string& reas
             const int32_t number = cells[cellIndex(column, row)];
             if (number >= 0 && number < tileCount)
                 continue;
-            reason = cellName(column, row) + " holds " + std::to_string(number) +
-                     ", which names no tile of the tileset's " + std::to_string(tileCount) +
-                     (number < 0 ? " (a Tiled map has no negative tiles)" : "");
+            reason = cellName(column, row) + " holds " + std::to_string(number)
+                     + ", which names no tile of the tileset's " + std::to_string(tileCount)
+                     + (number < 0 ? " (a Tiled map has no negative tiles)" : "");
             return false;
         }
     }
     return true;
 }
 
-std::string writeCsv(const MapCells& cells)
+TiledMapFields tiledMapFields(const MapCells& cells, const TilesetImage& tileset)
 {
-    std::string text;
-    text.reserve(size_t(kCellCount) * 4);
+    constexpr int32_t kFirstGid = 1;
+    TiledMapFields fields;
+    fields.version = "1.8";
+    fields.orientation = "orthogonal";
+    fields.renderOrder = "right-down";
+    fields.width = MAPCOLUMNS;
+    fields.height = MAPROWS;
+    fields.tileWidth = TILEWIDTH;
+    fields.tileHeight = TILEHEIGHT;
+    fields.infinite = false;
+    fields.nextLayerId = 3;
+    fields.nextObjectId = 1;
+    fields.tileset.firstGid = kFirstGid;
+    fields.tileset.tileCount = tileset.tileCount();
+    fields.tileset.tileWidth = TILEWIDTH;
+    fields.tileset.tileHeight = TILEHEIGHT;
+    fields.tileset.name = tileset.name;
+    fields.tileset.columns = tileset.width / TILEWIDTH;
+    fields.tileset.imageSource = tileset.source;
+    fields.tileset.imageWidth = tileset.width;
+    fields.tileset.imageHeight = tileset.height;
+    TiledMapFields::Layer ground{1, "ground", {}};
+    TiledMapFields::Layer tiles{2, "tiles", {}};
     for (int32_t row = 0; row < MAPROWS; ++row) {
         for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            if (column > 0)
-                text += ',';
-            text += std::to_string(cells[cellIndex(column, row)]);
+            const int32_t number = cells[cellIndex(column, row)];
+            ground.gids.push_back(kFirstGid);
+            tiles.gids.push_back(number == 0 ? 0 : int64_t(number) + kFirstGid);
         }
-        text += '\n';
     }
-    return text;
-}
-
-bool readCsv(const std::string& text, MapCells& cells, std::string& reason)
-{
-    MapCells read;
-    size_t pos = 0;
-    int32_t row = 0;
-    while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const std::string where = "line " + std::to_string(row + 1);
-        if (row == MAPROWS) {
-            reason = "more than " + std::to_string(MAPROWS) + " lines";
-            return false;
-        }
-        int32_t column = 0;
-        size_t i = 0;
-        while (true) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
-            const size_t start = i;
-            if (i < line.size() && (line[i] == '-' || line[i] == '+'))
-                ++i;
-            while (i < line.size() && line[i] >= '0' && line[i] <= '9')
-                ++i;
-            const std::string number = line.substr(start, i - start);
-            if (number.empty() || number == "-" || number == "+") {
-                reason = where + ", number " + std::to_string(column + 1) + ": not a number";
-                return false;
-            }
-            errno = 0;
-            const long long value = std::strtoll(number.c_str(), nullptr, 10);
-            if (errno == ERANGE || value < std::numeric_limits<int32_t>::min() ||
-                value > std::numeric_limits<int32_t>::max()) {
-                reason = where + ", number " + std::to_string(column + 1) + ": " + number + " is past 32 bits";
-                return false;
-            }
-            if (column == MAPCOLUMNS) {
-                reason = where + ": more than " + std::to_string(MAPCOLUMNS) + " numbers";
-                return false;
-            }
-            read[cellIndex(column, row)] = int32_t(value);
-            ++column;
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
-            if (i == line.size())
-                break;
-            if (line[i] != ',') {
-                reason = where + ", number " + std::to_string(column) + ": unexpected '" + line[i] + "'";
-                return false;
-            }
-            ++i;
-        }
-        if (column != MAPCOLUMNS) {
-            reason = where + ": " + std::to_string(column) + " numbers, expected " + std::to_string(MAPCOLUMNS);
-            return false;
-        }
-        ++row;
-    }
-    if (row != MAPROWS) {
-        reason = std::to_string(row) + " lines, expected " + std::to_string(MAPROWS);
-        return false;
-    }
-    cells = read;
-    return true;
+    fields.layers = {std::move(ground), std::move(tiles)};
+    return fields;
 }

@@ -1,8 +1,7 @@
-// TMX, Tiled's XML map format, through pugixml. pugixml expands only the
-// five predefined entities and character references; a document with a
-// DOCTYPE is refused outright, so neither its entities nor an external one
-// can come into play.
-#include "tiledmap.h"
+// TMX and TSX through pugixml. pugixml expands only the five predefined
+// entities and character references; a document with a DOCTYPE is refused
+// outright, so neither its entities nor an external one can come into play.
+#include "formats/tmxformat.h"
 
 #include <pugixml.hpp>
 
@@ -17,8 +16,7 @@ bool parseDocument(const std::string& text, pugi::xml_document& document, std::s
     const pugi::xml_parse_result result =
         document.load_buffer(text.data(), text.size(), pugi::parse_default | pugi::parse_doctype);
     if (!result) {
-        reason = std::string("not valid XML: ") + result.description() + " at byte " +
-                 std::to_string(result.offset);
+        reason = std::string("not valid XML: ") + result.description() + " at byte " + std::to_string(result.offset);
         return false;
     }
     for (pugi::xml_node node : document.children()) {
@@ -42,8 +40,8 @@ bool intAttribute(pugi::xml_node node, const char* name, int64_t fallback, int64
     char* end = nullptr;
     errno = 0;
     const long long parsed = std::strtoll(text, &end, 10);
-    if (*text == '\0' || *end != '\0' || errno == ERANGE || parsed < -(int64_t(1) << 40) ||
-        parsed > (int64_t(1) << 40)) {
+    if (*text == '\0' || *end != '\0' || errno == ERANGE || parsed < -(int64_t(1) << 40)
+        || parsed > (int64_t(1) << 40)) {
         reason = std::string("<") + node.name() + "> " + name + "=\"" + text + "\" is not a whole number in range";
         return false;
     }
@@ -51,23 +49,18 @@ bool intAttribute(pugi::xml_node node, const char* name, int64_t fallback, int64
     return true;
 }
 
-bool readTileset(pugi::xml_node node, TiledTileset& tileset, std::string& reason)
+bool readTilesetElement(pugi::xml_node node, TiledTileset& tileset, std::string& reason)
 {
     int64_t margin = 0, spacing = 0, imageWidth = 0, imageHeight = 0;
     const pugi::xml_node image = node.child("image");
-    if (!intAttribute(node, "tilewidth", 0, tileset.tileWidth, reason) ||
-        !intAttribute(node, "tileheight", 0, tileset.tileHeight, reason) ||
-        !intAttribute(node, "tilecount", -1, tileset.tileCount, reason) ||
-        !intAttribute(node, "margin", 0, margin, reason) || !intAttribute(node, "spacing", 0, spacing, reason) ||
-        !intAttribute(image, "width", 0, imageWidth, reason) || !intAttribute(image, "height", 0, imageHeight, reason))
+    if (!intAttribute(node, "tilewidth", 0, tileset.tileWidth, reason)
+        || !intAttribute(node, "tileheight", 0, tileset.tileHeight, reason)
+        || !intAttribute(node, "tilecount", -1, tileset.tileCount, reason)
+        || !intAttribute(node, "margin", 0, margin, reason) || !intAttribute(node, "spacing", 0, spacing, reason)
+        || !intAttribute(image, "width", 0, imageWidth, reason)
+        || !intAttribute(image, "height", 0, imageHeight, reason))
         return false;
-    // Older files leave the count out; the image's size gives it.
-    if (tileset.tileCount < 0 && imageWidth > 0 && imageHeight > 0 && tileset.tileWidth > 0 &&
-        tileset.tileHeight > 0 && spacing >= 0 && margin >= 0) {
-        const int64_t columns = (imageWidth - 2 * margin + spacing) / (tileset.tileWidth + spacing);
-        const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileset.tileHeight + spacing);
-        tileset.tileCount = columns > 0 && rows > 0 ? columns * rows : 0;
-    }
+    countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing);
     return true;
 }
 
@@ -116,8 +109,8 @@ size_t countLayers(pugi::xml_node group)
     size_t count = 0;
     for (pugi::xml_node child : group.children()) {
         const char* name = child.name();
-        if (!std::strcmp(name, "layer") || !std::strcmp(name, "objectgroup") || !std::strcmp(name, "imagelayer") ||
-            !std::strcmp(name, "group"))
+        if (!std::strcmp(name, "layer") || !std::strcmp(name, "objectgroup") || !std::strcmp(name, "imagelayer")
+            || !std::strcmp(name, "group"))
             ++count;
     }
     return count;
@@ -161,17 +154,15 @@ bool readLayer(pugi::xml_node node, TiledLayer& layer, std::string& reason)
     return true;
 }
 
-void appendCsvData(pugi::xml_node layer, const MapCells& cells, bool ground)
+void appendCsvData(pugi::xml_node layer, const std::vector<int64_t>& gids, int64_t width)
 {
     std::string text = "\n";
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            const int32_t number = cells[cellIndex(column, row)];
-            text += ground ? "1" : number == 0 ? "0" : std::to_string(int64_t(number) + 1);
-            if (column + 1 < MAPCOLUMNS || row + 1 < MAPROWS)
-                text += ',';
-        }
-        text += '\n';
+    for (size_t i = 0; i < gids.size(); ++i) {
+        text += std::to_string(gids[i]);
+        if (i + 1 < gids.size())
+            text += ',';
+        if ((i + 1) % size_t(width) == 0)
+            text += '\n';
     }
     pugi::xml_node data = layer.append_child("data");
     data.append_attribute("encoding") = "csv";
@@ -185,28 +176,20 @@ struct StringWriter : pugi::xml_writer {
 
 }  // namespace
 
-bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
-                         std::string& reason)
+bool readTsx(const std::string& text, TiledTileset& tileset, std::string& reason)
 {
-    std::string text;
-    bool read = readFile(source, text, reason);
-    if (read && source.size() > 4 && source.compare(source.size() - 4, 4, ".tsx") == 0) {
-        pugi::xml_document document;
-        read = parseDocument(text, document, reason);
-        if (read && !document.child("tileset")) {
-            reason = "no <tileset> element";
-            read = false;
-        }
-        read = read && readTileset(document.child("tileset"), tileset, reason);
-    } else if (read) {
-        read = readTiledJsonTileset(text, tileset, reason);
+    pugi::xml_document document;
+    if (!parseDocument(text, document, reason))
+        return false;
+    if (!document.child("tileset")) {
+        reason = "no <tileset> element";
+        return false;
     }
-    if (!read)
-        reason = "tileset " + source + ": " + reason;
-    return read;
+    return readTilesetElement(document.child("tileset"), tileset, reason);
 }
 
-bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map, std::string& reason)
+bool readTmx(const std::string& text, const FileReader& readFile, const TilesetReader& readTileset, TiledMap& map,
+             std::string& reason)
 {
     pugi::xml_document document;
     if (!parseDocument(text, document, reason))
@@ -218,10 +201,10 @@ bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map,
     }
     int64_t infinite = 0;
     map.orientation = root.attribute("orientation").value();
-    if (!intAttribute(root, "width", 0, map.width, reason) || !intAttribute(root, "height", 0, map.height, reason) ||
-        !intAttribute(root, "tilewidth", 0, map.tileWidth, reason) ||
-        !intAttribute(root, "tileheight", 0, map.tileHeight, reason) ||
-        !intAttribute(root, "infinite", 0, infinite, reason))
+    if (!intAttribute(root, "width", 0, map.width, reason) || !intAttribute(root, "height", 0, map.height, reason)
+        || !intAttribute(root, "tilewidth", 0, map.tileWidth, reason)
+        || !intAttribute(root, "tileheight", 0, map.tileHeight, reason)
+        || !intAttribute(root, "infinite", 0, infinite, reason))
         return false;
     map.infinite = infinite != 0;
 
@@ -232,8 +215,8 @@ bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map,
             if (!intAttribute(node, "firstgid", 0, tileset.firstGid, reason))
                 return false;
             const std::string source = node.attribute("source").value();
-            if (!source.empty() ? !readExternalTileset(source, readFile, tileset, reason)
-                                : !readTileset(node, tileset, reason))
+            if (!source.empty() ? !readTileset(source, readFile, tileset, reason)
+                                : !readTilesetElement(node, tileset, reason))
                 return false;
             map.tilesets.push_back(tileset);
         } else if (name == "layer" || name == "objectgroup" || name == "imagelayer" || name == "group") {
@@ -248,43 +231,44 @@ bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map,
 
 std::string writeTmx(const MapCells& cells, const TilesetImage& tileset)
 {
+    const TiledMapFields fields = tiledMapFields(cells, tileset);
     pugi::xml_document document;
     pugi::xml_node declaration = document.append_child(pugi::node_declaration);
     declaration.append_attribute("version") = "1.0";
     declaration.append_attribute("encoding") = "UTF-8";
 
     pugi::xml_node map = document.append_child("map");
-    map.append_attribute("version") = "1.8";
-    map.append_attribute("orientation") = "orthogonal";
-    map.append_attribute("renderorder") = "right-down";
-    map.append_attribute("width") = MAPCOLUMNS;
-    map.append_attribute("height") = MAPROWS;
-    map.append_attribute("tilewidth") = TILEWIDTH;
-    map.append_attribute("tileheight") = TILEHEIGHT;
-    map.append_attribute("infinite") = 0;
-    map.append_attribute("nextlayerid") = 3;
-    map.append_attribute("nextobjectid") = 1;
+    map.append_attribute("version") = fields.version.c_str();
+    map.append_attribute("orientation") = fields.orientation.c_str();
+    map.append_attribute("renderorder") = fields.renderOrder.c_str();
+    map.append_attribute("width") = fields.width;
+    map.append_attribute("height") = fields.height;
+    map.append_attribute("tilewidth") = fields.tileWidth;
+    map.append_attribute("tileheight") = fields.tileHeight;
+    map.append_attribute("infinite") = int(fields.infinite);
+    map.append_attribute("nextlayerid") = fields.nextLayerId;
+    map.append_attribute("nextobjectid") = fields.nextObjectId;
 
+    const TiledMapFields::Tileset& tiles = fields.tileset;
     pugi::xml_node set = map.append_child("tileset");
-    set.append_attribute("firstgid") = 1;
-    set.append_attribute("name") = tileset.name.c_str();
-    set.append_attribute("tilewidth") = TILEWIDTH;
-    set.append_attribute("tileheight") = TILEHEIGHT;
-    set.append_attribute("tilecount") = tileset.tileCount();
-    set.append_attribute("columns") = tileset.width / TILEWIDTH;
+    set.append_attribute("firstgid") = tiles.firstGid;
+    set.append_attribute("name") = tiles.name.c_str();
+    set.append_attribute("tilewidth") = tiles.tileWidth;
+    set.append_attribute("tileheight") = tiles.tileHeight;
+    set.append_attribute("tilecount") = tiles.tileCount;
+    set.append_attribute("columns") = tiles.columns;
     pugi::xml_node image = set.append_child("image");
-    image.append_attribute("source") = tileset.source.c_str();
-    image.append_attribute("width") = tileset.width;
-    image.append_attribute("height") = tileset.height;
+    image.append_attribute("source") = tiles.imageSource.c_str();
+    image.append_attribute("width") = tiles.imageWidth;
+    image.append_attribute("height") = tiles.imageHeight;
 
-    const char* names[] = {"ground", "tiles"};
-    for (int id = 1; id <= 2; ++id) {
+    for (const TiledMapFields::Layer& layerFields : fields.layers) {
         pugi::xml_node layer = map.append_child("layer");
-        layer.append_attribute("id") = id;
-        layer.append_attribute("name") = names[id - 1];
-        layer.append_attribute("width") = MAPCOLUMNS;
-        layer.append_attribute("height") = MAPROWS;
-        appendCsvData(layer, cells, id == 1);
+        layer.append_attribute("id") = layerFields.id;
+        layer.append_attribute("name") = layerFields.name.c_str();
+        layer.append_attribute("width") = fields.width;
+        layer.append_attribute("height") = fields.height;
+        appendCsvData(layer, layerFields.gids, fields.width);
     }
     StringWriter writer;
     document.save(writer, " ", pugi::format_default, pugi::encoding_utf8);

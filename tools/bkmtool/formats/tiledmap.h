@@ -1,11 +1,11 @@
-// Maps in Tiled's formats (TMX, Tiled JSON) and the plain CSV grid, to and
-// from the cell grid. Readers take the file's text and fill a TiledMap with
-// what matters for the cells; one set of rules then decides whether those
-// cells fit a bkm map. Nothing here opens a file except the external
-// tileset a map names, through the reader given.
+// What Tiled's formats (TMX, Tiled JSON) share: the map as a reader sees it,
+// the rules from it to the cell grid, and the fields a written map holds.
+// Readers take the file's text and fill a TiledMap with what matters for the
+// cells; one set of rules then decides whether those cells fit a bkm map.
+// Nothing here knows a format's syntax.
 #pragma once
 
-#include "layerdata.h"
+#include "formats/layerdata.h"
 #include "mapfile.h"
 
 #include <cstdint>
@@ -35,13 +35,17 @@ struct TiledLayer {
     size_t contents = 0;   // objects of an object layer, 1 for an image layer with an image, layers in a group
 };
 
-struct TiledMap {
+// The map's grid, as a reader finds it and as a writer writes it.
+struct TiledMapGrid {
     std::string orientation;
     int64_t width = 0;
     int64_t height = 0;
     int64_t tileWidth = 0;
     int64_t tileHeight = 0;
     bool infinite = false;
+};
+
+struct TiledMap : TiledMapGrid {
     std::vector<TiledTileset> tilesets;
     std::vector<TiledLayer> layers;
 };
@@ -51,16 +55,15 @@ struct TiledMap {
 // cannot.
 using FileReader = std::function<bool(const std::string& path, std::string& text, std::string& reason)>;
 
-// The TMX reader. A DOCTYPE is refused and entities are never expanded.
-bool readTmx(const std::string& text, const FileReader& readFile, TiledMap& map, std::string& reason);
-// Tiled's JSON map.
-bool readTiledJson(const std::string& text, const FileReader& readFile, TiledMap& map, std::string& reason);
+// Reads the external tileset a map names, by the name as written, through
+// readFile. Its firstgid stays as the map gives it. False with reason set
+// when it cannot; the caller knows which format the name means.
+using TilesetReader = std::function<bool(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
+                                         std::string& reason)>;
 
-// An external tileset a map names: TSX (XML) when the name ends in .tsx,
-// otherwise Tiled's JSON tileset. Its firstgid stays as the map gives it.
-bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
-                         std::string& reason);
-bool readTiledJsonTileset(const std::string& text, TiledTileset& tileset, std::string& reason);
+// A tileset that leaves its tile count out (older files do) gets the count
+// its image's size gives, when that size is known.
+void countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing);
 
 // The rules from a Tiled map to cells: orthogonal, 64 x 81 cells of 32 x 32,
 // not infinite, exactly one tileset; one tile layer (cell = gid - firstgid,
@@ -84,15 +87,30 @@ struct TilesetImage {
 // map needs (gid = number + 1); reason names the first cell that does not.
 bool cellsFitTileset(const MapCells& cells, int32_t tileCount, std::string& reason);
 
-// Writers: two tile layers, "ground" (every cell tile 0) and "tiles" (gid =
-// number + 1, empty for 0), CSV data, one tileset with firstgid 1. The cells
-// must fit the tileset (cellsFitTileset).
-std::string writeTmx(const MapCells& cells, const TilesetImage& tileset);
-std::string writeTiledJson(const MapCells& cells, const TilesetImage& tileset);
+// What a written map holds, the same for TMX and JSON: two tile layers,
+// "ground" (every cell tile 0) and "tiles" (gid = number + 1, empty for 0),
+// one tileset with firstgid 1. Each writer spells these its own way.
+struct TiledMapFields : TiledMapGrid {
+    struct Layer {
+        int32_t id = 0;
+        std::string name;
+        std::vector<int64_t> gids;  // row by row, width * height of them
+    };
+    struct Tileset : TiledTileset {
+        std::string name;
+        int32_t columns = 0;
+        std::string imageSource;
+        int32_t imageWidth = 0;
+        int32_t imageHeight = 0;
+    };
+    std::string version;
+    std::string renderOrder;
+    int32_t nextLayerId = 0;
+    int32_t nextObjectId = 0;
+    Tileset tileset;
+    std::vector<Layer> layers;
+};
 
-// The plain grid: MAPROWS lines of MAPCOLUMNS numbers, the rows top to
-// bottom as seen, commas between, each line ended by LF.
-std::string writeCsv(const MapCells& cells);
-// Any signed 32-bit numbers; a CR before each LF and a missing last LF are
-// accepted.
-bool readCsv(const std::string& text, MapCells& cells, std::string& reason);
+// The fields of the map for these cells. The cells must fit the tileset
+// (cellsFitTileset).
+TiledMapFields tiledMapFields(const MapCells& cells, const TilesetImage& tileset);

@@ -1,4 +1,4 @@
-#include "layerdata.h"
+#include "formats/layerdata.h"
 
 #include <zlib.h>
 #ifdef BKMTOOL_ZSTD
