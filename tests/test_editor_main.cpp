@@ -264,7 +264,9 @@ namespace {
 // What a loop observer was told, in order: 'f' a due frame, 'b' before a
 // draw, 'a' after one; with the presents and the current tile at each call.
 struct LoopLog {
-    MapEditor* editor = nullptr;
+    explicit LoopLog(const MapEditor* watched) : editor(watched) {}
+
+    const MapEditor* editor;
     std::string events;
     std::vector<int> presents;
     std::vector<int32_t> tiles;
@@ -302,11 +304,10 @@ TEST(EditorMain, ObserverSeesDueFramesAndTheDrawsOfActiveOnes)
 {
     MapEditor* editor = editorPastItsFirstFrame();
     ASSERT_NE(editor, nullptr);
-    LoopLog log;
-    log.editor = editor;
+    LoopLog log(editor);
     const LoopObserver observer = log.observer(true);
 
-    int waits = headless::waitCount();
+    const int waits = headless::waitCount();
     ASSERT_TRUE(runLoopStep(*editor, &observer));
     EXPECT_EQ(log.events, "") << "no frame due";
     EXPECT_EQ(headless::waitCount(), waits + 1) << "the loop may rest";
@@ -336,8 +337,7 @@ TEST(EditorMain, ObserverCanKeepTheLoopFromResting)
 {
     MapEditor* editor = editorPastItsFirstFrame();
     ASSERT_NE(editor, nullptr);
-    LoopLog log;
-    log.editor = editor;
+    LoopLog log(editor);
     const LoopObserver observer = log.observer(false);
     const int waits = headless::waitCount();
     for (int i = 0; i < 5; ++i)
@@ -357,8 +357,7 @@ TEST(EditorMain, MainLoopTellsItsObserver)
 {
     MapEditor* editor = editorPastItsFirstFrame();
     ASSERT_NE(editor, nullptr);
-    LoopLog log;
-    log.editor = editor;
+    LoopLog log(editor);
     log.escapesToPost = 1;
     const LoopObserver observer = log.observer(true);
     headless::advanceClock(0.5);
