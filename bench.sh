@@ -19,7 +19,7 @@ if [ "${1:-}" = idle ]; then
 fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer startprobe
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer mapeditor_benchloop startprobe
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then

@@ -10,7 +10,6 @@
 // with a held mouse button while it runs.
 #include "jovwindow.h"
 #include "mapeditor.h"
-#include "platform/platform.h"
 
 #include <algorithm>
 #include <chrono>
@@ -20,6 +19,8 @@
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 double median(std::vector<double> values)
 {
     if (values.empty())
@@ -28,6 +29,41 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+// Times the draws that compose, through the loop's observer.
+struct FrameTimes {
+    const MapEditor* editor = nullptr;
+    const Image* back = nullptr;
+    std::vector<uint8_t> copy;
+    std::vector<double> frames;
+    std::vector<double> copies;
+    bool first = true;
+    bool composing = false;
+    Clock::time_point start;
+
+    static void beforeDraw(void* context)
+    {
+        FrameTimes& times = *static_cast<FrameTimes*>(context);
+        times.composing = times.editor->isDirty();
+        times.start = Clock::now();
+    }
+
+    static void afterDraw(void* context)
+    {
+        FrameTimes& times = *static_cast<FrameTimes*>(context);
+        if (!times.composing)
+            return;
+        const Clock::time_point drawn = Clock::now();
+        std::memcpy(times.copy.data(), times.back->getLinePtr(0), times.copy.size());
+        const Clock::time_point copied = Clock::now();
+        if (times.first) {
+            times.first = false;
+            return;
+        }
+        times.frames.push_back(std::chrono::duration<double, std::micro>(drawn - times.start).count());
+        times.copies.push_back(std::chrono::duration<double, std::micro>(copied - drawn).count());
+    }
+};
+
 }  // namespace
 
 int main()
@@ -35,40 +71,18 @@ int main()
     MapEditor* editor = startEditor();
     if (!editor)
         return 1;
-    using Clock = std::chrono::steady_clock;
-    const Image& back = *gWindow->getBackBuffer();
-    const size_t bytes = size_t(back.getPitch()) * size_t(back.getHeight());
-    std::vector<uint8_t> copy(bytes, 1);
-    std::vector<double> frames;
-    std::vector<double> copies;
-    bool first = true;
-    for (;;) {
-        plat::Message msg;
-        if (plat::peekMessage(msg)) {
-            if (msg.msg == plat::kMsgQuit)
-                break;
-            plat::translateMessage(msg);
-            plat::dispatchMessage(msg);
-            continue;
-        }
-        if (!gWindow->tick() || !gWindow->isActive())
-            continue;
-        editor->update();
-        if (!editor->isDirty())
-            continue;
-        const Clock::time_point start = Clock::now();
-        editor->draw();
-        const Clock::time_point drawn = Clock::now();
-        std::memcpy(copy.data(), back.getLinePtr(0), bytes);
-        const Clock::time_point copied = Clock::now();
-        if (first) {
-            first = false;
-            continue;
-        }
-        frames.push_back(std::chrono::duration<double, std::micro>(drawn - start).count());
-        copies.push_back(std::chrono::duration<double, std::micro>(copied - drawn).count());
-    }
-    std::printf("frames=%zu frame_median_us=%.1f memcpy_median_us=%.1f\n", frames.size(), median(frames),
-                median(copies));
-    return 0;
+    FrameTimes times;
+    times.editor = editor;
+    times.back = gWindow->getBackBuffer();
+    times.copy.assign(size_t(times.back->getPitch()) * size_t(times.back->getHeight()), 1);
+    LoopObserver observer;
+    observer.beforeDraw = FrameTimes::beforeDraw;
+    observer.afterDraw = FrameTimes::afterDraw;
+    // The loop never rests between frames: each is drawn the moment it is due.
+    observer.mayRest = false;
+    observer.context = &times;
+    const int code = runMainLoop(*editor, &observer);
+    std::printf("frames=%zu frame_median_us=%.1f memcpy_median_us=%.1f\n", times.frames.size(), median(times.frames),
+                median(times.copies));
+    return code;
 }

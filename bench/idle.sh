@@ -2,15 +2,16 @@
 # The editor at rest in a real window, on a private X server:
 #
 #   IDLE cpu_percent = X frames_per_second = Y
-#       the editor (build/) started on the bundled data, measured for 10 s
-#       once its first frame is on the screen: processor time (utime + stime
-#       from /proc) as a share of one core, and its due frames per second
-#       (counted by the program itself, JOV_BENCH_REPORT)
+#       the editor (build/bin/mapeditor_benchloop: the program's loop,
+#       counting its due frames) started on the bundled data, measured for
+#       10 s once its first frame is on the screen: processor time (utime +
+#       stime from /proc) as a share of one core, and its due frames per
+#       second
 #   IDLE_BUSY_LOOP cpu_percent = X frames_per_second = Y
-#       the same for a build whose main loop never rests (build-busy/)
+#       the same with a main loop that never rests (mapeditor_benchloop --busy)
 #   SCROLL hold_seconds = S steps = N busy_loop_steps = M
 #       the Right arrow held for S seconds from scroll 0: the 16-pixel steps
-#       the view moved in each build; 5 s reach the limit (scroll 1453, 90
+#       the view moved with each loop; 5 s reach the limit (scroll 1453, 90
 #       whole steps) at 20 steps a second, 3 s stay short of it
 #
 # Run by ./bench.sh (or ./bench.sh idle for this part alone).
@@ -36,10 +37,8 @@ finish() {
 }
 trap finish EXIT
 
-cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target mapeditor make_assets >/dev/null
-cmake -S "$ROOT" -B "$ROOT/build-busy" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BUSY_LOOP=ON -DJOV_BENCH=OFF >/dev/null
-cmake --build "$ROOT/build-busy" -j "$JOBS" --target mapeditor >/dev/null
+cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
+cmake --build "$ROOT/build" -j "$JOBS" --target mapeditor_benchloop make_assets >/dev/null
 if [ ! -f "$ASSETS/tiles/worldtile.png" ] || [ ! -f "$ASSETS/images/UIBackground.bmp" ]; then
   "$ROOT/build/bin/make_assets" "$ASSETS"
 fi
@@ -58,10 +57,10 @@ find_window() {
   [ -n "$WID" ]
 }
 
-# launch EDITOR: starts it and waits until its first frame is on the screen.
+# launch EDITOR [ARG...]: starts it and waits until its first frame is on the screen.
 launch() {
   RUN=$((RUN + 1))
-  (cd "$WORK" && JOV_BENCH_REPORT=1 exec "$1") >"$E2E_OUT/run$RUN.out" 2>"$E2E_OUT/run$RUN.err" &
+  (cd "$WORK" && exec "$@") >"$E2E_OUT/run$RUN.out" 2>"$E2E_OUT/run$RUN.err" &
   PID=$!
   track_pid "$PID"
   wait_until 30 find_window || fail "run $RUN: no editor window within 30 s"
@@ -89,9 +88,11 @@ field() {
   sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<<"$2"
 }
 
-# idle EDITOR LABEL
+# idle LABEL EDITOR [ARG...]
 idle() {
-  launch "$1"
+  local label="$1"
+  shift
+  launch "$@"
   local t0 c0 t1 c1 report
   t0=$(date +%s%N)
   c0=$(cpu_ticks)
@@ -99,15 +100,15 @@ idle() {
   c1=$(cpu_ticks)
   t1=$(date +%s%N)
   report=$(quit_report)
-  awk -v label="$2" -v ticks=$((c1 - c0)) -v hz="$TICKS" -v ns=$((t1 - t0)) \
+  awk -v label="$label" -v ticks=$((c1 - c0)) -v hz="$TICKS" -v ns=$((t1 - t0)) \
       -v frames="$(field due_frames "$report")" -v span="$(field first_to_last_seconds "$report")" \
       'BEGIN { printf "%s cpu_percent = %.2f frames_per_second = %.2f\n", label,
                100 * ticks / hz / (ns / 1e9), (span > 0 ? (frames - 1) / span : 0) }'
 }
 
-# scroll_steps EDITOR: 16-pixel steps after holding Right from scroll 0.
+# scroll_steps EDITOR [ARG...]: 16-pixel steps after holding Right from scroll 0.
 scroll_steps() {
-  launch "$1"
+  launch "$@"
   xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot focus the editor"
   xdotool keydown Right
   sleep "$HOLD_SECONDS"
@@ -118,10 +119,11 @@ scroll_steps() {
   echo $(( $(field scroll_x "$report") / 16 ))
 }
 
-idle "$ROOT/build/bin/mapeditor" IDLE
-idle "$ROOT/build-busy/bin/mapeditor" IDLE_BUSY_LOOP
+EDITOR="$ROOT/build/bin/mapeditor_benchloop"
+idle IDLE "$EDITOR"
+idle IDLE_BUSY_LOOP "$EDITOR" --busy
 for HOLD_SECONDS in $HOLD_SPANS; do
-  steps=$(scroll_steps "$ROOT/build/bin/mapeditor")
-  busy=$(scroll_steps "$ROOT/build-busy/bin/mapeditor")
+  steps=$(scroll_steps "$EDITOR")
+  busy=$(scroll_steps "$EDITOR" --busy)
   echo "SCROLL hold_seconds = $HOLD_SECONDS steps = $steps busy_loop_steps = $busy"
 done

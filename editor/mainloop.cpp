@@ -1,5 +1,4 @@
 // The program around the editor: the window, the editor and the frame loop.
-#include "benchreport.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
 #include "platform/platform.h"
@@ -33,8 +32,20 @@ MapEditor* startEditor()
     return editor;
 }
 
-bool runLoopStep(MapEditor& editor)
+namespace {
+
+void call(void (*hook)(void*), void* context)
 {
+    if (hook)
+        hook(context);
+}
+
+}  // namespace
+
+bool runLoopStep(MapEditor& editor, const LoopObserver* observer)
+{
+    static const LoopObserver kNone;
+    const LoopObserver& watch = observer ? *observer : kNone;
     plat::Message msg;
     if (plat::peekMessage(msg)) {
         if (msg.msg == plat::kMsgQuit)
@@ -42,29 +53,28 @@ bool runLoopStep(MapEditor& editor)
         plat::translateMessage(msg);
         plat::dispatchMessage(msg);
     } else if (gWindow->tick()) {
-        benchNoteDueFrame();
+        call(watch.dueFrame, watch.context);
         if (gWindow->isActive()) {
             editor.update();
+            call(watch.beforeDraw, watch.context);
             editor.draw();
+            call(watch.afterDraw, watch.context);
         }
         editor.writeRecoveryIfDue();
-    } else {
-#ifndef JOV_BUSY_LOOP
+    } else if (watch.mayRest) {
         // Nothing to do before the next frame: rest until it is due or a
         // message comes.
         plat::waitMessage(gWindow->getMicrosecondsToFrame());
-#endif
     }
     return true;
 }
 
-int runMainLoop(MapEditor& editor)
+int runMainLoop(MapEditor& editor, const LoopObserver* observer)
 {
-    while (runLoopStep(editor)) {
+    while (runLoopStep(editor, observer)) {
     }
     // A normal end: whatever was unsaved, the user chose to leave it.
     editor.removeRecovery();
-    benchReport(editor);
     return 0;
 }
 

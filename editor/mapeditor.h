@@ -132,9 +132,23 @@ int runEditor();
 // startEditor: the window and the editor, or null when the window cannot be
 // created (then nothing is loaded).
 MapEditor* startEditor();
+// Watches the main loop from outside the program (the benchmarks). Every
+// hook may be null and is given context.
+struct LoopObserver {
+    // A frame came due, before its work (whether the window is active or not).
+    void (*dueFrame)(void* context) = nullptr;
+    // Right before and right after an active window's frame draws (after its
+    // update).
+    void (*beforeDraw)(void* context) = nullptr;
+    void (*afterDraw)(void* context) = nullptr;
+    // False: the loop never rests between frames.
+    bool mayRest = true;
+    void* context = nullptr;
+};
+
 // One pass of the main loop: one waiting message, or else a frame when one
 // is due (drawn when the window is active), or else a rest until the next
 // frame is due or a message comes. False once the quit message is taken.
-bool runLoopStep(MapEditor& editor);
+bool runLoopStep(MapEditor& editor, const LoopObserver* observer = nullptr);
 // The loop until the quit message; the exit code, 0.
-int runMainLoop(MapEditor& editor);
+int runMainLoop(MapEditor& editor, const LoopObserver* observer = nullptr);

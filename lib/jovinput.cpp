@@ -1,7 +1,6 @@
 #include "jovinput.h"
 
 #include "jovassert.h"
-#include "jovwindow.h"
 
 #include <algorithm>
 
@@ -39,11 +38,8 @@ bool slotFired(int slot)
 
 }  // namespace
 
-void updateInput()
+void updateInput(float step)
 {
-    JOV_ASSERT(gWindow);
-    // The countdowns run down by the duration of the frame just made due.
-    const float step = gWindow->getElapsed();
     for (int key = 0; key < kMaxKeys; ++key) {
         gKeys[key] = (plat::getAsyncKeyState(key) & 0x8000) != 0;
         if (gKeyTimers[key].countdown > 0.0f)

@@ -18,7 +18,10 @@ extern bool gKeys[kMaxKeys];
 extern plat::Point gCursorPos;
 extern KeyTimer gKeyTimers[kMaxKeys];
 
-void updateInput();
+// Reads the key table and the cursor and runs every key's countdown down by
+// step, the seconds since the last update (Window::tick passes the duration
+// of the frame it made due).
+void updateInput(float step);
 bool keyFired(int key);
 bool leftButtonFired();
 bool rightButtonFired();

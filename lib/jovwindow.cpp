@@ -265,7 +265,7 @@ bool Window::tick()
     // The excess over the target is dropped, not carried into the next frame.
     gFrameAccumulator = 0.0f;
     updateFPS(mElapsed);
-    updateInput();
+    updateInput(mElapsed);
     return true;
 }
 

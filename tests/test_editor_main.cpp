@@ -258,3 +258,112 @@ TEST(EditorMain, WaitsKeepTheFrameRate)
     EXPECT_LE(seconds, 10.001) << "600 frames in 10 s";
     EXPECT_EQ(waits, frames) << "one wait before each frame";
 }
+
+namespace {
+
+// What a loop observer was told, in order: 'f' a due frame, 'b' before a
+// draw, 'a' after one; with the presents and the current tile at each call.
+struct LoopLog {
+    explicit LoopLog(const MapEditor* watched) : editor(watched) {}
+
+    const MapEditor* editor;
+    std::string events;
+    std::vector<int> presents;
+    std::vector<int32_t> tiles;
+    int escapesToPost = 0;
+
+    void note(char event)
+    {
+        events += event;
+        presents.push_back(headless::presentCount());
+        tiles.push_back(editor->getCurrentTile());
+    }
+
+    LoopObserver observer(bool mayRest)
+    {
+        LoopObserver watch;
+        watch.dueFrame = [](void* context) {
+            LoopLog& log = *static_cast<LoopLog*>(context);
+            log.note('f');
+            if (log.escapesToPost > 0) {
+                --log.escapesToPost;
+                headless::postKeyDown(headless::lastWindow(), plat::kVkEscape);
+            }
+        };
+        watch.beforeDraw = [](void* context) { static_cast<LoopLog*>(context)->note('b'); };
+        watch.afterDraw = [](void* context) { static_cast<LoopLog*>(context)->note('a'); };
+        watch.mayRest = mayRest;
+        watch.context = this;
+        return watch;
+    }
+};
+
+}  // namespace
+
+TEST(EditorMain, ObserverSeesDueFramesAndTheDrawsOfActiveOnes)
+{
+    MapEditor* editor = editorPastItsFirstFrame();
+    ASSERT_NE(editor, nullptr);
+    LoopLog log(editor);
+    const LoopObserver observer = log.observer(true);
+
+    const int waits = headless::waitCount();
+    ASSERT_TRUE(runLoopStep(*editor, &observer));
+    EXPECT_EQ(log.events, "") << "no frame due";
+    EXPECT_EQ(headless::waitCount(), waits + 1) << "the loop may rest";
+
+    const int presents = headless::presentCount();
+    const int32_t tile = editor->getCurrentTile();
+    headless::setKeyDown(plat::kVkSpace, true);
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor, &observer));
+    ASSERT_EQ(log.events, "fba");
+    EXPECT_EQ(log.tiles[0], tile) << "told before the update";
+    EXPECT_EQ(log.tiles[1], tile + 1) << "the draw is told after the update";
+    EXPECT_EQ(log.presents[1], presents) << "before the draw";
+    EXPECT_EQ(log.presents[2], presents + 1) << "after the draw";
+
+    headless::postActivate(headless::lastWindow(), false, false);
+    ASSERT_TRUE(runLoopStep(*editor, &observer));
+    ASSERT_FALSE(gWindow->isActive());
+    EXPECT_EQ(log.events, "fba") << "a message is no frame";
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor, &observer));
+    EXPECT_EQ(log.events, "fbaf") << "an inactive window's frame draws nothing";
+    headless::setKeyDown(plat::kVkSpace, false);
+}
+
+TEST(EditorMain, ObserverCanKeepTheLoopFromResting)
+{
+    MapEditor* editor = editorPastItsFirstFrame();
+    ASSERT_NE(editor, nullptr);
+    LoopLog log(editor);
+    const LoopObserver observer = log.observer(false);
+    const int waits = headless::waitCount();
+    for (int i = 0; i < 5; ++i)
+        ASSERT_TRUE(runLoopStep(*editor, &observer));
+    EXPECT_EQ(headless::waitCount(), waits) << "no rest while no frame is due";
+    EXPECT_EQ(log.events, "");
+
+    // Hooks left null are skipped.
+    LoopObserver restless;
+    restless.mayRest = false;
+    headless::advanceClock(0.5);
+    ASSERT_TRUE(runLoopStep(*editor, &restless));
+    EXPECT_EQ(headless::waitCount(), waits);
+}
+
+TEST(EditorMain, MainLoopTellsItsObserver)
+{
+    MapEditor* editor = editorPastItsFirstFrame();
+    ASSERT_NE(editor, nullptr);
+    LoopLog log(editor);
+    log.escapesToPost = 1;
+    const LoopObserver observer = log.observer(true);
+    headless::advanceClock(0.5);
+    armWatchdog(60);
+    EXPECT_EQ(runMainLoop(*editor, &observer), 0);
+    armWatchdog(0);
+    EXPECT_EQ(log.events, "fba") << "one frame, then Escape ended the loop";
+    EXPECT_TRUE(headless::quitPosted());
+}

@@ -78,6 +78,28 @@ TEST(InputTable, UpdatePollsEveryKeyAndTheCursor)
     EXPECT_EQ(gCursorPos.x, 1);
 }
 
+// The step is the caller's: no window is needed, and the countdowns run
+// down by exactly the step given.
+TEST(InputTable, UpdateRunsTheCountdownsDownByItsStep)
+{
+    headless::reset();
+    setKeyDelay(kA, 0.5f);
+    headless::setKeyDown(kA, true);
+    updateInput(0.25f);
+    EXPECT_TRUE(gKeys[kA]);
+    EXPECT_EQ(gKeyTimers[kA].countdown, 0.25f);
+    EXPECT_FALSE(keyFired(kA));
+    updateInput(0.125f);
+    EXPECT_EQ(gKeyTimers[kA].countdown, 0.125f);
+    EXPECT_FALSE(keyFired(kA));
+    updateInput(0.125f);
+    EXPECT_TRUE(keyFired(kA));
+    EXPECT_EQ(gKeyTimers[kA].countdown, 0.5f) << "full again after firing";
+    updateInput(0.0f);
+    EXPECT_EQ(gKeyTimers[kA].countdown, 0.5f);
+    EXPECT_FALSE(keyFired(kA));
+}
+
 TEST(InputKeys, LowerCaseLettersFoldToTheirLetterKeys)
 {
     ASSERT_TRUE(openWindow());
