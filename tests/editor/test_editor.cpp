@@ -11,20 +11,8 @@ using edtest::Rgba;
 
 namespace {
 
-// Holds the keys for one frame of the given length, runs the editor's
-// update, and lets them go again.
-void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
-{
-    for (int key : keys)
-        headless::setKeyDown(key, true);
-    ASSERT_TRUE(edtest::nextFrame(seconds));
-    editor.update();
-    for (int key : keys)
-        headless::setKeyDown(key, false);
-}
-
-// Long enough for every repeat countdown the editor sets (0.5 s at most).
-constexpr double kAfterAnyDelay = 0.51;
+using edtest::frameWith;
+using edtest::kAfterAnyDelay;
 
 void clickAt(MapEditor& editor, int32_t x, int32_t y, int button = plat::kVkLButton)
 {

@@ -231,9 +231,9 @@ constexpr double kFrameSeconds = 1.0 / 60.0 + 0.001;
 constexpr uint32_t kSeed = 20240601;
 
 constexpr int kTileCount = 16;  // the 8 x 2 tileset
-constexpr int kKeyO = 'O';
-constexpr int kKeyS = 'S';
-constexpr int kKeyE = 'E';
+using keys::kKeyE;
+using keys::kKeyO;
+using keys::kKeyS;
 
 // Every key the run presses.
 const int kKeys[] = {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkShift, plat::kVkControl,

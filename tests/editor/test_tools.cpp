@@ -13,18 +13,9 @@ using edtest::Rgba;
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kRightButton = 0x02;
-constexpr int kMiddleButton = 0x04;
-constexpr int kTab = 0x09;
-constexpr int kShift = 0x10;
-constexpr int kCtrl = 0x11;
-constexpr int kEscape = 0x1B;
-constexpr int kSpace = 0x20;
-constexpr int kDown = 0x28;
-constexpr int kRight = 0x27;
-constexpr int kKeyF = 0x46;
-constexpr double kAfterAnyDelay = 0.51;
+using namespace keys;
+using edtest::frameWith;
+using edtest::kAfterAnyDelay;
 
 // Client position of the middle of a cell at scroll (0, 0).
 int32_t cellX(int32_t column)
@@ -34,16 +25,6 @@ int32_t cellX(int32_t column)
 int32_t cellY(int32_t row)
 {
     return 50 + row * 32 + 16;
-}
-
-void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
-{
-    for (int key : keys)
-        headless::setKeyDown(key, true);
-    ASSERT_TRUE(edtest::nextFrame(seconds));
-    editor.update();
-    for (int key : keys)
-        headless::setKeyDown(key, false);
 }
 
 // A frame with the keys held and the cursor at client (x, y).

@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kCtrl = 0x11;
-constexpr int kEscape = 0x1B;
+using namespace keys;
+
 constexpr unsigned kQuestionType = 0x33;  // Yes/No/Cancel, warning icon
 constexpr unsigned kRestoreType = 0x34;   // Yes/No, warning icon
 constexpr double kFrame = 1.0 / 60.0 + 0.001;
