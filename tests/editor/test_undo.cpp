@@ -66,7 +66,7 @@ protected:
                 return Rgba{240, 240, 0, 255};
             return Rgba{50, 50, 50, 0};
         });
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 
     // The canvas a fresh editor draws for these cells (by loading them).

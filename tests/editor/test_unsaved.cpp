@@ -28,7 +28,8 @@ const char kRecovery[] = ".recovery.bkm";
 void writeData()
 {
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                          edtest::Rgba{90, 100, 110, 255});
 }
 
 // A main loop that never ends kills the case instead of hanging the run
