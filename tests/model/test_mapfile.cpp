@@ -113,6 +113,7 @@ std::vector<MapCase> mapCases()
     oddHeader.insert(oddHeader.end(), {1, 2, 3, 4, 5, 6, 7});
     return {
         {"empty", {}, Outcome::Refused, "short header: 0 of 12 bytes"},
+        {"5 bytes", cut(good, 5), Outcome::Refused, "short header: 5 of 12 bytes"},
         {"11 bytes", cut(good, 11), Outcome::Refused, "short header: 11 of 12 bytes"},
         {"header only", cut(good, 12), Outcome::Refused, "short cell data: 0 of 20736 bytes"},
         {"version 2", mapFileBytes(smallCell, 2), Outcome::Refused, "version 2, expected 1"},
