@@ -11,26 +11,9 @@ using edtest::Rgba;
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kRightButton = 0x02;
-constexpr int kShift = 0x10;
-constexpr int kCtrl = 0x11;
-constexpr int kSpace = 0x20;
-constexpr int kZ = 0x5A;
-constexpr int kY = 0x59;
-
-// Longer than every repeat countdown the editor sets.
-constexpr double kAfterAnyDelay = 0.51;
-
-void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
-{
-    for (int key : keys)
-        headless::setKeyDown(key, true);
-    ASSERT_TRUE(edtest::nextFrame(seconds));
-    editor.update();
-    for (int key : keys)
-        headless::setKeyDown(key, false);
-}
+using namespace keys;
+using edtest::frameWith;
+using edtest::kAfterAnyDelay;
 
 // One stroke: the button held from the first point to the last, a frame at
 // each, then let go (the editor sees that on the next frame).
@@ -49,12 +32,12 @@ void stroke(MapEditor& editor, const std::vector<plat::Point>& points, int butto
 
 void undoKey(MapEditor& editor)
 {
-    frameWith(editor, {kCtrl, kZ}, kAfterAnyDelay);
+    frameWith(editor, {kCtrl, kKeyZ}, kAfterAnyDelay);
 }
 
 void redoKey(MapEditor& editor)
 {
-    frameWith(editor, {kCtrl, kY}, kAfterAnyDelay);
+    frameWith(editor, {kCtrl, kKeyY}, kAfterAnyDelay);
 }
 
 std::vector<uint8_t> canvasBytes(const Image& canvas)
@@ -83,7 +66,7 @@ protected:
                 return Rgba{240, 240, 0, 255};
             return Rgba{50, 50, 50, 0};
         });
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 
     // The canvas a fresh editor draws for these cells (by loading them).
@@ -214,11 +197,11 @@ TEST_F(Undo, KeysAndTheirRepeat)
         int32_t paintedAfter;  // cells of row 0 still painted
     };
     const Case cases[] = {
-        {{kCtrl, kZ}, 3},
-        {{kCtrl, kShift, kZ}, 4},
-        {{kCtrl, kZ}, 3},
-        {{kCtrl, kY}, 4},
-        {{kZ}, 4},            // without Ctrl nothing
+        {{kCtrl, kKeyZ}, 3},
+        {{kCtrl, kShift, kKeyZ}, 4},
+        {{kCtrl, kKeyZ}, 3},
+        {{kCtrl, kKeyY}, 4},
+        {{kKeyZ}, 4},            // without Ctrl nothing
         {{kCtrl, kShift}, 4},
     };
     for (const Case& c : cases) {
@@ -231,7 +214,7 @@ TEST_F(Undo, KeysAndTheirRepeat)
 
     // Held, Ctrl+Z acts every 0.3 s, as Space repeats.
     headless::setKeyDown(kCtrl, true);
-    headless::setKeyDown(kZ, true);
+    headless::setKeyDown(kKeyZ, true);
     ASSERT_TRUE(edtest::nextFrame(kAfterAnyDelay));
     editor().update();
     EXPECT_EQ(editor().getHistory().undoCount(), 3u);
@@ -251,14 +234,14 @@ TEST_F(Undo, ButtonsAndTheSpecifiedKeysComeFirst)
     stroke(editor(), {{60, 60}});
     // While a button is held no key command runs; Ctrl+O runs before Ctrl+Z.
     headless::setCursorClientPos(100, 60);
-    frameWith(editor(), {kLeftButton, kCtrl, kZ}, kAfterAnyDelay);
+    frameWith(editor(), {kLeftButton, kCtrl, kKeyZ}, kAfterAnyDelay);
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 4);
     headless::queueMessageBoxAnswer(plat::kIdCancel);
-    frameWith(editor(), {kCtrl, 'O', kZ}, kAfterAnyDelay);
+    frameWith(editor(), {kCtrl, 'O', kKeyZ}, kAfterAnyDelay);
     EXPECT_EQ(cell(1, 0), 4) << "the frame's one action was the open";
     EXPECT_EQ(headless::messageBoxes().size(), 1u);
-    frameWith(editor(), {kCtrl, kZ}, kAfterAnyDelay);
+    frameWith(editor(), {kCtrl, kKeyZ}, kAfterAnyDelay);
     EXPECT_EQ(cell(1, 0), 0);
 }
 

@@ -77,6 +77,7 @@ struct MapCase {
     std::string name;
     std::vector<uint8_t> bytes;
     Outcome outcome;
+    const char* reason = nullptr;  // why the decoder refuses it
 };
 
 void PrintTo(const MapCase& c, std::ostream* out)
@@ -111,29 +112,40 @@ std::vector<MapCase> mapCases()
     oddHeader[7] = 0x80;
     oddHeader.insert(oddHeader.end(), {1, 2, 3, 4, 5, 6, 7});
     return {
-        {"empty", {}, Outcome::Refused},
-        {"11 bytes", cut(good, 11), Outcome::Refused},
-        {"header only", cut(good, 12), Outcome::Refused},
-        {"version 2", mapFileBytes(smallCell, 2), Outcome::Refused},
-        {"version 0", mapFileBytes(smallCell, 0), Outcome::Refused},
-        {"version 0x01000000, big-endian 1", mapFileBytes(smallCell, 0x01000000u), Outcome::Refused},
-        {"version 0x01000001, 1 with a high byte", mapFileBytes(smallCell, 0x01000001u), Outcome::Refused},
-        {"data size 20740", mapFileBytes(smallCell, 1, 20740), Outcome::Refused},
-        {"data size 0", mapFileBytes(smallCell, 1, 0), Outcome::Refused},
-        {"data size 0x00510000, big-endian 20736", mapFileBytes(smallCell, 1, 0x00510000u), Outcome::Refused},
-        {"data size 0x01005100, 20736 with a high byte", mapFileBytes(smallCell, 1, 0x01005100u), Outcome::Refused},
+        {"empty", {}, Outcome::Refused, "short header: 0 of 12 bytes"},
+        {"5 bytes", cut(good, 5), Outcome::Refused, "short header: 5 of 12 bytes"},
+        {"11 bytes", cut(good, 11), Outcome::Refused, "short header: 11 of 12 bytes"},
+        {"header only", cut(good, 12), Outcome::Refused, "short cell data: 0 of 20736 bytes"},
+        {"version 2", mapFileBytes(smallCell, 2), Outcome::Refused, "version 2, expected 1"},
+        {"version 0", mapFileBytes(smallCell, 0), Outcome::Refused, "version 0, expected 1"},
+        {"version 2^32-1", mapFileBytes(smallCell, 0xFFFFFFFFu), Outcome::Refused, "version 4294967295, expected 1"},
+        {"version 0x01000000, big-endian 1", mapFileBytes(smallCell, 0x01000000u), Outcome::Refused,
+         "version 16777216, expected 1"},
+        {"version 0x01000001, 1 with a high byte", mapFileBytes(smallCell, 0x01000001u), Outcome::Refused,
+         "version 16777217, expected 1"},
+        {"data size 20740", mapFileBytes(smallCell, 1, 20740), Outcome::Refused, "data size 20740, expected 20736"},
+        {"data size 0", mapFileBytes(smallCell, 1, 0), Outcome::Refused, "data size 0, expected 20736"},
+        {"data size 0x00510000, big-endian 20736", mapFileBytes(smallCell, 1, 0x00510000u), Outcome::Refused,
+         "data size 5308416, expected 20736"},
+        {"data size 0x01005100, 20736 with a high byte", mapFileBytes(smallCell, 1, 0x01005100u), Outcome::Refused,
+         "data size 16797952, expected 20736"},
         // Fewer cells than announced are refused, not half read.
-        {"data ends after 100 cells", cut(good, 12 + 4 * 100), Outcome::Refused},
-        {"data cut mid-cell", cut(good, 12 + 4 * 100 + 2), Outcome::Refused},
-        {"data one cell short", cut(good, good.size() - 4), Outcome::Refused},
-        {"data one byte short", cut(good, good.size() - 1), Outcome::Refused},
+        {"data ends after 100 cells", cut(good, 12 + 4 * 100), Outcome::Refused, "short cell data: 400 of 20736 bytes"},
+        {"data cut mid-cell", cut(good, 12 + 4 * 100 + 2), Outcome::Refused, "short cell data: 402 of 20736 bytes"},
+        {"data cut after 20700 bytes", cut(good, 12 + 20700), Outcome::Refused,
+         "short cell data: 20700 of 20736 bytes"},
+        {"data one cell short", cut(good, good.size() - 4), Outcome::Refused, "short cell data: 20732 of 20736 bytes"},
+        {"data one byte short", cut(good, good.size() - 1), Outcome::Refused, "short cell data: 20735 of 20736 bytes"},
         {"valid", good, Outcome::Loads},
+        {"valid, every cell different", pattern, Outcome::LoadsMarked},
         {"trailing bytes", changed(good, [](std::vector<uint8_t>& b) { b.resize(b.size() + 100, 0xAB); }),
          Outcome::Loads},
-        {"any block info", changed(good, [](std::vector<uint8_t>& b) {
-             for (size_t i = 0; i < 4; ++i)
-                 b[4 + i] = uint8_t(0xDEADBEEFu >> (8 * i));
-         }),
+        {"any block info",
+         changed(good,
+                 [](std::vector<uint8_t>& b) {
+                     for (size_t i = 0; i < 4; ++i)
+                         b[4 + i] = uint8_t(0xDEADBEEFu >> (8 * i));
+                 }),
          Outcome::Loads},
         {"odd block info and trailing bytes", oddHeader, Outcome::LoadsMarked},
         {"negative tile numbers", mapFileBytes([](int32_t c, int32_t r) {
@@ -221,16 +233,25 @@ TEST_P(MapFileLoad, DecoderAndOpenCommandAcceptOrRefuseAsTheRulesSay)
     const MapCase& c = GetParam();
     const bool accepted = c.outcome != Outcome::Refused;
 
-    // The decoder: a refused file changes nothing.
+    // The decoder: a refused file changes nothing and says why; the short
+    // form decides the same.
+    const uint8_t* data = c.bytes.empty() ? nullptr : c.bytes.data();
     MapCells decoded;
     decoded.fill(12345);
-    EXPECT_EQ(decodeMapFile(c.bytes.empty() ? nullptr : c.bytes.data(), c.bytes.size(), decoded), accepted);
+    std::string reason = "untouched";
+    EXPECT_EQ(decodeMapFile(data, c.bytes.size(), decoded, reason), accepted);
     if (accepted) {
         EXPECT_EQ(decoded, cellsOf(c.bytes));
     } else {
+        ASSERT_NE(c.reason, nullptr) << "a refused row names its reason";
+        EXPECT_EQ(reason, c.reason);
         for (int32_t cell : decoded)
             ASSERT_EQ(cell, 12345) << "a refused file changes nothing";
     }
+    MapCells shortForm;
+    shortForm.fill(12345);
+    EXPECT_EQ(decodeMapFile(data, c.bytes.size(), shortForm), accepted);
+    EXPECT_EQ(shortForm, decoded);
 
     // The open command, over an earlier map that has been drawn.
     edtest::writeBytes("maps/earlier.bkm", mapFileBytes([](int32_t col, int32_t row) { return (col + 2 * row) % 5; }));

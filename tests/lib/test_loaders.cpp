@@ -1,6 +1,6 @@
 // The image loaders: BMP, TGA, PNG files and bitmap resources, valid,
-// refused and cut short (files built to break them are in
-// test_hostile_inputs.cpp).
+// refused and cut short (files built to break them, and every path load
+// against its decoder, are in test_hostile_inputs.cpp).
 #include "imagefiles.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
@@ -399,67 +399,6 @@ TEST_F(LoaderTest, NullPathAndMissingFileFail)
         expectMarked(image);
     }
     EXPECT_TRUE(headless::messageBoxes().empty());
-}
-
-// A path load is the file's bytes through the decoder: the same result,
-// fields and pixels, message boxes included, for good, cut and bad files.
-TEST_F(LoaderTest, PathLoadsMatchTheirDecoders)
-{
-    PngPicture gray = rgbaPicture(2, 1, {});
-    gray.colorType = PNG_COLOR_TYPE_GRAY;
-    gray.rows = {10, 20};
-    const Bytes bmp = bmpFile(3, 2, 24, sequence(24));
-    const Bytes tga = tgaFile(2, 2, 2, 32, sequence(16), 3);
-    const Bytes png = pngFile(rgbaPicture(2, 2, sequence(16)));
-    const struct {
-        const char* name;
-        Format format;
-        Bytes file;
-    } cases[] = {
-        {"BMP", Format::Bmp, bmp},
-        {"BMP cut in a line", Format::Bmp, Bytes(bmp.begin(), bmp.end() - 5)},
-        {"BMP top-down", Format::Bmp, bmpFile(2, -2, 32, sequence(16))},
-        {"BMP 16 bits", Format::Bmp, bmpFile(2, 2, 16, sequence(16))},
-        {"BMP width 0", Format::Bmp, bmpHeaders(0, 2, 24) + sequence(16)},
-        {"TGA", Format::Tga, tga},
-        {"TGA cut in a line", Format::Tga, Bytes(tga.begin(), tga.end() - 3)},
-        {"TGA cut in the image ID", Format::Tga, Bytes(tga.begin(), tga.begin() + 19)},
-        {"TGA colour-mapped", Format::Tga, tgaFile(1, 2, 2, 32, sequence(16))},
-        {"PNG", Format::Png, png},
-        {"PNG grey", Format::Png, pngFile(gray)},
-        {"PNG cut", Format::Png, Bytes(png.begin(), png.end() - 20)},
-        {"empty", Format::Bmp, {}},
-        {"empty", Format::Tga, {}},
-        {"empty", Format::Png, {}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        Image loaded;
-        headless::reset();
-        mark(loaded);
-        const bool loadResult = load(loaded, c.format, write("file", c.file).c_str());
-        const size_t loadBoxes = headless::messageBoxes().size();
-        Image decoded;
-        headless::reset();
-        mark(decoded);
-        const uint8_t* data = c.file.empty() ? nullptr : c.file.data();
-        bool decodeResult = false;
-        switch (c.format) {
-        case Format::Bmp: decodeResult = decoded.decodeBMP(data, c.file.size()); break;
-        case Format::Tga: decodeResult = decoded.decodeTGA(data, c.file.size()); break;
-        case Format::Png: decodeResult = decoded.decodePNG(data, c.file.size()); break;
-        }
-        EXPECT_EQ(decodeResult, loadResult);
-        EXPECT_EQ(headless::messageBoxes().size(), loadBoxes);
-        ASSERT_EQ(decoded.getWidth(), loaded.getWidth());
-        ASSERT_EQ(decoded.getHeight(), loaded.getHeight());
-        ASSERT_EQ(decoded.getChannels(), loaded.getChannels());
-        ASSERT_EQ(decoded.getPitch(), loaded.getPitch());
-        ASSERT_EQ(decoded.getDC() != nullptr, loaded.getDC() != nullptr);
-        for (int32_t n = 0; loaded.getDC() && n < loaded.getHeight(); ++n)
-            EXPECT_EQ(line(decoded, n, size_t(loaded.getPitch())), line(loaded, n, size_t(loaded.getPitch())))
-                << "line " << n;
-    }
 }
 
 // --- Bitmap resources ------------------------------------------------------

@@ -5,7 +5,9 @@
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 
+#include "keys.h"
 #include "testsupport.h"
+#include "testwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +16,11 @@
 
 namespace {
 
-constexpr int kA = 0x41;
+using keys::kKeyA;
 
-bool openWindow(int32_t x = 0, int32_t y = 0)
+WindowDesc inputWindow(int32_t x = 0, int32_t y = 0)
 {
-    headless::reset();
-    WindowDesc desc;
-    desc.title = "Input";
-    desc.style = plat::kStyleCaption;
-    desc.exStyle = 0;
-    desc.width = 200;
-    desc.height = 100;
-    desc.x = x;
-    desc.y = y;
-    return gWindow->create(plat::getModuleInstance(), &desc);
+    return windowDesc("Input", plat::kStyleCaption, 0, 200, 100, x, y);
 }
 
 // One due frame of the given duration (above 1/60 s): the table is polled.
@@ -56,7 +49,7 @@ TEST(InputTable, StartsZeroed)
 
 TEST(InputTable, UpdatePollsEveryKeyAndTheCursor)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(inputWindow()));
     for (int key : {0, 1, 0x20, 0x7F, 255})
         headless::setKeyDown(key, true);
     headless::setCursorScreenPos(-7, 5000);
@@ -102,7 +95,7 @@ TEST(InputTable, UpdateRunsTheCountdownsDownByItsStep)
 
 TEST(InputKeys, LowerCaseLettersFoldToTheirLetterKeys)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(inputWindow()));
     struct Case {
         int passed;
         int pressed;
@@ -136,35 +129,35 @@ TEST(InputKeys, SetKeyDelayFoldsAndStartsTheCountdownFull)
 
 TEST(InputKeys, NoDelayFiresOnEveryCallWhileHeld)
 {
-    ASSERT_TRUE(openWindow());
-    headless::setKeyDown(kA, true);
+    ASSERT_TRUE(openWindow(inputWindow()));
+    headless::setKeyDown(kKeyA, true);
     for (int i = 0; i < 3; ++i) {
         frame(0.03125);
-        EXPECT_TRUE(keyFired(kA)) << i;
-        EXPECT_TRUE(keyFired(kA)) << i << ": a second call in the same frame fires too";
+        EXPECT_TRUE(keyFired(kKeyA)) << i;
+        EXPECT_TRUE(keyFired(kKeyA)) << i << ": a second call in the same frame fires too";
     }
-    headless::setKeyDown(kA, false);
+    headless::setKeyDown(kKeyA, false);
     frame(0.03125);
-    EXPECT_FALSE(keyFired(kA));
+    EXPECT_FALSE(keyFired(kKeyA));
 }
 
 TEST(InputKeys, TwoCallsInOneFrameWithADelayFireOnce)
 {
-    ASSERT_TRUE(openWindow());
-    setKeyDelay(kA, 0.25f);
-    headless::setKeyDown(kA, true);
+    ASSERT_TRUE(openWindow(inputWindow()));
+    setKeyDelay(kKeyA, 0.25f);
+    headless::setKeyDown(kKeyA, true);
     frame(0.25);
-    EXPECT_TRUE(keyFired(kA));
-    EXPECT_FALSE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.25f);
+    EXPECT_TRUE(keyFired(kKeyA));
+    EXPECT_FALSE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.25f);
 }
 
 TEST(InputKeys, TheDelayRunsFromTheMomentItIsSet)
 {
-    ASSERT_TRUE(openWindow());
-    setKeyDelay(kA, 0.5f);
-    headless::setKeyDown(kA, true);
-    EXPECT_FALSE(keyFired(kA)) << "not polled yet";
+    ASSERT_TRUE(openWindow(inputWindow()));
+    setKeyDelay(kKeyA, 0.5f);
+    headless::setKeyDown(kKeyA, true);
+    EXPECT_FALSE(keyFired(kKeyA)) << "not polled yet";
     struct Step {
         double seconds;
         bool fires;
@@ -176,60 +169,60 @@ TEST(InputKeys, TheDelayRunsFromTheMomentItIsSet)
     };
     for (const Step& s : steps) {
         frame(s.seconds);
-        EXPECT_EQ(keyFired(kA), s.fires) << s.seconds;
-        EXPECT_EQ(gKeyTimers[kA].countdown, s.countdown) << s.seconds;
+        EXPECT_EQ(keyFired(kKeyA), s.fires) << s.seconds;
+        EXPECT_EQ(gKeyTimers[kKeyA].countdown, s.countdown) << s.seconds;
     }
 }
 
 TEST(InputKeys, TheCountdownIsTestedFirstAndRunsWhileReleased)
 {
-    ASSERT_TRUE(openWindow());
-    setKeyDelay(kA, 0.5f);
-    headless::setKeyDown(kA, true);
+    ASSERT_TRUE(openWindow(inputWindow()));
+    setKeyDelay(kKeyA, 0.5f);
+    headless::setKeyDown(kKeyA, true);
     frame(0.5);
-    ASSERT_TRUE(keyFired(kA));
+    ASSERT_TRUE(keyFired(kKeyA));
 
     // Released: nothing fires, but the countdown keeps running.
-    headless::setKeyDown(kA, false);
+    headless::setKeyDown(kKeyA, false);
     frame(0.25);
     frame(0.125);
-    EXPECT_FALSE(gKeys[kA]);
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.125f);
-    EXPECT_FALSE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.125f) << "a refused call changes nothing";
+    EXPECT_FALSE(gKeys[kKeyA]);
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.125f);
+    EXPECT_FALSE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.125f) << "a refused call changes nothing";
 
     // Pressed again before the countdown has run out: no fire.
-    headless::setKeyDown(kA, true);
+    headless::setKeyDown(kKeyA, true);
     frame(0.0625);
-    EXPECT_FALSE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.0625f);
+    EXPECT_FALSE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.0625f);
     frame(0.0625);
-    EXPECT_TRUE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.5f);
+    EXPECT_TRUE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.5f);
 
     // A countdown that has run out does not fire while the key is up.
-    headless::setKeyDown(kA, false);
+    headless::setKeyDown(kKeyA, false);
     frame(0.5);
     frame(0.5);
-    EXPECT_FALSE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.0f);
+    EXPECT_FALSE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.0f);
     frame(0.5);
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.0f) << "a countdown at 0 is left alone";
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.0f) << "a countdown at 0 is left alone";
 }
 
 TEST(InputKeys, ACountdownThatIsNotANumberNeverFires)
 {
-    ASSERT_TRUE(openWindow());
-    headless::setKeyDown(kA, true);
-    gKeyTimers[kA].countdown = std::nanf("");
+    ASSERT_TRUE(openWindow(inputWindow()));
+    headless::setKeyDown(kKeyA, true);
+    gKeyTimers[kKeyA].countdown = std::nanf("");
     frame(0.5);
-    EXPECT_FALSE(keyFired(kA));
-    EXPECT_TRUE(std::isnan(gKeyTimers[kA].countdown));
+    EXPECT_FALSE(keyFired(kKeyA));
+    EXPECT_TRUE(std::isnan(gKeyTimers[kKeyA].countdown));
 }
 
 TEST(InputButtons, EachButtonUsesItsRawSlot)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(inputWindow()));
     struct Case {
         const char* name;
         bool (*fired)();
@@ -278,22 +271,22 @@ TEST(InputKeys, AnyKeyDownLooksAtSlotsUpTo254)
 
 TEST(InputKeys, SetKeyStateLastsUntilTheNextUpdate)
 {
-    ASSERT_TRUE(openWindow());
-    setKeyState(kA, true);
+    ASSERT_TRUE(openWindow(inputWindow()));
+    setKeyState(kKeyA, true);
     setKeyState(0x42u, true);
-    EXPECT_TRUE(gKeys[kA]);
+    EXPECT_TRUE(gKeys[kKeyA]);
     EXPECT_TRUE(gKeys[0x42]);
-    EXPECT_TRUE(keyFired(kA));
+    EXPECT_TRUE(keyFired(kKeyA));
     frame(0.03125);
-    EXPECT_FALSE(gKeys[kA]);
+    EXPECT_FALSE(gKeys[kKeyA]);
     EXPECT_FALSE(gKeys[0x42]);
 
-    headless::setKeyDown(0x43, true);
+    headless::setKeyDown(keys::kKeyC, true);
     frame(0.03125);
-    setKeyState(0x43, false);
-    EXPECT_FALSE(gKeys[0x43]);
+    setKeyState(keys::kKeyC, false);
+    EXPECT_FALSE(gKeys[keys::kKeyC]);
     frame(0.03125);
-    EXPECT_TRUE(gKeys[0x43]);
+    EXPECT_TRUE(gKeys[keys::kKeyC]);
 }
 
 TEST(InputCursor, SetCursorStoresAndMovesTheSystemCursor)
@@ -311,7 +304,7 @@ TEST(InputCursor, SetCursorStoresAndMovesTheSystemCursor)
 
 TEST(InputCursor, ClientPositionsCanLieOutsideTheClientArea)
 {
-    ASSERT_TRUE(openWindow(300, 200));
+    ASSERT_TRUE(openWindow(inputWindow(300, 200)));
     const int32_t left = 300 + headless::kFrameBorder;
     const int32_t top = 200 + headless::kFrameCaption + headless::kFrameBorder;
     struct Case {

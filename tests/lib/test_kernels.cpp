@@ -40,20 +40,8 @@ protected:
     Path mSaved = kernels::getPath();
 };
 
-std::vector<uint8_t> randomBytes(size_t count, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(rng());
-    return bytes;
-}
-
-void fillImage(Image& image, const std::vector<uint8_t>& bytes)
-{
-    ASSERT_EQ(bytes.size(), size_t(image.getPitch()) * size_t(image.getHeight()));
-    std::memcpy(image.getLinePtr(0), bytes.data(), bytes.size());
-}
+using imagebytes::fillImage;
+using imagebytes::randomBytes;
 
 using imagebytes::bytesOf;
 

@@ -231,9 +231,9 @@ constexpr double kFrameSeconds = 1.0 / 60.0 + 0.001;
 constexpr uint32_t kSeed = 20240601;
 
 constexpr int kTileCount = 16;  // the 8 x 2 tileset
-constexpr int kKeyO = 'O';
-constexpr int kKeyS = 'S';
-constexpr int kKeyE = 'E';
+using keys::kKeyE;
+using keys::kKeyO;
+using keys::kKeyS;
 
 // Every key the run presses.
 const int kKeys[] = {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkShift, plat::kVkControl,
@@ -378,23 +378,23 @@ private:
             ++mCounts.tileSteps;
             mDirty = true;
         } else if (fired(plat::kVkUp)) {
-            mScrollY = std::max(mScrollY - 16, 0);
+            mScrollY = std::max(mScrollY - layout::kKeyStep, 0);
             ++mCounts.scrolls;
             mDirty = true;
         } else if (fired(plat::kVkDown)) {
-            mScrollY += 16;
-            if (mScrollY > 2592 - 668)
-                mScrollY = 1923;
+            mScrollY += layout::kKeyStep;
+            if (mScrollY > layout::kCanvasHeight - layout::kViewHeight)
+                mScrollY = layout::kMaxScrollY;
             ++mCounts.scrolls;
             mDirty = true;
         } else if (fired(plat::kVkLeft)) {
-            mScrollX = std::max(mScrollX - 16, 0);
+            mScrollX = std::max(mScrollX - layout::kKeyStep, 0);
             ++mCounts.scrolls;
             mDirty = true;
         } else if (fired(plat::kVkRight)) {
-            mScrollX += 16;
-            if (mScrollX > 2048 - 594)
-                mScrollX = 1453;
+            mScrollX += layout::kKeyStep;
+            if (mScrollX > layout::kCanvasWidth - layout::kViewWidth)
+                mScrollX = layout::kMaxScrollX;
             ++mCounts.scrolls;
             mDirty = true;
         } else if (fired(plat::kVkControl)) {
@@ -452,9 +452,9 @@ private:
 
     std::optional<Cell> cellUnder(const Input& input) const
     {
-        if (input.x < 50 || input.y < 50)
+        if (input.x < layout::kViewLeft || input.y < layout::kViewTop)
             return std::nullopt;
-        return Cell{(input.x - 50 + mScrollX) / 32, (input.y - 50 + mScrollY) / 32};
+        return Cell{(input.x - layout::kViewLeft + mScrollX) / 32, (input.y - layout::kViewTop + mScrollY) / 32};
     }
 
     // A stroke lasts while its button is down; one that changed a cell
@@ -490,12 +490,12 @@ private:
     // beyond the grid.
     void paint(const Input& input, int32_t number)
     {
-        if (input.x < 50 || input.y < 50) {
+        if (input.x < layout::kViewLeft || input.y < layout::kViewTop) {
             ++mCounts.paintsOutside;
             return;
         }
-        const int32_t column = (input.x - 50 + mScrollX) / 32;
-        const int32_t row = (input.y - 50 + mScrollY) / 32;
+        const int32_t column = (input.x - layout::kViewLeft + mScrollX) / 32;
+        const int32_t row = (input.y - layout::kViewTop + mScrollY) / 32;
         if (column >= 64 || row >= 81) {
             ++mCounts.paintsOutside;
             return;
@@ -794,7 +794,8 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
     headless::reset();
     const std::string dir = edtest::enterDataDir();
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                          edtest::Rgba{90, 100, 110, 255});
     MapEditor* editor = startEditor();
     ASSERT_NE(editor, nullptr);
     ASSERT_EQ(editor->getTileset().getMaxTileIndex(), uint32_t(kTileCount));

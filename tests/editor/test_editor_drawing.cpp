@@ -17,20 +17,8 @@ namespace {
 
 using imagebytes::bytesOf;
 
-std::vector<uint8_t> randomBytes(size_t count, uint32_t seed)
-{
-    std::mt19937 rng(seed);
-    std::vector<uint8_t> bytes(count);
-    for (uint8_t& b : bytes)
-        b = uint8_t(rng());
-    return bytes;
-}
-
-void fillImage(Image& image, const std::vector<uint8_t>& bytes)
-{
-    ASSERT_EQ(bytes.size(), size_t(image.getPitch()) * size_t(image.getHeight()));
-    std::memcpy(image.getLinePtr(0), bytes.data(), bytes.size());
-}
+using imagebytes::fillImage;
+using imagebytes::randomBytes;
 
 // A tileset whose pixels have every kind of alpha, so that blending shows.
 class EditorShortcuts : public edtest::EditorTest {
@@ -43,7 +31,7 @@ protected:
             const uint8_t alpha = v % 3 == 0 ? 0 : v % 3 == 1 ? 255 : uint8_t(v >> 24);
             return edtest::Rgba{uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), alpha};
         });
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 
     void press(int key, int times)
@@ -78,17 +66,19 @@ protected:
             Rect backRect(0, 0, background.getWidth(), background.getHeight());
             expected.blit(background, 0, 0, &backRect);
         }
-        Rect mapRect(editor().getScrollX(), editor().getScrollY(), editor().getScrollX() + VIEWWIDTH,
-                     editor().getScrollY() + VIEWHEIGHT);
-        expected.blit(editor().getCanvas(), 50, 50, &mapRect);
+        Rect mapRect(editor().getScrollX(), editor().getScrollY(), editor().getScrollX() + layout::kViewWidth,
+                     editor().getScrollY() + layout::kViewHeight);
+        expected.blit(editor().getCanvas(), layout::kViewLeft, layout::kViewTop, &mapRect);
         const int32_t tile = editor().getCurrentTile();
         if (tile >= 0 && uint32_t(tile) < editor().getTileset().getMaxTileIndex()) {
-            Rect texRect(0, 0, 100, 100);
-            expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), 700, 50, &texRect);
+            Rect texRect(0, 0, layout::kPreviewSize, layout::kPreviewSize);
+            expected.blit(*editor().getTileset().getTile(uint32_t(tile), false), layout::kPreviewLeft,
+                          layout::kPreviewTop, &texRect);
         }
         plat::setBkMode(expected.getDC(), plat::kBkTransparent);
-        drawLabelArea(expected.getDC(), plat::Box{700, 170, 800, 250}, tile, editor().getFileName(),
-                      editor().isModified());
+        drawLabelArea(expected.getDC(),
+                      plat::Box{layout::kLabelLeft, layout::kLabelTop, layout::kLabelRight, layout::kLabelBottom}, tile,
+                      editor().getFileName(), editor().isModified());
 
         headless::setKeyDown(plat::kVkRButton, true);  // the right button over no cell: only marks the screen
         headless::setCursorClientPos(10, 10);
@@ -158,7 +148,7 @@ TEST_F(EditorShortcuts, FrameEqualsCopyingEverything)
     press(plat::kVkRight, 5);
     press(plat::kVkDown, 3);
     press(plat::kVkSpace, 6);
-    ASSERT_EQ(editor().getScrollX(), 80);
+    ASSERT_EQ(editor().getScrollX(), 5 * layout::kKeyStep);
     ASSERT_EQ(editor().getCurrentTile(), 10);
     expectFrameAsComposed("scrolled, a number of two digits");
     press(plat::kVkRight, 200);
@@ -179,7 +169,8 @@ TEST_F(EditorShortcuts, FrameAfterAnotherEditorsFrameEqualsCopyingEverything)
     std::filesystem::create_directories(otherDir + "/images");
     std::filesystem::current_path(otherDir);
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 1);
-    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{200, 10, 20, 255});
+    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                          edtest::Rgba{200, 10, 20, 255});
     {
         MapEditor other;
         other.init("tiles/worldtile.png");

@@ -38,7 +38,8 @@ bool handleQueuedMessages(MapEditor& editor)
 void writeData()
 {
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                          edtest::Rgba{90, 100, 110, 255});
 }
 
 }  // namespace
@@ -70,8 +71,8 @@ TEST(EditorMain, StartUpOpensTheWindowPresentsAndLoads)
     EXPECT_EQ(headless::windowStyle(window), 0x06C80000u);
     EXPECT_EQ(headless::windowExStyle(window), 0x00040000u);
     EXPECT_TRUE(headless::isVisible(window));
-    EXPECT_EQ(gWindow->getClientWidth(), 1024);
-    EXPECT_EQ(gWindow->getClientHeight(), 768);
+    EXPECT_EQ(gWindow->getClientWidth(), layout::kScreenWidth);
+    EXPECT_EQ(gWindow->getClientHeight(), layout::kScreenHeight);
     EXPECT_FLOAT_EQ(gWindow->getTargetFrameTime(), 1.0f / 60.0f);
     EXPECT_EQ(headless::presentCount(), 1) << "one present before the loading";
     EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 16u);

@@ -11,20 +11,8 @@ using edtest::Rgba;
 
 namespace {
 
-// Holds the keys for one frame of the given length, runs the editor's
-// update, and lets them go again.
-void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
-{
-    for (int key : keys)
-        headless::setKeyDown(key, true);
-    ASSERT_TRUE(edtest::nextFrame(seconds));
-    editor.update();
-    for (int key : keys)
-        headless::setKeyDown(key, false);
-}
-
-// Long enough for every repeat countdown the editor sets (0.5 s at most).
-constexpr double kAfterAnyDelay = 0.51;
+using edtest::frameWith;
+using edtest::kAfterAnyDelay;
 
 void clickAt(MapEditor& editor, int32_t x, int32_t y, int button = plat::kVkLButton)
 {
@@ -131,7 +119,7 @@ TEST_P(EditorClick, PaintsTheCellUnderTheCursorOrNothing)
     editor().draw();
     clickAt(editor(), c.x, c.y);
     EXPECT_TRUE(editor().isDirty()) << "a click marks the screen even when it paints nothing";
-    EXPECT_EQ(editor().getScrollX(), 16 * c.rightSteps);
+    EXPECT_EQ(editor().getScrollX(), layout::kKeyStep * c.rightSteps);
     EXPECT_EQ(editor().getScrollY(), 0);
     EXPECT_EQ(editor().getCurrentTile(), 4);
     for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
@@ -149,17 +137,18 @@ TEST_P(EditorClick, PaintsTheCellUnderTheCursorOrNothing)
 
 INSTANTIATE_TEST_SUITE_P(
     Clicks, EditorClick,
-    ::testing::Values(Click{60, 60, 0, 0, 0}, Click{50, 50, 0, 0, 0}, Click{49, 60, 0, -1, -1},
-                      Click{60, 49, 0, -1, -1}, Click{-3, -3, 0, -1, -1},
-                      Click{700, 100, 0, 20, 1},                   // over the preview: outside the view
-                      Click{50, 50, 2, 1, 0},                      // scrolled by 32
-                      Click{50 + 2047, 60, 0, 63, 0},              // the grid's last column
-                      Click{50 + 2048, 60, 0, -1, -1},             // one pixel beyond it
-                      Click{50 + 2048, 50 + 3 * 32, 0, -1, -1},    // column 64, row 3
-                      Click{60, 50 + 2591, 0, 0, 80},              // the grid's last row
-                      Click{60, 50 + 2592, 0, -1, -1},             // one pixel below it
-                      Click{2082, 60, 1, -1, -1},                  // beyond, once scrolled
-                      Click{2000000000, 2000000000, 3, -1, -1}),  // far off: no overflow
+    ::testing::Values(Click{60, 60, 0, 0, 0}, Click{layout::kViewLeft, layout::kViewTop, 0, 0, 0},
+                      Click{layout::kViewLeft - 1, 60, 0, -1, -1}, Click{60, layout::kViewTop - 1, 0, -1, -1},
+                      Click{-3, -3, 0, -1, -1},
+                      Click{layout::kPreviewLeft, 100, 0, 20, 1},           // over the preview: outside the view
+                      Click{layout::kViewLeft, layout::kViewTop, 2, 1, 0},  // scrolled by 32
+                      Click{layout::kViewLeft + 2047, 60, 0, 63, 0},        // the grid's last column
+                      Click{layout::kViewLeft + 2048, 60, 0, -1, -1},       // one pixel beyond it
+                      Click{layout::kViewLeft + 2048, layout::kViewTop + 3 * 32, 0, -1, -1},  // column 64, row 3
+                      Click{60, layout::kViewTop + 2591, 0, 0, 80},                           // the grid's last row
+                      Click{60, layout::kViewTop + 2592, 0, -1, -1},                          // one pixel below it
+                      Click{layout::kViewLeft + 2048 - layout::kKeyStep, 60, 1, -1, -1},      // beyond, once scrolled
+                      Click{2000000000, 2000000000, 3, -1, -1}),                              // far off: no overflow
     [](const ::testing::TestParamInfo<Click>& info) {
         const Click& c = info.param;
         auto n = [](int32_t v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
@@ -313,10 +302,18 @@ TEST_F(Editor, ScrollingStopsOneShortOfTheCanvasEdge)
         int32_t expected;  // after the presses
         bool vertical;
     } legs[] = {
-        {plat::kVkDown, 120, 1920, true}, {plat::kVkDown, 1, 1923, true}, {plat::kVkDown, 1, 1923, true},
-        {plat::kVkUp, 1, 1907, true},     {plat::kVkUp, 119, 3, true},    {plat::kVkUp, 1, 0, true},
-        {plat::kVkRight, 90, 1440, false}, {plat::kVkRight, 1, 1453, false}, {plat::kVkRight, 5, 1453, false},
-        {plat::kVkLeft, 1, 1437, false},  {plat::kVkLeft, 89, 13, false}, {plat::kVkLeft, 1, 0, false},
+        {plat::kVkDown, 120, 120 * layout::kKeyStep, true},
+        {plat::kVkDown, 1, layout::kMaxScrollY, true},
+        {plat::kVkDown, 1, layout::kMaxScrollY, true},
+        {plat::kVkUp, 1, layout::kMaxScrollY - layout::kKeyStep, true},
+        {plat::kVkUp, 119, layout::kMaxScrollY - 120 * layout::kKeyStep, true},
+        {plat::kVkUp, 1, 0, true},
+        {plat::kVkRight, 90, 90 * layout::kKeyStep, false},
+        {plat::kVkRight, 1, layout::kMaxScrollX, false},
+        {plat::kVkRight, 5, layout::kMaxScrollX, false},
+        {plat::kVkLeft, 1, layout::kMaxScrollX - layout::kKeyStep, false},
+        {plat::kVkLeft, 89, layout::kMaxScrollX - 90 * layout::kKeyStep, false},
+        {plat::kVkLeft, 1, 0, false},
     };
     for (const Leg& leg : legs) {
         for (int i = 0; i < leg.presses; ++i)
@@ -348,15 +345,18 @@ TEST_F(Editor, ViewAtTheLargestScrollShowsTheCanvasUpToOnePixelShort)
         frameWith(editor(), {plat::kVkDown}, 0.06);
     for (int i = 0; i < 95; ++i)
         frameWith(editor(), {plat::kVkRight}, 0.06);
-    ASSERT_EQ(editor().getScrollX(), 1453);
-    ASSERT_EQ(editor().getScrollY(), 1923);
+    ASSERT_EQ(editor().getScrollX(), layout::kMaxScrollX);
+    ASSERT_EQ(editor().getScrollY(), layout::kMaxScrollY);
     editor().draw();
     const headless::Frame& frame = headless::lastFrame();
     const Image& canvas = editor().getCanvas();
     // View pixel (593, 667) is canvas pixel (2046, 2590).
-    EXPECT_EQ(edtest::frameRgb(frame, 50 + 593, 50 + 667), edtest::rgbOf(edtest::pixelAt(canvas, 2046, 2590)));
-    EXPECT_EQ(edtest::frameRgb(frame, 50, 50), edtest::rgbOf(edtest::pixelAt(canvas, 1453, 1923)));
-    EXPECT_EQ(edtest::frameRgb(frame, 50 + 594, 50 + 667), edtest::rgbOf(kBackground)) << "the view ends at x 644";
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewRight - 1, layout::kViewBottom - 1),
+              edtest::rgbOf(edtest::pixelAt(canvas, 2046, 2590)));
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewLeft, layout::kViewTop),
+              edtest::rgbOf(edtest::pixelAt(canvas, layout::kMaxScrollX, layout::kMaxScrollY)));
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewRight, layout::kViewBottom - 1), edtest::rgbOf(kBackground))
+        << "the view ends at x 644";
 }
 
 // --- File commands from the keyboard.
@@ -422,23 +422,35 @@ TEST_F(Editor, FrameShowsBackgroundViewAndPreview)
     editor().draw();
     EXPECT_EQ(headless::presentCount(), presents + 1);
     const headless::Frame& frame = headless::lastFrame();
-    ASSERT_EQ(frame.width, 1024);
-    ASSERT_EQ(frame.height, 768);
+    ASSERT_EQ(frame.width, layout::kScreenWidth);
+    ASSERT_EQ(frame.height, layout::kScreenHeight);
     const uint32_t background = edtest::rgbOf(kBackground);
     EXPECT_EQ(edtest::frameRgb(frame, 10, 10), background);
     EXPECT_EQ(edtest::frameRgb(frame, 1000, 700), background);
-    EXPECT_EQ(edtest::frameRgb(frame, 49, 49), background);
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewLeft - 1, layout::kViewTop - 1), background);
     EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(4, 0))) << "painted cell";
     EXPECT_EQ(edtest::frameRgb(frame, 100, 55), edtest::rgbOf(edtest::tileColor(0, 0))) << "ground";
-    EXPECT_EQ(edtest::frameRgb(frame, 643, 717), edtest::rgbOf(edtest::tileColor(0, 0))) << "last view pixel";
-    EXPECT_EQ(edtest::frameRgb(frame, 644, 300), background);
-    EXPECT_EQ(edtest::frameRgb(frame, 300, 718), background);
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewRight - 1, layout::kViewBottom - 1),
+              edtest::rgbOf(edtest::tileColor(0, 0)))
+        << "last view pixel";
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewRight, 300), background);
+    EXPECT_EQ(edtest::frameRgb(frame, 300, layout::kViewBottom), background);
     const Image& preview = *editor().getTileset().getTile(4, false);
-    EXPECT_EQ(edtest::frameRgb(frame, 700, 50), edtest::rgbOf(edtest::pixelAt(preview, 0, 0))) << "preview";
-    EXPECT_EQ(edtest::frameRgb(frame, 799, 149), edtest::rgbOf(edtest::pixelAt(preview, 99, 99))) << "preview";
-    EXPECT_EQ(edtest::frameRgb(frame, 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50))) << "preview";
-    EXPECT_NE(edtest::frameRgb(frame, 750, 100), edtest::frameRgb(frame, 100, 55)) << "not tile 0's";
-    EXPECT_EQ(edtest::frameRgb(frame, 800, 100), background);
+    constexpr int32_t kPreviewRight = layout::kPreviewLeft + layout::kPreviewSize;
+    constexpr int32_t kPreviewBottom = layout::kPreviewTop + layout::kPreviewSize;
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kPreviewLeft, layout::kPreviewTop),
+              edtest::rgbOf(edtest::pixelAt(preview, 0, 0)))
+        << "preview";
+    EXPECT_EQ(edtest::frameRgb(frame, kPreviewRight - 1, kPreviewBottom - 1),
+              edtest::rgbOf(edtest::pixelAt(preview, 99, 99)))
+        << "preview";
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kPreviewMiddleX, layout::kPreviewMiddleY),
+              edtest::rgbOf(edtest::pixelAt(preview, 50, 50)))
+        << "preview";
+    EXPECT_NE(edtest::frameRgb(frame, layout::kPreviewMiddleX, layout::kPreviewMiddleY),
+              edtest::frameRgb(frame, 100, 55))
+        << "not tile 0's";
+    EXPECT_EQ(edtest::frameRgb(frame, kPreviewRight, 100), background);
 }
 
 class EditorCaption : public edtest::EditorTest, public ::testing::WithParamInterface<int32_t> {
@@ -447,7 +459,7 @@ protected:
     void writeData() override
     {
         edtest::writeSolidTileset("tiles/worldtile.png", 32, 4);
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 };
 
@@ -473,9 +485,10 @@ TEST_P(EditorCaption, LabelNumberAndStatusLineWhereTheLayoutPutsThem)
             glyphs.push_back(Glyph{left + headless::kGlyphAdvance * int32_t(i), top, text[i]});
     };
     const std::string number = std::to_string(tile);
-    addText("Tile Number ", 700, 170);
-    addText(number, 800 - headless::kGlyphAdvance * int32_t(number.size()), 170 + headless::kGlyphHeight);
-    addText("untitled", 700, 210);
+    addText("Tile Number ", layout::kLabelLeft, layout::kLabelTop);
+    addText(number, layout::kLabelRight - headless::kGlyphAdvance * int32_t(number.size()),
+            layout::kLabelTop + headless::kGlyphHeight);
+    addText("untitled", layout::kLabelLeft, layout::kStatusLineTop);
     auto onOutline = [&](int32_t x, int32_t y) {
         for (const Glyph& g : glyphs) {
             if (g.c == ' ')
@@ -507,7 +520,7 @@ protected:
     void writeData() override
     {
         edtest::writeSolidTileset("tiles/worldtile.png", 4, 1);
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 };
 
@@ -515,7 +528,8 @@ TEST_F(EditorFewTiles, SelectionThatNamesNoTileShowsBackgroundAndPaintsNothing)
 {
     ASSERT_EQ(editor().getCurrentTile(), 4);
     editor().draw();
-    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 750, 100), edtest::rgbOf(kBackground));
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kPreviewMiddleX, layout::kPreviewMiddleY),
+              edtest::rgbOf(kBackground));
 
     const std::vector<uint8_t> canvasBefore = bytesOf(editor().getCanvas());
     clickAt(editor(), 60, 60);
@@ -528,7 +542,8 @@ TEST_F(EditorFewTiles, SelectionThatNamesNoTileShowsBackgroundAndPaintsNothing)
     EXPECT_EQ(editor().getCurrentTile(), 3);
     editor().draw();
     const Image& preview = *editor().getTileset().getTile(3, false);
-    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kPreviewMiddleX, layout::kPreviewMiddleY),
+              edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
 }
 
 TEST_F(EditorFewTiles, ForwardFromAnUnnamedSelectionWrapsToZero)
@@ -542,7 +557,7 @@ protected:
     void writeData() override
     {
         edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 24, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 24, kBackground);
     }
 };
 
@@ -551,7 +566,7 @@ TEST_F(EditorBackground24, TwentyFourBitBackgroundIsDrawnConverted)
     editor().draw();
     const headless::Frame& frame = headless::lastFrame();
     EXPECT_EQ(edtest::frameRgb(frame, 10, 10), edtest::rgbOf(kBackground));
-    EXPECT_EQ(edtest::frameRgb(frame, 1023, 767), edtest::rgbOf(kBackground));
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kScreenWidth - 1, layout::kScreenHeight - 1), edtest::rgbOf(kBackground));
     EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
 }
 
@@ -567,7 +582,8 @@ TEST_F(EditorNoBackground, MissingBackgroundIsTolerated)
     EXPECT_EQ(edtest::frameRgb(frame, 10, 10), 0u) << "the back buffer keeps what it held";
     EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
     const Image& preview = *editor().getTileset().getTile(4, false);
-    EXPECT_EQ(edtest::frameRgb(frame, 750, 100), edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kPreviewMiddleX, layout::kPreviewMiddleY),
+              edtest::rgbOf(edtest::pixelAt(preview, 50, 50)));
 }
 
 TEST_F(Editor, CellsThatNameNoTileShowTheGroundWithAMark)

@@ -17,9 +17,8 @@
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kCtrl = 0x11;
-constexpr int kEscape = 0x1B;
+using namespace keys;
+
 constexpr unsigned kQuestionType = 0x33;  // Yes/No/Cancel, warning icon
 constexpr unsigned kRestoreType = 0x34;   // Yes/No, warning icon
 constexpr double kFrame = 1.0 / 60.0 + 0.001;
@@ -29,7 +28,8 @@ const char kRecovery[] = ".recovery.bkm";
 void writeData()
 {
     edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-    edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, edtest::Rgba{90, 100, 110, 255});
+    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                          edtest::Rgba{90, 100, 110, 255});
 }
 
 // A main loop that never ends kills the case instead of hanging the run

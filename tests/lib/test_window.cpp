@@ -5,6 +5,7 @@
 #include "platform/headless/headless.h"
 
 #include "testsupport.h"
+#include "testwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,15 +22,7 @@ constexpr int kFrameHeight = headless::kFrameCaption + 2 * headless::kFrameBorde
 
 WindowDesc makeDesc(int32_t width = 64, int32_t height = 48, int32_t x = 10, int32_t y = 20)
 {
-    WindowDesc desc;
-    desc.title = "Test window";
-    desc.style = kEditorStyle;
-    desc.exStyle = plat::kExStyleAppWindow;
-    desc.width = width;
-    desc.height = height;
-    desc.x = x;
-    desc.y = y;
-    return desc;
+    return windowDesc("Test window", kEditorStyle, plat::kExStyleAppWindow, width, height, x, y);
 }
 
 bool createGlobalWindow(const WindowDesc& desc = makeDesc())

@@ -482,42 +482,100 @@ TEST_P(HostileInputs, FailsSafelyOrLoadsAsTheRulesSay)
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, ::testing::ValuesIn(table()),
                          [](const ::testing::TestParamInfo<Hostile>& info) { return testName(info.param.name); });
 
-// Every file of the table, written out and opened by its path loader, comes
-// out as its bytes through the decoder: the same result, the same image and
-// the same message boxes.
-TEST(HostileFiles, PathLoadsGiveWhatTheDecodersGive)
+// A file for the path loaders: every row of the table, and the loader
+// tests' good, cut and refused files.
+struct PathCase {
+    std::string name;
+    Format format;
+    Bytes file;
+};
+
+std::vector<PathCase> pathCases()
+{
+    std::vector<PathCase> cases;
+    for (const Hostile& h : table())
+        cases.push_back({h.name, h.format, h.file});
+    PngPicture gray;
+    gray.width = 2;
+    gray.height = 1;
+    gray.colorType = PNG_COLOR_TYPE_GRAY;
+    gray.rows = {10, 20};
+    PngPicture rgba;
+    rgba.width = 2;
+    rgba.height = 2;
+    rgba.rows = sequence(16);
+    const Bytes bmp = bmpFile(3, 2, 24, sequence(24));
+    const Bytes tga = tgaFile(2, 2, 2, 32, sequence(16), 3);
+    const Bytes png = pngFile(rgba);
+    const PathCase loaderCases[] = {
+        {"BMP", Format::Bmp, bmp},
+        {"BMP cut in a line", Format::Bmp, Bytes(bmp.begin(), bmp.end() - 5)},
+        {"BMP top-down", Format::Bmp, bmpFile(2, -2, 32, sequence(16))},
+        {"BMP 16 bits", Format::Bmp, bmpFile(2, 2, 16, sequence(16))},
+        {"BMP width 0", Format::Bmp, bmpHeaders(0, 2, 24) + sequence(16)},
+        {"TGA", Format::Tga, tga},
+        {"TGA cut in a line", Format::Tga, Bytes(tga.begin(), tga.end() - 3)},
+        {"TGA cut in the image ID", Format::Tga, Bytes(tga.begin(), tga.begin() + 19)},
+        {"TGA colour-mapped", Format::Tga, tgaFile(1, 2, 2, 32, sequence(16))},
+        {"PNG", Format::Png, png},
+        {"PNG grey", Format::Png, pngFile(gray)},
+        {"PNG cut", Format::Png, Bytes(png.begin(), png.end() - 20)},
+        {"empty BMP", Format::Bmp, {}},
+        {"empty TGA", Format::Tga, {}},
+        {"empty PNG", Format::Png, {}},
+    };
+    cases.insert(cases.end(), std::begin(loaderCases), std::end(loaderCases));
+    return cases;
+}
+
+// Every file, written out and opened by its path loader, comes out as its
+// bytes through the decoder: the same result, the same image and the same
+// message boxes.
+TEST(PathLoads, GiveWhatTheDecodersGive)
 {
     const std::string dir = makeTempDir();
+    const std::vector<PathCase> cases = pathCases();
     std::map<Format, int> perFormat;
-    for (const Hostile& h : table()) {
-        SCOPED_TRACE(h.name);
-        ++perFormat[h.format];
-        const std::string path = dir + "/hostile." + extensionOf(h.format);
+    for (const PathCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ++perFormat[c.format];
+        const std::string path = dir + "/file." + extensionOf(c.format);
         {
             std::ofstream out(path, std::ios::binary | std::ios::trunc);
-            out.write(reinterpret_cast<const char*>(h.file.data()), std::streamsize(h.file.size()));
+            out.write(reinterpret_cast<const char*>(c.file.data()), std::streamsize(c.file.size()));
             ASSERT_TRUE(out.good()) << path;
         }
-        headless::reset();
-        Image decoded;
-        makeEarlier(decoded);
-        const bool decodeResult = decodeImage(decoded, h.format, h.file);
-        const size_t decodeBoxes = headless::messageBoxes().size();
-        headless::reset();
-        Image loaded;
-        makeEarlier(loaded);
-        EXPECT_EQ(loadImage(loaded, h.format, path.c_str()), decodeResult);
-        EXPECT_EQ(headless::messageBoxes().size(), decodeBoxes);
-        ASSERT_EQ(loaded.getWidth(), decoded.getWidth());
-        ASSERT_EQ(loaded.getHeight(), decoded.getHeight());
-        ASSERT_EQ(loaded.getChannels(), decoded.getChannels());
-        ASSERT_EQ(loaded.getDC() != nullptr, decoded.getDC() != nullptr);
-        if (loaded.getDC()) {
-            EXPECT_EQ(imagebytes::bytesOf(loaded), imagebytes::bytesOf(decoded));
+        // Over an earlier image of four channels and over one of three.
+        for (int32_t earlierChannels : {4, 3}) {
+            SCOPED_TRACE(earlierChannels);
+            auto earlier = [&](Image& image) {
+                if (earlierChannels == 4)
+                    makeEarlier(image);
+                else
+                    ASSERT_TRUE(image.create(2, 1, 3));
+            };
+            headless::reset();
+            Image decoded;
+            earlier(decoded);
+            const bool decodeResult = decodeImage(decoded, c.format, c.file);
+            const size_t decodeBoxes = headless::messageBoxes().size();
+            headless::reset();
+            Image loaded;
+            earlier(loaded);
+            EXPECT_EQ(loadImage(loaded, c.format, path.c_str()), decodeResult);
+            EXPECT_EQ(headless::messageBoxes().size(), decodeBoxes);
+            ASSERT_EQ(loaded.getWidth(), decoded.getWidth());
+            ASSERT_EQ(loaded.getHeight(), decoded.getHeight());
+            ASSERT_EQ(loaded.getChannels(), decoded.getChannels());
+            ASSERT_EQ(loaded.getPitch(), decoded.getPitch());
+            ASSERT_EQ(loaded.getDC() != nullptr, decoded.getDC() != nullptr);
+            if (loaded.getDC()) {
+                EXPECT_EQ(imagebytes::bytesOf(loaded), imagebytes::bytesOf(decoded));
+            }
         }
     }
-    std::printf("[ figures  ] %zu hostile files: %d BMP, %d TGA, %d PNG\n", table().size(), perFormat[Format::Bmp],
-                perFormat[Format::Tga], perFormat[Format::Png]);
+    std::printf("[ figures  ] %zu files through their path loaders: %d BMP, %d TGA, %d PNG\n", cases.size(),
+                perFormat[Format::Bmp], perFormat[Format::Tga], perFormat[Format::Png]);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/headless/headless.h"
 
 #include "testsupport.h"
+#include "testwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -19,18 +20,9 @@ constexpr uint32_t kEditorStyle =
 constexpr int kFrameWidth = 2 * headless::kFrameBorder;
 constexpr int kFrameHeight = headless::kFrameCaption + 2 * headless::kFrameBorder;
 
-bool openWindow(int32_t width = 64, int32_t height = 48, uint32_t exStyle = plat::kExStyleAppWindow)
+WindowDesc extrasWindow(int32_t width = 64, int32_t height = 48, uint32_t exStyle = plat::kExStyleAppWindow)
 {
-    headless::reset();
-    WindowDesc desc;
-    desc.title = "Extras";
-    desc.style = kEditorStyle;
-    desc.exStyle = exStyle;
-    desc.width = width;
-    desc.height = height;
-    desc.x = 50;
-    desc.y = 60;
-    return gWindow->create(plat::getModuleInstance(), &desc);
+    return windowDesc("Extras", kEditorStyle, exStyle, width, height, 50, 60);
 }
 
 plat::Box windowRect()
@@ -113,7 +105,7 @@ void expectOnlyInkChanged(const Image& image, const std::vector<uint8_t>& before
 
 TEST(WindowText, DrawTextChangesOnlyGlyphPixelsAndRestoresTheContext)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     Image& back = *gWindow->getBackBuffer();
     fillPattern(back);
     plat::DeviceContext* dc = gWindow->getBackBufferDC();
@@ -130,7 +122,7 @@ TEST(WindowText, DrawTextChangesOnlyGlyphPixelsAndRestoresTheContext)
 
 TEST(WindowText, TransparentModeStaysTransparent)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     plat::DeviceContext* dc = gWindow->getBackBufferDC();
     plat::setBkMode(dc, plat::kBkTransparent);
     gWindow->drawText("x", 0x00FFFFFF, 0, 0);
@@ -140,7 +132,7 @@ TEST(WindowText, TransparentModeStaysTransparent)
 
 TEST(WindowText, TextIsClippedToTheBackBuffer)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     Image& back = *gWindow->getBackBuffer();
     fillPattern(back);
     const std::vector<uint8_t> before = bytesOf(back);
@@ -161,7 +153,7 @@ TEST(WindowText, TextIsClippedToTheBackBuffer)
 
 TEST(WindowText, DrawFpsReadsZeroBeforeTheFirstSecond)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     Image& back = *gWindow->getBackBuffer();
     gWindow->drawFPS(0x0000FF00, 2, 3);
     const std::vector<uint8_t> fps = bytesOf(back);
@@ -176,7 +168,7 @@ TEST(WindowText, DrawFpsReadsZeroBeforeTheFirstSecond)
 
 TEST(WindowText, DrawFpsShowsTheCountOfTheLastSecond)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     for (int i = 0; i < 17; ++i) {
         headless::advanceClock(0.0625);
         ASSERT_TRUE(gWindow->tick());
@@ -192,7 +184,7 @@ TEST(WindowText, DrawFpsShowsTheCountOfTheLastSecond)
 
 TEST(WindowText, ClearBackBufferPassesRedBlueGreen)
 {
-    ASSERT_TRUE(openWindow(5, 3));
+    ASSERT_TRUE(openWindow(extrasWindow(5, 3)));
     gWindow->clearBackBuffer(10, 20, 30);
     const Image& back = *gWindow->getBackBuffer();
     for (int32_t line = 0; line < 3; ++line)
@@ -208,7 +200,7 @@ TEST(WindowText, ClearBackBufferPassesRedBlueGreen)
 
 TEST(WindowStyle, ZeroAndZeroChangesNoStyleButRereadsAndShows)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     plat::NativeWindow* hwnd = gWindow->getHwnd();
     plat::showWindow(hwnd, 0);
     // Resize behind the object's back, so that only a re-read can see it.
@@ -231,7 +223,7 @@ TEST(WindowStyle, ZeroAndZeroChangesNoStyleButRereadsAndShows)
 
 TEST(WindowStyle, ANewStyleTakesEffectOnTheFrame)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     const plat::Box outer = windowRect();
     EXPECT_TRUE(gWindow->setStyle(plat::kStylePopup, 0));
     EXPECT_EQ(gWindow->getStyle(), plat::kStylePopup);
@@ -247,7 +239,7 @@ TEST(WindowStyle, ANewStyleTakesEffectOnTheFrame)
 
 TEST(WindowStyle, APreviousValueOfZeroIsNoFailure)
 {
-    ASSERT_TRUE(openWindow(64, 48, 0));
+    ASSERT_TRUE(openWindow(extrasWindow(64, 48, 0)));
     plat::setLastError(99);  // stale: setStyle clears it first
     EXPECT_TRUE(gWindow->setStyle(0, plat::kExStyleAppWindow));
     EXPECT_EQ(gWindow->getExStyle(), plat::kExStyleAppWindow);
@@ -266,7 +258,7 @@ TEST(WindowStyle, FailuresKeepWhatWasAlreadyStored)
         {"exStyle", headless::Fault::SetWindowStyle, 0, 0x8, kEditorStyle, plat::kExStyleAppWindow},
         {"frame", headless::Fault::SetWindowPos, plat::kStylePopup, 0x8, plat::kStylePopup, 0x8},
     };
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     for (const Case& c : cases) {
         gWindow->setStyle(kEditorStyle, plat::kExStyleAppWindow);
         headless::failNext(c.fault);
@@ -280,7 +272,7 @@ TEST(WindowStyle, FailuresKeepWhatWasAlreadyStored)
 
 TEST(WindowSize, SetWindowSizeRecreatesTheBackBufferAtTheClientSize)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     Image* back = gWindow->getBackBuffer();
     fillPattern(*back);
     ASSERT_TRUE(gWindow->setWindowSize(300, 200));
@@ -301,7 +293,7 @@ TEST(WindowSize, SetWindowSizeRecreatesTheBackBufferAtTheClientSize)
 
 TEST(WindowSize, SetWindowSizeFailsWhenTheWindowCannotBeSized)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     const plat::Box outer = windowRect();
     headless::failNext(headless::Fault::SetWindowPos);
     EXPECT_FALSE(gWindow->setWindowSize(300, 200));
@@ -312,7 +304,7 @@ TEST(WindowSize, SetWindowSizeFailsWhenTheWindowCannotBeSized)
 
 TEST(WindowSize, SetClientSizeLeavesTheBackBuffer)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     ASSERT_TRUE(gWindow->setClientSize(120, 90));
     EXPECT_EQ(gWindow->getClientWidth(), 120);
     EXPECT_EQ(gWindow->getClientHeight(), 90);
@@ -326,7 +318,7 @@ TEST(WindowSize, SetClientSizeLeavesTheBackBuffer)
 
 TEST(WindowSize, SetClientSizeFailures)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     for (headless::Fault fault : {headless::Fault::AdjustWindowRect, headless::Fault::SetWindowPos}) {
         headless::failNext(fault);
         EXPECT_FALSE(gWindow->setClientSize(120, 90)) << int(fault);
@@ -336,7 +328,7 @@ TEST(WindowSize, SetClientSizeFailures)
 
 TEST(WindowSize, PresentIntoALargerClientCopiesOnlyTheBackBuffer)
 {
-    ASSERT_TRUE(openWindow(4, 3));
+    ASSERT_TRUE(openWindow(extrasWindow(4, 3)));
     gWindow->clearBackBuffer(0xFF, 0xFF, 0xFF);
     ASSERT_TRUE(gWindow->setClientSize(6, 5));
     gWindow->present();
@@ -359,7 +351,7 @@ TEST(WindowSize, PresentIntoALargerClientCopiesOnlyTheBackBuffer)
 
 TEST(WindowSizeDeathTest, SizesMustBePositiveAndTheWindowMustExist)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     struct Case {
         const char* expression;
         void (*call)();
@@ -382,7 +374,7 @@ TEST(WindowSizeDeathTest, SizesMustBePositiveAndTheWindowMustExist)
 
 TEST(WindowFullscreen, ThereAndBackAgain)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     headless::setDisplaySize(800, 600);
     plat::NativeWindow* hwnd = gWindow->getHwnd();
     const plat::Box outer = windowRect();
@@ -427,7 +419,7 @@ TEST(WindowFullscreen, ThereAndBackAgain)
 
 TEST(WindowFullscreen, TheWayBackRestoresTheStateBeforeTheLatestSwitch)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     ASSERT_TRUE(gWindow->toggleFullscreen());
     ASSERT_TRUE(gWindow->toggleFullscreen());
     ASSERT_TRUE(gWindow->setWindowSize(200, 150));
@@ -451,7 +443,7 @@ TEST(WindowFullscreen, AFailedSwitchInLeavesTheFlag)
         {"frame", headless::Fault::SetWindowPos, true},
         {"adjust", headless::Fault::AdjustWindowRect, true},
     };
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     for (const Case& c : cases) {
         ASSERT_TRUE(gWindow->setStyle(kEditorStyle, 0)) << c.name;
         headless::failNext(c.fault);
@@ -463,7 +455,7 @@ TEST(WindowFullscreen, AFailedSwitchInLeavesTheFlag)
 
 TEST(WindowFullscreen, AFailedRestoreLeavesTheFlag)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(extrasWindow()));
     ASSERT_TRUE(gWindow->toggleFullscreen());
     headless::failNext(headless::Fault::SetWindowPlacement);
     EXPECT_FALSE(gWindow->toggleFullscreen());

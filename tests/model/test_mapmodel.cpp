@@ -1,5 +1,6 @@
-// The map model on its own: the reasons a map file is refused, and the canvas
-// drawn from tile images, whole or a range of cells.
+// The map model on its own: the canvas drawn from tile images, whole or a
+// range of cells. What a map file's decoder accepts, and why it refuses, is
+// test_mapfile.cpp's table.
 #include "mapcanvas.h"
 #include "mapfile.h"
 
@@ -8,67 +9,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-using edtest::mapFileBytes;
-using edtest::patternCell;
-
-namespace {
-
-struct ReasonCase {
-    const char* name;
-    std::vector<uint8_t> bytes;
-    const char* reason;  // null: accepted
-};
-
-std::vector<uint8_t> cut(std::vector<uint8_t> bytes, size_t size)
-{
-    bytes.resize(size);
-    return bytes;
-}
-
-std::vector<uint8_t> longer(std::vector<uint8_t> bytes, size_t extra)
-{
-    bytes.insert(bytes.end(), extra, 0xAB);
-    return bytes;
-}
-
-}  // namespace
-
-TEST(MapFileReasons, EachRefusalSaysWhyAndChangesNothing)
-{
-    const std::vector<uint8_t> good = mapFileBytes(patternCell);
-    const ReasonCase cases[] = {
-        {"empty", {}, "short header: 0 of 12 bytes"},
-        {"header cut", cut(good, 11), "short header: 11 of 12 bytes"},
-        {"version 2", mapFileBytes(patternCell, 2), "version 2, expected 1"},
-        {"version 0", mapFileBytes(patternCell, 0), "version 0, expected 1"},
-        {"version 2^32-1", mapFileBytes(patternCell, 0xFFFFFFFFu), "version 4294967295, expected 1"},
-        {"data size 20740", mapFileBytes(patternCell, 1, 20740), "data size 20740, expected 20736"},
-        {"data size 0", mapFileBytes(patternCell, 1, 0), "data size 0, expected 20736"},
-        {"header only", cut(good, 12), "short cell data: 0 of 20736 bytes"},
-        {"cells cut", cut(good, 12 + 20700), "short cell data: 20700 of 20736 bytes"},
-        {"last byte missing", cut(good, 20747), "short cell data: 20735 of 20736 bytes"},
-        {"complete", good, nullptr},
-        {"bytes after the cells", longer(good, 100), nullptr},
-    };
-    for (const ReasonCase& c : cases) {
-        MapCells cells;
-        cells.fill(12345);
-        std::string reason = "untouched";
-        const bool accepted = decodeMapFile(c.bytes.data(), c.bytes.size(), cells, reason);
-        EXPECT_EQ(accepted, c.reason == nullptr) << c.name;
-        if (c.reason) {
-            EXPECT_EQ(reason, c.reason) << c.name;
-            EXPECT_EQ(cells[0], 12345) << c.name;
-            EXPECT_EQ(cells[kCellCount - 1], 12345) << c.name;
-        } else {
-            EXPECT_EQ(cells[cellIndex(63, 80)], patternCell(63, 80)) << c.name;
-        }
-        // The short form decides the same.
-        MapCells other;
-        EXPECT_EQ(decodeMapFile(c.bytes.data(), c.bytes.size(), other), accepted) << c.name;
-    }
-}
 
 class MapCanvasTest : public ::testing::Test {
 protected:

@@ -4,6 +4,7 @@
 #include "jovwindow.h"
 #include "platform/headless/headless.h"
 #include "testsupport.h"
+#include "testwindow.h"
 
 #include <gtest/gtest.h>
 
@@ -11,19 +12,7 @@
 
 namespace {
 
-bool openWindow()
-{
-    headless::reset();
-    WindowDesc desc;
-    desc.title = "Frames";
-    desc.style = plat::kStyleCaption;
-    desc.exStyle = 0;
-    desc.width = 32;
-    desc.height = 24;
-    desc.x = 0;
-    desc.y = 0;
-    return gWindow->create(plat::getModuleInstance(), &desc);
-}
+const WindowDesc kWindow = windowDesc("Frames", plat::kStyleCaption, 0, 32, 24, 0, 0);
 
 bool tickAfter(double seconds)
 {
@@ -35,14 +24,14 @@ bool tickAfter(double seconds)
 
 TEST(FrameLimiter, FirstTickMeasuresEverythingSinceTheTimerStarted)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     EXPECT_TRUE(tickAfter(0.75));  // start-up work, such as loading the tileset
     EXPECT_EQ(gWindow->getElapsed(), 0.75f);
 }
 
 TEST(FrameLimiter, AnAccumulatorEqualToTheTargetIsNotDue)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->setFPS(4);  // target exactly 0.25 s
     struct Step {
         double seconds;
@@ -65,7 +54,7 @@ TEST(FrameLimiter, AnAccumulatorEqualToTheTargetIsNotDue)
 
 TEST(FrameLimiter, TheExcessOverTheTargetIsDropped)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->setFPS(4);
     EXPECT_TRUE(tickAfter(0.375));
     EXPECT_EQ(gWindow->getElapsed(), 0.375f);
@@ -77,7 +66,7 @@ TEST(FrameLimiter, TheExcessOverTheTargetIsDropped)
 
 TEST(FrameLimiter, APausedTimerNeverMakesAFrameDue)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->getTimer()->setPaused(true);
     for (int i = 0; i < 10; ++i)
         EXPECT_FALSE(tickAfter(0.5)) << i;
@@ -88,7 +77,7 @@ TEST(FrameLimiter, APausedTimerNeverMakesAFrameDue)
 
 TEST(FrameLimiter, TheInputTableIsRefreshedOnlyOnDueFrames)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->setFPS(4);
     headless::setKeyDown('W', true);
     headless::setCursorScreenPos(300, 200);
@@ -110,7 +99,7 @@ TEST(FrameLimiter, TheInputTableIsRefreshedOnlyOnDueFrames)
 
 TEST(FrameRate, QuarterSecondFramesReadFiveOnTheFifth)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     const int expected[] = {0, 0, 0, 0, 5, 5, 5, 5, 5, 5};
     for (int frame = 0; frame < 10; ++frame) {
         ASSERT_TRUE(tickAfter(0.25)) << frame;
@@ -141,7 +130,7 @@ TEST(FrameRate, CountsTheFramesOfEachCompletedSecondAndDropsTheExcess)
 
 TEST(FrameRate, TheAchievedRateFallsBelowTheTarget)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     // The clock read every 1/64 s: a frame is due on every second read only,
     // since one step stays below 1/60 s.
     int ticks = 0;
@@ -165,7 +154,7 @@ TEST(FrameLimiterDeathTest, TickNeedsTheTimerOfACreatedWindow)
 
 TEST(FrameLimiter, TimeToTheNextFrameIsTheTargetLessTheAccumulator)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->setFPS(4);  // target exactly 0.25 s
     struct Step {
         double seconds;
@@ -186,7 +175,7 @@ TEST(FrameLimiter, TimeToTheNextFrameIsTheTargetLessTheAccumulator)
 
 TEST(FrameLimiter, WaitingTheTimeToTheFrameMakesItDue)
 {
-    ASSERT_TRUE(openWindow());
+    ASSERT_TRUE(openWindow(kWindow));
     gWindow->setFPS(60);
     ASSERT_TRUE(tickAfter(0.5));
     for (const double step : {0.001, 0.004, 0.0099, 0.0166}) {

@@ -13,38 +13,26 @@ using edtest::Rgba;
 
 namespace {
 
-constexpr int kLeftButton = 0x01;
-constexpr int kRightButton = 0x02;
-constexpr int kMiddleButton = 0x04;
-constexpr int kTab = 0x09;
-constexpr int kShift = 0x10;
-constexpr int kCtrl = 0x11;
-constexpr int kEscape = 0x1B;
-constexpr int kSpace = 0x20;
-constexpr int kDown = 0x28;
-constexpr int kRight = 0x27;
-constexpr int kKeyF = 0x46;
-constexpr double kAfterAnyDelay = 0.51;
+using namespace keys;
+using edtest::frameWith;
+using edtest::kAfterAnyDelay;
 
 // Client position of the middle of a cell at scroll (0, 0).
 int32_t cellX(int32_t column)
 {
-    return 50 + column * 32 + 16;
+    return layout::kViewLeft + column * 32 + 16;
 }
 int32_t cellY(int32_t row)
 {
-    return 50 + row * 32 + 16;
+    return layout::kViewTop + row * 32 + 16;
 }
 
-void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
-{
-    for (int key : keys)
-        headless::setKeyDown(key, true);
-    ASSERT_TRUE(edtest::nextFrame(seconds));
-    editor.update();
-    for (int key : keys)
-        headless::setKeyDown(key, false);
-}
+// The palette's first tile, a gap in from the view's corner.
+constexpr int32_t kPaletteLeft = layout::kViewLeft + layout::kPaletteGap;
+constexpr int32_t kPaletteTop = layout::kViewTop + layout::kPaletteGap;
+// The palette of a tileset of 32 x 40 tiles.
+constexpr int32_t kPaletteWidth = layout::kPaletteGap + layout::kPalettePitch * 32;
+constexpr int32_t kPaletteHeight = layout::kPaletteGap + layout::kPalettePitch * 40;
 
 // A frame with the keys held and the cursor at client (x, y).
 void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
@@ -128,8 +116,8 @@ INSTANTIATE_TEST_SUITE_P(Slopes, ToolsStroke,
 TEST_F(Tools, StrokeThroughTheGridEdgePaintsOnlyCellsOfTheGrid)
 {
     headless::setKeyDown(kLeftButton, true);
-    frameAt(editor(), 50 + 60 * 32 + 5, cellY(2), {kLeftButton});  // cell (60, 2)
-    frameAt(editor(), 50 + 70 * 32 + 5, cellY(8), {kLeftButton});  // cell (70, 8): beyond
+    frameAt(editor(), layout::kViewLeft + 60 * 32 + 5, cellY(2), {kLeftButton});  // cell (60, 2)
+    frameAt(editor(), layout::kViewLeft + 70 * 32 + 5, cellY(8), {kLeftButton});  // cell (70, 8): beyond
     std::set<std::pair<int32_t, int32_t>> expected;
     for (const Cell& c : cellLine(Cell{60, 2}, Cell{70, 8}))
         if (inGrid(c))
@@ -200,7 +188,9 @@ TEST_P(ToolsRectangle, ShiftDragPaintsTheRectangleOnRelease)
     const Drag& d = GetParam();
     const int32_t number = d.button == kLeftButton ? 4 : 0;
     loadCells([](int32_t, int32_t) { return 9; });
-    auto at = [](Cell c) { return plat::Point{50 + c.column * 32 + 3, 50 + c.row * 32 + 3}; };
+    auto at = [](Cell c) {
+        return plat::Point{layout::kViewLeft + c.column * 32 + 3, layout::kViewTop + c.row * 32 + 3};
+    };
     const plat::Point press = at(d.press);
     const plat::Point release = at(d.release);
     headless::setKeyDown(kShift, true);
@@ -283,7 +273,7 @@ TEST_F(Tools, FillDoesNothingOverTheSameTileOrAwayFromTheView)
     editor().draw();
     frameAt(editor(), cellX(1), cellY(1), {kKeyF}, kAfterAnyDelay);
     EXPECT_FALSE(editor().isDirty()) << "already the selected tile";
-    frameAt(editor(), 700, 100, {kKeyF}, kAfterAnyDelay);  // cell (20, 1), but beside the view
+    frameAt(editor(), layout::kPreviewLeft, 100, {kKeyF}, kAfterAnyDelay);  // cell (20, 1), but beside the view
     frameAt(editor(), 30, 100, {kKeyF}, kAfterAnyDelay);
     EXPECT_EQ(editor().getCells(), before);
 }
@@ -296,8 +286,8 @@ TEST_F(Tools, MiddleButtonPicksTheTileUnderTheCursorWhenItNamesOne)
     struct Case {
         int32_t x, y, expected;
     } cases[] = {
-        {cellX(0), cellY(0), 11}, {cellX(1), cellY(0), 11},  // 16 names no tile of 16
-        {cellX(2), cellY(0), 11}, {700, 60, 11},             // beside the view
+        {cellX(0), cellY(0), 11}, {cellX(1), cellY(0), 11},        // 16 names no tile of 16
+        {cellX(2), cellY(0), 11}, {layout::kPreviewLeft, 60, 11},  // beside the view
         {cellX(3), cellY(4), 0},
     };
     for (const Case& c : cases) {
@@ -314,10 +304,20 @@ TEST_F(Tools, WheelScrollsFortyEightPixelsANotchWithinTheArrowsLimits)
         int delta;
         bool shift;
         int32_t scrollX, scrollY;
-    } turns[] = {
-        {-120, false, 0, 48},   {-240, false, 0, 144},  {120, false, 0, 96},  {60, false, 0, 96},
-        {60, false, 0, 48},     {-120, true, 48, 48},   {120, true, 0, 48},   {120, true, 0, 48},
-        {-120 * 40, false, 0, 1923}, {-120 * 40, true, 1453, 1923}, {120 * 100, false, 1453, 0},
+    };
+    constexpr int32_t kNotch = layout::kWheelStep;
+    const Turn turns[] = {
+        {-120, false, 0, kNotch},
+        {-240, false, 0, 3 * kNotch},
+        {120, false, 0, 2 * kNotch},
+        {60, false, 0, 2 * kNotch},
+        {60, false, 0, kNotch},
+        {-120, true, kNotch, kNotch},
+        {120, true, 0, kNotch},
+        {120, true, 0, kNotch},
+        {-120 * 40, false, 0, layout::kMaxScrollY},
+        {-120 * 40, true, layout::kMaxScrollX, layout::kMaxScrollY},
+        {120 * 100, false, layout::kMaxScrollX, 0},
     };
     for (const Turn& t : turns) {
         turnWheel(t.delta, t.shift);
@@ -353,7 +353,7 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     EXPECT_FALSE(editor().isPaletteOpen()) << "not Tab";
 
     frameAt(editor(), cellX(3), cellY(0), {kDown, kTab}, kAfterAnyDelay);
-    EXPECT_EQ(editor().getScrollY(), 16);
+    EXPECT_EQ(editor().getScrollY(), layout::kKeyStep);
     EXPECT_FALSE(editor().isPaletteOpen()) << "Down, not Tab";
 
     frameAt(editor(), cellX(3), cellY(0), {kTab, kKeyF}, kAfterAnyDelay);
@@ -374,18 +374,21 @@ TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
     constexpr Rgba kBackdrop{28, 28, 34, 0};
     for (int32_t j = 0; j < 8; ++j)
         for (int32_t i = 0; i < 2; ++i)
-            EXPECT_EQ(edtest::frameRgb(frame, 50 + 2 + 34 * j + 10, 50 + 2 + 34 * i + 10),
+            EXPECT_EQ(edtest::frameRgb(frame, kPaletteLeft + layout::kPalettePitch * j + 10,
+                                       kPaletteTop + layout::kPalettePitch * i + 10),
                       edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(j, i)), kBackdrop)))
                 << j << ", " << i;
     const uint32_t yellow = 0xFFDC00;
-    EXPECT_EQ(edtest::frameRgb(frame, 50 + 34 * 4, 60), yellow) << "tile 4 framed";
-    EXPECT_NE(edtest::frameRgb(frame, 50 + 34 * 3, 60), yellow) << "tile 3 not";
-    EXPECT_NE(edtest::frameRgb(frame, 50 + 34 * 3, 60), edtest::rgbOf(edtest::tileColor(3, 0))) << "a border";
+    EXPECT_EQ(edtest::frameRgb(frame, layout::kViewLeft + layout::kPalettePitch * 4, 60), yellow) << "tile 4 framed";
+    EXPECT_NE(edtest::frameRgb(frame, layout::kViewLeft + layout::kPalettePitch * 3, 60), yellow) << "tile 3 not";
+    EXPECT_NE(edtest::frameRgb(frame, layout::kViewLeft + layout::kPalettePitch * 3, 60),
+              edtest::rgbOf(edtest::tileColor(3, 0)))
+        << "a border";
 
     // A click on tile 11 (column 3, row 1) selects it and shuts the palette;
     // the button held on paints nothing.
     headless::setKeyDown(kLeftButton, true);
-    frameAt(editor(), 50 + 2 + 34 * 3 + 5, 50 + 2 + 34 + 5, {});
+    frameAt(editor(), kPaletteLeft + layout::kPalettePitch * 3 + 5, kPaletteTop + layout::kPalettePitch + 5, {});
     EXPECT_EQ(editor().getCurrentTile(), 11);
     EXPECT_FALSE(editor().isPaletteOpen());
     frameAt(editor(), cellX(6), cellY(6), {});
@@ -400,13 +403,13 @@ TEST_F(Tools, WhileThePaletteIsOpenNothingPaintsFillsPicksOrScrollsTheMap)
 {
     frameWith(editor(), {kTab}, kAfterAnyDelay);
     ASSERT_TRUE(editor().isPaletteOpen());
-    const int32_t beside = 50 + 300;  // in the view, right of the 274-pixel palette
+    const int32_t beside = layout::kViewLeft + 300;  // in the view, right of the 274-pixel palette
     frameAt(editor(), beside, cellY(2), {kLeftButton});
     frameAt(editor(), beside, cellY(2), {kRightButton});
     frameAt(editor(), beside, cellY(2), {kShift, kLeftButton});
     frameAt(editor(), beside, cellY(2), {});
     frameAt(editor(), beside, cellY(2), {kKeyF}, kAfterAnyDelay);
-    frameAt(editor(), 50 + 2 + 5, 50 + 2 + 5, {kMiddleButton});
+    frameAt(editor(), kPaletteLeft + 5, kPaletteTop + 5, {kMiddleButton});
     turnWheel(-120, false);
     frameWith(editor(), {});
     frameWith(editor(), {kDown}, 0.06);
@@ -447,7 +450,7 @@ protected:
     void writeData() override
     {
         edtest::writeSolidTileset("tiles/worldtile.png", 32, 40);
-        edtest::writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 };
 
@@ -457,27 +460,27 @@ TEST_F(ToolsLargeTileset, ArrowsAndWheelScrollAPaletteLargerThanTheView)
     ASSERT_TRUE(editor().isPaletteOpen());
     frameWith(editor(), {kRight}, 0.06);
     frameWith(editor(), {kDown}, 0.06);
-    EXPECT_EQ(editor().getPaletteScrollX(), 16);
-    EXPECT_EQ(editor().getPaletteScrollY(), 16);
+    EXPECT_EQ(editor().getPaletteScrollX(), layout::kKeyStep);
+    EXPECT_EQ(editor().getPaletteScrollY(), layout::kKeyStep);
     turnWheel(-120, false);
     frameWith(editor(), {});
-    EXPECT_EQ(editor().getPaletteScrollY(), 64);
+    EXPECT_EQ(editor().getPaletteScrollY(), layout::kKeyStep + layout::kWheelStep);
     turnWheel(-120 * 100, false);
     frameWith(editor(), {});
     turnWheel(-120 * 100, true);
     frameWith(editor(), {});
-    EXPECT_EQ(editor().getPaletteScrollX(), 1090 - 594);
-    EXPECT_EQ(editor().getPaletteScrollY(), 1362 - 668);
+    EXPECT_EQ(editor().getPaletteScrollX(), kPaletteWidth - layout::kViewWidth);
+    EXPECT_EQ(editor().getPaletteScrollY(), kPaletteHeight - layout::kViewHeight);
     EXPECT_EQ(editor().getScrollX(), 0) << "the map stays";
     EXPECT_EQ(editor().getScrollY(), 0);
 
     // The last tile, 1279, at the bottom right of the scrolled palette.
-    const int32_t x = 50 + 2 + 34 * 31 - (1090 - 594) + 5;
-    const int32_t y = 50 + 2 + 34 * 39 - (1362 - 668) + 5;
+    const int32_t x = kPaletteLeft + layout::kPalettePitch * 31 - (kPaletteWidth - layout::kViewWidth) + 5;
+    const int32_t y = kPaletteTop + layout::kPalettePitch * 39 - (kPaletteHeight - layout::kViewHeight) + 5;
     editor().draw();
     EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), x, y),
               edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(31, 39)), Rgba{28, 28, 34, 0})));
-    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), 50 + 594 + 3, y), edtest::rgbOf(kBackground))
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kViewRight + 3, y), edtest::rgbOf(kBackground))
         << "nothing drawn beside the view";
     frameAt(editor(), x, y, {kLeftButton});
     EXPECT_EQ(editor().getCurrentTile(), 32 * 40 - 1);
@@ -523,8 +526,8 @@ TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
     auto statusGlyphs = [] {
         // Glyph outlines on the status line's top row, one per byte.
         std::string marks;
-        for (int32_t x = 700; x < 800; x += headless::kGlyphAdvance)
-            marks += edtest::frameRgb(headless::lastFrame(), x, 210) == 0 ? '#' : '.';
+        for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
+            marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
         return marks;
     };
     editor().draw();
@@ -550,8 +553,8 @@ TEST_F(Tools, StatusLineMarksAModifiedMap)
     ASSERT_TRUE(editor().isModified());
     editor().draw();
     std::string marks;
-    for (int32_t x = 700; x < 800; x += headless::kGlyphAdvance)
-        marks += edtest::frameRgb(headless::lastFrame(), x, 210) == 0 ? '#' : '.';
+    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
+        marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
     EXPECT_EQ(marks, "########.#...") << "untitled *";
 }
 

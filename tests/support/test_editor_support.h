@@ -4,14 +4,17 @@
 #pragma once
 
 #include "imagebytes.h"
+#include "imagefiles.h"
 #include "jovimage.h"
 #include "jovwindow.h"
+#include "keys.h"
+#include "layout.h"
 #include "mapeditor.h"
 #include "platform/headless/headless.h"
 #include "testsupport.h"
+#include "testwindow.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <algorithm>
 #include <csignal>
@@ -81,40 +84,38 @@ inline std::ostream& operator<<(std::ostream& out, const Rgba& c)
     return out << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
 }
 
+inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    if (!out)
+        throw std::runtime_error("cannot write " + path);
+}
+
+inline std::vector<uint8_t> readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 using PixelFunction = std::function<Rgba(int32_t x, int32_t y)>;
 
 // An 8-bit RGBA PNG; the pixel function is asked for every pixel, (0, 0) top-left.
 inline void writePng(const std::string& path, int32_t width, int32_t height, const PixelFunction& pixel)
 {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        throw std::runtime_error("cannot write " + path);
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png_create_info_struct(png);
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        std::fclose(file);
-        throw std::runtime_error("libpng failed on " + path);
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    std::vector<png_byte> row(size_t(width) * 4);
+    imagefiles::PngPicture picture;
+    picture.width = uint32_t(width);
+    picture.height = uint32_t(height);
     for (int32_t y = 0; y < height; ++y) {
         for (int32_t x = 0; x < width; ++x) {
             const Rgba c = pixel(x, y);
-            png_byte* p = &row[size_t(x) * 4];
-            p[0] = c.r;
-            p[1] = c.g;
-            p[2] = c.b;
-            p[3] = c.a;
+            picture.rows.insert(picture.rows.end(), {c.r, c.g, c.b, c.a});
         }
-        png_write_row(png, row.data());
     }
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
+    const std::vector<uint8_t> file = imagefiles::pngFile(picture);
+    if (file.empty())
+        throw std::runtime_error("libpng failed on " + path);
+    writeBytes(path, file);
 }
 
 // The colour test tilesets give tile (column j, row i) of the picture.
@@ -130,31 +131,8 @@ inline void writeSolidTileset(const std::string& path, int32_t tilesAcross, int3
              [](int32_t x, int32_t y) { return tileColor(x / TILEWIDTH, y / TILEHEIGHT); });
 }
 
-inline void putU16(std::vector<uint8_t>& out, uint32_t value)
-{
-    out.push_back(uint8_t(value));
-    out.push_back(uint8_t(value >> 8));
-}
-
-inline void putU32(std::vector<uint8_t>& out, uint32_t value)
-{
-    putU16(out, value);
-    putU16(out, value >> 16);
-}
-
-inline void writeBytes(const std::string& path, const std::vector<uint8_t>& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out)
-        throw std::runtime_error("cannot write " + path);
-}
-
-inline std::vector<uint8_t> readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using imagefiles::putU16;
+using imagefiles::putU32;
 
 // An uncompressed bottom-up BMP of one colour, 24 or 32 bits per pixel.
 inline void writeSolidBmp(const std::string& path, int32_t width, int32_t height, uint16_t bitCount, Rgba color)
@@ -224,16 +202,8 @@ inline Rgba asCut(Rgba c)
 // Opens the headless window the way the program does.
 inline bool openWindow()
 {
-    headless::reset();
-    WindowDesc desc;
-    desc.title = "Brisoka Level Ed - v.1 (BETA)";
-    desc.style = 0x06C80000;
-    desc.exStyle = 0x00040000;
-    desc.width = 1024;
-    desc.height = 768;
-    desc.x = -1;
-    desc.y = -1;
-    return gWindow->create(plat::getModuleInstance(), &desc);
+    return ::openWindow(windowDesc("Brisoka Level Ed - v.1 (BETA)", 0x06C80000, 0x00040000, layout::kScreenWidth,
+                                   layout::kScreenHeight, -1, -1));
 }
 
 // Lets the virtual clock run and polls one due frame: the input table then
@@ -242,6 +212,21 @@ inline bool nextFrame(double seconds = 0.02)
 {
     headless::advanceClock(seconds);
     return gWindow->tick();
+}
+
+// Longer than every repeat countdown the editor sets (0.5 s at most).
+constexpr double kAfterAnyDelay = 0.51;
+
+// Holds the keys for one frame of the given length, runs the editor's
+// update, and lets them go again.
+inline void frameWith(MapEditor& editor, const std::vector<int>& keys, double seconds = 0.02)
+{
+    for (int key : keys)
+        headless::setKeyDown(key, true);
+    ASSERT_TRUE(nextFrame(seconds));
+    editor.update();
+    for (int key : keys)
+        headless::setKeyDown(key, false);
 }
 
 // A folder holding tiles/worldtile.png (and images/, maps/), made the working
@@ -281,7 +266,7 @@ protected:
     virtual void writeData()
     {
         writeSolidTileset("tiles/worldtile.png", 8, 2);
-        writeSolidBmp("images/UIBackground.bmp", 1024, 768, 32, kBackground);
+        writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, kBackground);
     }
 
     MapEditor& editor() { return *mEditor; }

@@ -4,8 +4,12 @@
 
 #include "jovimage.h"
 
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <random>
 #include <vector>
 
 namespace imagebytes {
@@ -33,6 +37,23 @@ inline std::vector<uint8_t> bytesOf(const Image& image)
         bytes.insert(bytes.end(), p, p + image.getPitch());
     }
     return bytes;
+}
+
+// Bytes from a seeded generator: the same seed, the same bytes.
+inline std::vector<uint8_t> randomBytes(size_t count, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> bytes(count);
+    for (uint8_t& b : bytes)
+        b = uint8_t(rng());
+    return bytes;
+}
+
+// Sets every byte of the image, lines bottom-up as stored.
+inline void fillImage(Image& image, const std::vector<uint8_t>& bytes)
+{
+    ASSERT_EQ(bytes.size(), size_t(image.getPitch()) * size_t(image.getHeight()));
+    std::memcpy(image.getLinePtr(0), bytes.data(), bytes.size());
 }
 
 }  // namespace imagebytes
