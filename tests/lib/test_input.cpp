@@ -76,21 +76,21 @@ TEST(InputTable, UpdatePollsEveryKeyAndTheCursor)
 TEST(InputTable, UpdateRunsTheCountdownsDownByItsStep)
 {
     headless::reset();
-    setKeyDelay(kA, 0.5f);
-    headless::setKeyDown(kA, true);
+    setKeyDelay(kKeyA, 0.5f);
+    headless::setKeyDown(kKeyA, true);
     updateInput(0.25f);
-    EXPECT_TRUE(gKeys[kA]);
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.25f);
-    EXPECT_FALSE(keyFired(kA));
+    EXPECT_TRUE(gKeys[kKeyA]);
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.25f);
+    EXPECT_FALSE(keyFired(kKeyA));
     updateInput(0.125f);
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.125f);
-    EXPECT_FALSE(keyFired(kA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.125f);
+    EXPECT_FALSE(keyFired(kKeyA));
     updateInput(0.125f);
-    EXPECT_TRUE(keyFired(kA));
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.5f) << "full again after firing";
+    EXPECT_TRUE(keyFired(kKeyA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.5f) << "full again after firing";
     updateInput(0.0f);
-    EXPECT_EQ(gKeyTimers[kA].countdown, 0.5f);
-    EXPECT_FALSE(keyFired(kA));
+    EXPECT_EQ(gKeyTimers[kKeyA].countdown, 0.5f);
+    EXPECT_FALSE(keyFired(kKeyA));
 }
 
 TEST(InputKeys, LowerCaseLettersFoldToTheirLetterKeys)
