@@ -57,8 +57,6 @@ public:
     bool confirmDiscard();
 
     // Crash recovery (RecoveryFile).
-    static constexpr const char* kRecoveryPath = RecoveryFile::kPath;
-    static constexpr double kRecoveryInterval = RecoveryFile::kInterval;
     void writeRecoveryIfDue() { mRecovery.writeIfDue(mDocument); }
     void removeRecovery() { mRecovery.remove(); }
     // At start-up: offers to restore a map left by a session that ended
@@ -77,9 +75,6 @@ public:
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
     // The base name of the map file last saved or loaded; "untitled" before.
     const std::string& getFileName() const { return mDocument.fileName(); }
-
-    static constexpr int32_t kPaletteGap = MapView::kPaletteGap;
-    static constexpr int32_t kPalettePitch = MapView::kPalettePitch;
 
 private:
     // One entry of update's table: when test succeeds, act is the frame's
