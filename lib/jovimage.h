@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 struct Rect {
     int32_t left;
@@ -78,12 +79,23 @@ public:
     // hostile data only fails the load. A BMP that ends early keeps zeros in
     // its missing lines; a TGA that ends early fails. A PNG must be 8-bit
     // RGBA; any other kind is refused with a message box.
+    //
+    // The forms with a reason do the same and say on refusal why, as a
+    // person would read it: "truncated: 20 of 54 bytes", "16-bit channels",
+    // "width 30000 over the 16384 cap", "cannot open: No such file or
+    // directory". They show no message box: their caller tells the reason.
     bool loadBMP(const char* path);
+    bool loadBMP(const char* path, std::string& reason);
     bool decodeBMP(const uint8_t* data, size_t size);
+    bool decodeBMP(const uint8_t* data, size_t size, std::string& reason);
     bool loadTGA(const char* path);
+    bool loadTGA(const char* path, std::string& reason);
     bool decodeTGA(const uint8_t* data, size_t size);
+    bool decodeTGA(const uint8_t* data, size_t size, std::string& reason);
     bool loadPNG(const char* path);
+    bool loadPNG(const char* path, std::string& reason);
     bool decodePNG(const uint8_t* data, size_t size);
+    bool decodePNG(const uint8_t* data, size_t size, std::string& reason);
     bool loadResource(uint16_t id);
 
     // Scaling: fill this image (already created) from src. Pixels are meant

@@ -2,7 +2,6 @@
 #include "jovimage.h"
 
 #include "jovimage_loaders.h"
-#include "platform/bitmapsize.h"
 
 #include <algorithm>
 #include <cstring>
@@ -16,26 +15,39 @@ constexpr size_t kHeaderBytes = kFileHeaderBytes + 40;
 
 }  // namespace
 
-bool Image::decodeBMP(const uint8_t* data, size_t size)
+bool Image::decodeBMP(const uint8_t* data, size_t size, std::string& reason)
 {
     using loaders::readS32;
     using loaders::readU16;
     using loaders::readU32;
-    if (!data || size < kHeaderBytes || readU16(data) != kBmpType)
+    if (!data)
+        size = 0;
+    if (size >= 2 && readU16(data) != kBmpType) {
+        reason = "not a BMP file";
         return false;
+    }
+    if (size < kHeaderBytes) {
+        reason = loaders::truncated(size, kHeaderBytes);
+        return false;
+    }
     const uint8_t* info = data + kFileHeaderBytes;
     const uint32_t pixelOffset = readU32(data + 10);
     const int32_t width = readS32(info + 4);
     const int32_t storedHeight = readS32(info + 8);
-    const int32_t channels = readU16(info + 14) / 8;
+    const int32_t bitsPerPixel = readU16(info + 14);
     // A negative height marks a file that stores its top row first.
     const bool topDown = storedHeight < 0;
     const int64_t height = topDown ? -int64_t(storedHeight) : int64_t(storedHeight);
     // Checked before create, so that a file with an absurd size fails
     // without touching the image.
-    if (!plat::bitmapSize(width, height, channels).sidesFit || pixelOffset > size)
+    if (!loaders::sidesFit(width, height, reason))
         return false;
-    if (!create(width, int32_t(height), channels))
+    if (pixelOffset > size) {
+        reason =
+            "pixel data at " + std::to_string(pixelOffset) + ", past the end of its " + std::to_string(size) + " bytes";
+        return false;
+    }
+    if (!loaders::createImage(*this, width, int32_t(height), bitsPerPixel, reason))
         return false;
 
     // Where the data ends early, the remaining lines keep create's zeros and
@@ -52,8 +64,20 @@ bool Image::decodeBMP(const uint8_t* data, size_t size)
     return true;
 }
 
-bool Image::loadBMP(const char* path)
+bool Image::decodeBMP(const uint8_t* data, size_t size)
+{
+    std::string reason;
+    return decodeBMP(data, size, reason);
+}
+
+bool Image::loadBMP(const char* path, std::string& reason)
 {
     loaders::FileBytes file;
-    return loaders::readWholeFile(path, &file) && decodeBMP(file.data.get(), file.size);
+    return loaders::readWholeFile(path, &file, reason) && decodeBMP(file.data.get(), file.size, reason);
+}
+
+bool Image::loadBMP(const char* path)
+{
+    std::string reason;
+    return loadBMP(path, reason);
 }

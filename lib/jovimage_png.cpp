@@ -5,6 +5,8 @@
 
 #include <png.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -12,11 +14,48 @@ namespace {
 // Largest ancillary chunk libpng may allocate for (text, profiles, ...).
 constexpr png_alloc_size_t kMaxPngChunkBytes = 8 * 1024 * 1024;
 
+// libpng's messages are cut at 196 characters; room for them whole.
+constexpr size_t kMessageBytes = 256;
+
+// The header chunk's sides, read before libpng so that a refusal names the
+// side: the signature, the chunk's length and type (4 bytes each), width and
+// height (4 each, big-endian).
+constexpr size_t kSignatureBytes = 8;
+constexpr size_t kHeaderTypeOffset = 12;
+constexpr size_t kHeaderWidthOffset = 16;
+constexpr size_t kHeaderHeightOffset = 20;
+constexpr size_t kHeaderSidesEnd = 24;
+
+// What libpng said during one decode: its error, and its last warning (the
+// detail behind some errors, such as which header field is invalid).
+struct PngMessages {
+    char mError[kMessageBytes] = "";
+    char mWarning[kMessageBytes] = "";
+};
+
 // The unread part of the bytes being decoded.
 struct PngInput {
     const uint8_t* position;
     const uint8_t* end;
 };
+
+void keepMessage(char (&kept)[kMessageBytes], png_const_charp message)
+{
+    std::snprintf(kept, sizeof kept, "%s", message ? message : "");
+}
+
+// libpng's error function: the message is kept for the reason, nothing is
+// printed, and the decode jumps back to its recovery point.
+void pngErrorCallback(png_structp pngPtr, png_const_charp message)
+{
+    keepMessage(static_cast<PngMessages*>(png_get_error_ptr(pngPtr))->mError, message);
+    png_longjmp(pngPtr, 1);
+}
+
+void pngWarningCallback(png_structp pngPtr, png_const_charp message)
+{
+    keepMessage(static_cast<PngMessages*>(png_get_error_ptr(pngPtr))->mWarning, message);
+}
 
 // libpng's read function: the next length bytes of the input. A request
 // past its end means a damaged file; png_error does not return but jumps
@@ -25,13 +64,13 @@ void pngReadCallback(png_structp pngPtr, png_bytep data, png_size_t length)
 {
     PngInput* input = static_cast<PngInput*>(png_get_io_ptr(pngPtr));
     if (length > size_t(input->end - input->position))
-        png_error(pngPtr, "read past the end of the file");
+        png_error(pngPtr, "truncated");
     std::memcpy(data, input->position, length);
     input->position += length;
 }
 
 // Decodes the whole picture; false when libpng reports an error. Kept apart
-// from decodePNG so that no local changed after setjmp is used after the jump.
+// from decodePng so that no local changed after setjmp is used after the jump.
 bool readPng(png_structp pngPtr, png_infop infoPtr, PngInput* input)
 {
     if (setjmp(png_jmpbuf(pngPtr)))
@@ -39,6 +78,32 @@ bool readPng(png_structp pngPtr, png_infop infoPtr, PngInput* input)
     png_set_read_fn(pngPtr, input, pngReadCallback);
     png_read_png(pngPtr, infoPtr, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
+}
+
+// libpng's error, with its last warning where that adds to it.
+std::string pngFailure(const PngMessages& messages)
+{
+    std::string reason = messages.mError;
+    if (messages.mWarning[0] != '\0' && reason.find(messages.mWarning) == std::string::npos)
+        reason += std::string(" (") + messages.mWarning + ")";
+    return reason;
+}
+
+uint32_t readU32BigEndian(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+// Why a picture of another kind than 8-bit RGBA is refused.
+std::string kindRefusal(int colorType, int bitDepth)
+{
+    switch (colorType) {
+    case PNG_COLOR_TYPE_PALETTE: return "palette image";
+    case PNG_COLOR_TYPE_GRAY: return "greyscale image";
+    case PNG_COLOR_TYPE_GRAY_ALPHA: return "greyscale image with alpha";
+    case PNG_COLOR_TYPE_RGB: return "RGB image without alpha";
+    }
+    return std::to_string(bitDepth) + "-bit channels";
 }
 
 // The libpng structures of one decode, destroyed with it (null: not made).
@@ -54,25 +119,42 @@ struct PngReader {
     }
 };
 
-}  // namespace
+enum class PngResult { Loaded, OtherKind, Refused };
 
-bool Image::decodePNG(const uint8_t* data, size_t size)
+PngResult decodePng(Image& image, const uint8_t* data, size_t size, std::string& reason)
 {
-    if (!data || size < 8 || size > size_t(loaders::kMaxFileBytes) || png_sig_cmp(data, 0, 8) != 0)
-        return false;
+    if (!data)
+        size = 0;
+    if (size > 0 && png_sig_cmp(data, 0, std::min(size, kSignatureBytes)) != 0) {
+        reason = "not a PNG file";
+        return PngResult::Refused;
+    }
+    if (size < kSignatureBytes) {
+        reason = loaders::truncated(size, kSignatureBytes);
+        return PngResult::Refused;
+    }
+    if (size > size_t(loaders::kMaxFileBytes)) {
+        reason = "longer than " + std::to_string(loaders::kMaxFileBytes) + " bytes";
+        return PngResult::Refused;
+    }
+    if (size >= kHeaderSidesEnd && std::memcmp(data + kHeaderTypeOffset, "IHDR", 4) == 0
+        && !loaders::sidesFit(readU32BigEndian(data + kHeaderWidthOffset), readU32BigEndian(data + kHeaderHeightOffset),
+                              reason))
+        return PngResult::Refused;
 
+    PngMessages messages;
     PngReader reader;
-    reader.mPngPtr = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!reader.mPngPtr)
-        return false;
-    reader.mInfoPtr = png_create_info_struct(reader.mPngPtr);
-    if (!reader.mInfoPtr)
-        return false;
-    reader.mEndInfo = png_create_info_struct(reader.mPngPtr);
-    if (!reader.mEndInfo)
-        return false;
+    reader.mPngPtr = png_create_read_struct(PNG_LIBPNG_VER_STRING, &messages, pngErrorCallback, pngWarningCallback);
+    if (reader.mPngPtr)
+        reader.mInfoPtr = png_create_info_struct(reader.mPngPtr);
+    if (reader.mInfoPtr)
+        reader.mEndInfo = png_create_info_struct(reader.mPngPtr);
+    if (!reader.mEndInfo) {
+        reason = "out of memory for the decoder";
+        return PngResult::Refused;
+    }
     // libpng refuses larger pictures in the header, before it allocates rows.
-    png_set_user_limits(reader.mPngPtr, png_uint_32(kMaxSide), png_uint_32(kMaxSide));
+    png_set_user_limits(reader.mPngPtr, png_uint_32(Image::kMaxSide), png_uint_32(Image::kMaxSide));
     png_set_chunk_malloc_max(reader.mPngPtr, kMaxPngChunkBytes);
     // The ancillary chunks (text, profiles, gamma, ...) do not change the
     // untransformed rows, so they are skipped unread. That also stops a
@@ -80,27 +162,28 @@ bool Image::decodePNG(const uint8_t* data, size_t size)
     // that length: its size limit for them only warns.
     png_set_keep_unknown_chunks(reader.mPngPtr, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     PngInput input = {data, data + size};
-    if (!readPng(reader.mPngPtr, reader.mInfoPtr, &input))
-        return false;
+    if (!readPng(reader.mPngPtr, reader.mInfoPtr, &input)) {
+        reason = pngFailure(messages);
+        return PngResult::Refused;
+    }
 
-    if (png_get_bit_depth(reader.mPngPtr, reader.mInfoPtr) != 8
-        || png_get_channels(reader.mPngPtr, reader.mInfoPtr) != 4) {
-        plat::messageBox(nullptr, "PNG Load Error - only 32 bit supported", "PNG Load Error",
-                         plat::kMbIconError | plat::kMbOk);
-        return false;
+    const int bitDepth = png_get_bit_depth(reader.mPngPtr, reader.mInfoPtr);
+    if (bitDepth != 8 || png_get_channels(reader.mPngPtr, reader.mInfoPtr) != 4) {
+        reason = kindRefusal(png_get_color_type(reader.mPngPtr, reader.mInfoPtr), bitDepth);
+        return PngResult::OtherKind;
     }
     // Within the user limits above, so both fit a side.
     const int32_t width = int32_t(png_get_image_width(reader.mPngPtr, reader.mInfoPtr));
     const int32_t height = int32_t(png_get_image_height(reader.mPngPtr, reader.mInfoPtr));
-    if (!create(width, height, 4))
-        return false;
+    if (!loaders::createImage(image, width, height, 32, reason))
+        return PngResult::Refused;
 
     // PNG rows run top row first in red, green, blue, alpha: the top row
     // goes to the last line, each pixel reordered to blue, green, red, alpha.
     png_bytepp rows = png_get_rows(reader.mPngPtr, reader.mInfoPtr);
     int32_t sourceRow = height - 1;
     for (int32_t n = 0; n < height; ++n, --sourceRow) {
-        uint8_t* dst = getLinePtr(n);
+        uint8_t* dst = image.getLinePtr(n);
         const uint8_t* src = rows[sourceRow];
         for (int32_t x = 0; x < width; ++x, dst += 4, src += 4) {
             dst[0] = src[2];
@@ -109,11 +192,35 @@ bool Image::decodePNG(const uint8_t* data, size_t size)
             dst[3] = src[3];
         }
     }
-    return true;
+    return PngResult::Loaded;
+}
+
+}  // namespace
+
+bool Image::decodePNG(const uint8_t* data, size_t size, std::string& reason)
+{
+    return decodePng(*this, data, size, reason) == PngResult::Loaded;
+}
+
+bool Image::decodePNG(const uint8_t* data, size_t size)
+{
+    std::string reason;
+    const PngResult result = decodePng(*this, data, size, reason);
+    if (result == PngResult::OtherKind)
+        plat::messageBox(nullptr, "PNG Load Error - only 32 bit supported", "PNG Load Error",
+                         plat::kMbIconError | plat::kMbOk);
+    return result == PngResult::Loaded;
+}
+
+bool Image::loadPNG(const char* path, std::string& reason)
+{
+    loaders::FileBytes file;
+    return loaders::readWholeFile(path, &file, reason) && decodePNG(file.data.get(), file.size, reason);
 }
 
 bool Image::loadPNG(const char* path)
 {
     loaders::FileBytes file;
-    return loaders::readWholeFile(path, &file) && decodePNG(file.data.get(), file.size);
+    std::string reason;
+    return loaders::readWholeFile(path, &file, reason) && decodePNG(file.data.get(), file.size);
 }
