@@ -178,8 +178,8 @@ bool loadTileset(const std::string& path, LoadedTileset& tileset, std::string& r
     }
     file.reset();
     Image picture;
-    if (!picture.loadPNG(path.c_str())) {
-        reason = "not a tileset the editor loads (a PNG of 8-bit RGBA)";
+    if (!picture.loadPNG(path.c_str(), reason)) {
+        reason = "not a tileset the editor loads (a PNG of 8-bit RGBA): " + reason;
         return false;
     }
     if (picture.getWidth() % TILEWIDTH != 0 || picture.getHeight() % TILEHEIGHT != 0) {
