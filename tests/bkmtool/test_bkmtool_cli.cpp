@@ -3,6 +3,7 @@
 // with its message and exit code, with nothing written.
 #include "bkmtool_fixtures.h"
 #include "bkmtool_run.h"
+#include "imagefiles.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
@@ -250,6 +251,47 @@ TEST_F(BkmtoolCli, EachMapTheEditorRefusesIsRefusedWithItsReason)
     writeMap("maps/good.bkm", oddCell);
     const Outcome badTileset = bkmtool({"info", "maps/good.bkm", "-t", "tiles/odd.png"});
     EXPECT_EQ(badTileset.err, "bkmtool: tiles/odd.png: a picture of 33 x 32 pixels, not whole tiles of 32 x 32\n");
+    EXPECT_TRUE(folderEntries("out").empty()) << "nothing written on failure";
+}
+
+// A tileset PNG the loader refuses is reported with the loader's reason,
+// and libpng says nothing of its own on standard error.
+TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
+{
+    const std::string map = writeMap("maps/good.bkm", oddCell);
+    imagefiles::PngPicture rgba;
+    rgba.width = TILEWIDTH;
+    rgba.height = TILEHEIGHT;
+    rgba.rows = imagefiles::Bytes(size_t(TILEWIDTH * TILEHEIGHT * 4), 0x40);
+    imagefiles::PngPicture deep = rgba;
+    deep.bitDepth = 16;
+    deep.rows.resize(rgba.rows.size() * 2, 0x40);
+    const imagefiles::Bytes whole = imagefiles::pngFile(rgba);
+    ASSERT_GT(whole.size(), 20u);
+    struct Case {
+        const char* name;
+        imagefiles::Bytes bytes;
+        const char* reason;
+    } cases[] = {
+        {"deep.png", imagefiles::pngFile(deep), "16-bit channels"},
+        {"cut.png", imagefiles::Bytes(whole.begin(), whole.end() - 20), "truncated"},
+        {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), "not a PNG file"},
+    };
+    fs::create_directories("out");
+    for (const Case& c : cases) {
+        const std::string tileset = std::string("tiles/") + c.name;
+        writeBytes(tileset, c.bytes);
+        const std::string expected =
+            "bkmtool: " + tileset + ": not a tileset the editor loads (a PNG of 8-bit RGBA): " + c.reason + "\n";
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", map, "-t", tileset},
+              std::vector<std::string>{"render", map, "-t", tileset, "-o", "out/x.png"}}) {
+            const Outcome run = bkmtool(args);
+            EXPECT_EQ(run.code, 1) << c.name << " " << args[0];
+            EXPECT_EQ(run.err, expected) << c.name << " " << args[0];
+            EXPECT_EQ(run.err.find("libpng"), std::string::npos) << run.err;
+        }
+    }
     EXPECT_TRUE(folderEntries("out").empty()) << "nothing written on failure";
 }
 

@@ -3,9 +3,11 @@
 // sanitizer build checks that); a refused file must leave the image as it
 // was. Sizes that are absurd, negative, or whose byte count overflows;
 // offsets past the end; headers cut short; fields no encoder writes. Every
-// row goes through its decoder, and through its path loader as a file.
+// row goes through its decoder, and through its path loader as a file; a
+// refused row names the reason the forms with a reason give.
 #include "imagebytes.h"
 #include "imagefiles.h"
+#include "imageloads.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
 #include "testsupport.h"
@@ -21,10 +23,9 @@
 #include <vector>
 
 using namespace imagefiles;
+using namespace imageloads;
 
 namespace {
-
-enum class Format { Bmp, Tga, Png };
 
 enum class Outcome {
     KeepsImage,       // false; the image keeps its earlier size and pixels
@@ -44,6 +45,7 @@ struct Hostile {
     std::vector<Bytes> lines;  // LoadsAsStored: every line, all its pitch bytes
     std::string boxText;       // the one message box the load shows, if any
     std::string boxCaption;
+    std::string reason;  // refused: a part of what the forms with a reason say
 };
 
 Hostile row(const std::string& name, Format format, const Bytes& file, Outcome outcome, int32_t width = 0,
@@ -120,15 +122,19 @@ Bytes bmpWith(int32_t width, int32_t height, uint16_t bitCount, const Bytes& pix
     return file;
 }
 
-Hostile bmpRefused(const std::string& name, const Bytes& file)
+Hostile bmpRefused(const std::string& name, const Bytes& file, const std::string& reason)
 {
-    return row(name, Format::Bmp, file, Outcome::KeepsImage);
+    Hostile h = row(name, Format::Bmp, file, Outcome::KeepsImage);
+    h.reason = reason;
+    return h;
 }
 
-Hostile bmpRefusedByCreate(const std::string& name, const Bytes& file, int32_t width, int32_t height,
-                           int32_t channels)
+Hostile bmpRefusedByCreate(const std::string& name, const Bytes& file, int32_t width, int32_t height, int32_t channels,
+                           const std::string& reason)
 {
-    return row(name, Format::Bmp, file, Outcome::RefusedByCreate, width, height, channels);
+    Hostile h = row(name, Format::Bmp, file, Outcome::RefusedByCreate, width, height, channels);
+    h.reason = reason;
+    return h;
 }
 
 Hostile bmpLoads(const std::string& name, const Bytes& file, uint32_t offset, int32_t width, int32_t height,
@@ -141,10 +147,12 @@ Hostile bmpLoads(const std::string& name, const Bytes& file, uint32_t offset, in
 
 // --- TGA.
 
-Hostile tgaCase(const std::string& name, const Bytes& file, Outcome outcome, int32_t width = 0,
-                int32_t height = 0, int32_t channels = 0)
+Hostile tgaCase(const std::string& name, const Bytes& file, Outcome outcome, const std::string& reason,
+                int32_t width = 0, int32_t height = 0, int32_t channels = 0)
 {
-    return row(name, Format::Tga, file, outcome, width, height, channels);
+    Hostile h = row(name, Format::Tga, file, outcome, width, height, channels);
+    h.reason = reason;
+    return h;
 }
 
 // --- PNG.
@@ -196,9 +204,10 @@ Bytes paletteEntries(size_t count)
     return sequence(count * 3, 7);
 }
 
-Hostile pngRefused(const std::string& name, const Bytes& file, bool formatMessage = false)
+Hostile pngRefused(const std::string& name, const Bytes& file, const std::string& reason, bool formatMessage = false)
 {
     Hostile h = row(name, Format::Png, file, Outcome::KeepsImage);
+    h.reason = reason;
     if (formatMessage) {
         h.boxText = kPngFormatText;
         h.boxCaption = kPngFormatCaption;
@@ -215,40 +224,57 @@ std::vector<Hostile> hostileFiles()
     const Bytes px32 = sequence(16);
     const Bytes someBytes = sequence(64);
     const Bytes bmpValid = bmpFile(2, 2, 24, Bytes(16, 1));
-    rows.push_back(bmpRefused("BMP width 0", bmpFile(0, 2, 24, px24)));
-    rows.push_back(bmpRefused("BMP height 0", bmpHeaders(2, 0, 24) + someBytes));
-    rows.push_back(bmpRefused("BMP width -1", bmpFile(-1, 2, 24, px24)));
-    rows.push_back(bmpRefused("BMP width INT32_MIN", bmpFile(INT32_MIN, 2, 24, px24)));
-    rows.push_back(bmpRefused("BMP height INT32_MIN", bmpHeaders(2, INT32_MIN, 32) + someBytes));
-    rows.push_back(bmpRefused("BMP width 2^31-1", bmpHeaders(INT32_MAX, 1, 24) + someBytes));
-    rows.push_back(bmpRefused("BMP width 2^30+1, 3 bytes a pixel", bmpHeaders((1 << 30) + 1, 1, 24) + someBytes));
-    rows.push_back(bmpRefused("BMP width 16385", bmpHeaders(16385, 1, 24) + someBytes));
-    rows.push_back(bmpRefused("BMP height -16385", bmpHeaders(1, -16385, 24) + someBytes));
-    rows.push_back(bmpRefused("BMP offset 2^32-1", bmpHeaders(2, 2, 24, 0xFFFFFFFFu) + someBytes));
-    rows.push_back(bmpRefused("BMP offset 2^31", bmpHeaders(2, 2, 24, 0x80000000u) + someBytes));
-    rows.push_back(bmpRefused("BMP offset one past the end", bmpHeaders(1, 1, 24, 54 + 4 + 1) + Bytes(4, 1)));
-    rows.push_back(bmpRefused("BMP empty file", {}));
-    rows.push_back(bmpRefused("BMP only B", {'B'}));
-    rows.push_back(bmpRefused("BMP file header cut", cut(bmpValid, 10)));
-    rows.push_back(bmpRefused("BMP information header cut", cut(bmpValid, 53)));
-    rows.push_back(bmpRefused("BMP magic MB", Bytes{'M', 'B'} + Bytes(bmpValid.begin() + 2, bmpValid.end())));
+    rows.push_back(bmpRefused("BMP width 0", bmpFile(0, 2, 24, px24), "width 0 is not positive"));
+    rows.push_back(bmpRefused("BMP height 0", bmpHeaders(2, 0, 24) + someBytes, "height 0 is not positive"));
+    rows.push_back(bmpRefused("BMP width -1", bmpFile(-1, 2, 24, px24), "width -1 is not positive"));
+    rows.push_back(
+        bmpRefused("BMP width INT32_MIN", bmpFile(INT32_MIN, 2, 24, px24), "width -2147483648 is not positive"));
+    rows.push_back(bmpRefused("BMP height INT32_MIN", bmpHeaders(2, INT32_MIN, 32) + someBytes,
+                              "height 2147483648 over the 16384 cap"));
+    rows.push_back(bmpRefused("BMP width 2^31-1", bmpHeaders(INT32_MAX, 1, 24) + someBytes,
+                              "width 2147483647 over the 16384 cap"));
+    rows.push_back(bmpRefused("BMP width 2^30+1, 3 bytes a pixel", bmpHeaders((1 << 30) + 1, 1, 24) + someBytes,
+                              "width 1073741825 over the 16384 cap"));
+    rows.push_back(
+        bmpRefused("BMP width 16385", bmpHeaders(16385, 1, 24) + someBytes, "width 16385 over the 16384 cap"));
+    rows.push_back(
+        bmpRefused("BMP height -16385", bmpHeaders(1, -16385, 24) + someBytes, "height 16385 over the 16384 cap"));
+    rows.push_back(bmpRefused("BMP offset 2^32-1", bmpHeaders(2, 2, 24, 0xFFFFFFFFu) + someBytes,
+                              "pixel data at 4294967295, past the end of its 118 bytes"));
+    rows.push_back(bmpRefused("BMP offset 2^31", bmpHeaders(2, 2, 24, 0x80000000u) + someBytes,
+                              "pixel data at 2147483648, past the end"));
+    rows.push_back(bmpRefused("BMP offset one past the end", bmpHeaders(1, 1, 24, 54 + 4 + 1) + Bytes(4, 1),
+                              "pixel data at 59, past the end of its 58 bytes"));
+    rows.push_back(bmpRefused("BMP empty file", {}, "empty file"));
+    rows.push_back(bmpRefused("BMP only B", {'B'}, "truncated: 1 of 54 bytes"));
+    rows.push_back(bmpRefused("BMP file header cut", cut(bmpValid, 10), "truncated: 10 of 54 bytes"));
+    rows.push_back(bmpRefused("BMP information header cut", cut(bmpValid, 53), "truncated: 53 of 54 bytes"));
+    rows.push_back(
+        bmpRefused("BMP magic MB", Bytes{'M', 'B'} + Bytes(bmpValid.begin() + 2, bmpValid.end()), "not a BMP file"));
     rows.push_back(bmpRefused("BMP width 0x55555556 at 24 bits, 3 x width overflows 32 bits",
-                              bmpFile(0x55555556, 1, 24, px24)));
-    rows.push_back(bmpRefused("BMP width 2^30 at 32 bits, 4 x width is 2^32", bmpFile(1 << 30, 1, 32, px32)));
+                              bmpFile(0x55555556, 1, 24, px24), "width 1431655766 over the 16384 cap"));
+    rows.push_back(bmpRefused("BMP width 2^30 at 32 bits, 4 x width is 2^32", bmpFile(1 << 30, 1, 32, px32),
+                              "width 1073741824 over"));
     rows.push_back(bmpLoads("BMP information header size 12", bmpWith(2, 2, 24, px24, 0, 12), 54, 2, 2, 3));
     rows.push_back(bmpLoads("BMP information header size 0", bmpWith(2, 2, 24, px24, 0, 0), 54, 2, 2, 3));
     rows.push_back(
         bmpLoads("BMP information header size 0xFFFFFFFF", bmpWith(2, 2, 24, px24, 0, 0xFFFFFFFFu), 54, 2, 2, 3));
-    rows.push_back(bmpRefusedByCreate("BMP 1 bit per pixel", bmpFile(2, 2, 1, Bytes(8, 0)), 2, 2, 0));
-    rows.push_back(bmpRefusedByCreate("BMP 4 bits per pixel", bmpFile(2, 2, 4, Bytes(8, 0)), 2, 2, 0));
-    rows.push_back(bmpRefusedByCreate("BMP 8 bits per pixel", bmpFile(2, 2, 8, Bytes(8, 0)), 2, 2, 1));
-    rows.push_back(bmpRefusedByCreate("BMP 16 bits per pixel", bmpFile(2, 2, 16, Bytes(8, 0)), 2, 2, 2));
+    rows.push_back(bmpRefusedByCreate("BMP 1 bit per pixel", bmpFile(2, 2, 1, Bytes(8, 0)), 2, 2, 0,
+                                      "1 bit a pixel, not 24 or 32"));
+    rows.push_back(bmpRefusedByCreate("BMP 4 bits per pixel", bmpFile(2, 2, 4, Bytes(8, 0)), 2, 2, 0,
+                                      "4 bits a pixel, not 24 or 32"));
+    rows.push_back(
+        bmpRefusedByCreate("BMP 8 bits per pixel", bmpFile(2, 2, 8, Bytes(8, 0)), 2, 2, 1, "8 bits a pixel"));
+    rows.push_back(
+        bmpRefusedByCreate("BMP 16 bits per pixel", bmpFile(2, 2, 16, Bytes(8, 0)), 2, 2, 2, "16 bits a pixel"));
     // 31 / 8 rounds down to 3 bytes a pixel: read as a 24-bit file.
     rows.push_back(bmpLoads("BMP 31 bits per pixel", bmpFile(2, 2, 31, px24), 54, 2, 2, 3));
     // The compression field is not looked at: a type whose bit count gives 3
     // or 4 channels has its bytes taken as rows.
-    rows.push_back(bmpRefusedByCreate("BMP RLE8 at 8 bits", bmpWith(2, 2, 8, Bytes(8, 0), kBiRle8), 2, 2, 1));
-    rows.push_back(bmpRefusedByCreate("BMP RLE4 at 4 bits", bmpWith(2, 2, 4, Bytes(8, 0), kBiRle4), 2, 2, 0));
+    rows.push_back(
+        bmpRefusedByCreate("BMP RLE8 at 8 bits", bmpWith(2, 2, 8, Bytes(8, 0), kBiRle8), 2, 2, 1, "8 bits a pixel"));
+    rows.push_back(
+        bmpRefusedByCreate("BMP RLE4 at 4 bits", bmpWith(2, 2, 4, Bytes(8, 0), kBiRle4), 2, 2, 0, "4 bits a pixel"));
     rows.push_back(bmpLoads("BMP RLE8 declared at 24 bits", bmpWith(2, 2, 24, px24, kBiRle8), 54, 2, 2, 3));
     rows.push_back(bmpLoads("BMP bit fields at 32 bits", bmpWith(2, 2, 32, px32, kBiBitfields), 54, 2, 2, 4));
     rows.push_back(bmpLoads("BMP JPEG at 24 bits", bmpWith(2, 2, 24, px24, kBiJpeg), 54, 2, 2, 3));
@@ -264,7 +290,8 @@ std::vector<Hostile> hostileFiles()
         // An offset past the end names no pixel data at all: refused before
         // the image is touched.
         setU32(file, 10, 1000);
-        rows.push_back(bmpRefused("BMP pixel offset 1000, past the end", file));
+        rows.push_back(bmpRefused("BMP pixel offset 1000, past the end", file,
+                                  "pixel data at 1000, past the end of its 70 bytes"));
     }
     rows.push_back(bmpLoads("BMP cut mid-row", cut(bmpFile(2, 2, 24, px24), 54 + 8 + 3), 54, 2, 2, 3));
     rows.push_back(bmpLoads("BMP cut mid-row at 32 bits, 3 x 3", cut(bmpFile(3, 3, 32, sequence(36)), 54 + 12 + 5),
@@ -275,36 +302,43 @@ std::vector<Hostile> hostileFiles()
     {
         Bytes file = tgaFile(2, 2, 2, 24, tgaPx);
         file[0] = 255;  // an image ID longer than everything after the header
-        rows.push_back(tgaCase("TGA id length 255 past the end", file, Outcome::KeepsNewSize, 2, 2, 3));
+        rows.push_back(tgaCase("TGA id length 255 past the end", file, Outcome::KeepsNewSize,
+                               "truncated: 30 of 285 bytes", 2, 2, 3));
     }
-    rows.push_back(tgaCase("TGA colour-mapped, type 1", tgaFile(1, 2, 2, 24, tgaPx), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA run-length colour-mapped, type 9", tgaFile(9, 2, 2, 24, tgaPx), Outcome::KeepsImage));
     rows.push_back(
-        tgaCase("TGA run-length true-colour, type 10", tgaFile(10, 2, 2, 24, tgaPx), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA 15 bits per pixel", tgaFile(2, 2, 2, 15, Bytes(8, 0)), Outcome::RefusedByCreate, 2,
-                           2, 1));
-    rows.push_back(tgaCase("TGA 16 bits per pixel", tgaFile(2, 2, 2, 16, Bytes(8, 0)), Outcome::RefusedByCreate, 2,
-                           2, 2));
+        tgaCase("TGA colour-mapped, type 1", tgaFile(1, 2, 2, 24, tgaPx), Outcome::KeepsImage, "palette image"));
+    rows.push_back(tgaCase("TGA run-length colour-mapped, type 9", tgaFile(9, 2, 2, 24, tgaPx), Outcome::KeepsImage,
+                           "run-length compressed palette image"));
+    rows.push_back(tgaCase("TGA run-length true-colour, type 10", tgaFile(10, 2, 2, 24, tgaPx), Outcome::KeepsImage,
+                           "run-length compressed image"));
+    rows.push_back(tgaCase("TGA 15 bits per pixel", tgaFile(2, 2, 2, 15, Bytes(8, 0)), Outcome::RefusedByCreate,
+                           "15 bits a pixel, not 24 or 32", 2, 2, 1));
+    rows.push_back(tgaCase("TGA 16 bits per pixel", tgaFile(2, 2, 2, 16, Bytes(8, 0)), Outcome::RefusedByCreate,
+                           "16 bits a pixel", 2, 2, 2));
+    rows.push_back(tgaCase("TGA 65535 x 65535", tgaFile(2, 65535, 65535, 32, sequence(64)), Outcome::KeepsImage,
+                           "width 65535 over the 16384 cap"));
+    rows.push_back(tgaCase("TGA 16385 x 1", tgaFile(2, 16385, 1, 24, someBytes), Outcome::KeepsImage,
+                           "width 16385 over the 16384 cap"));
     rows.push_back(
-        tgaCase("TGA 65535 x 65535", tgaFile(2, 65535, 65535, 32, sequence(64)), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA 16385 x 1", tgaFile(2, 16385, 1, 24, someBytes), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA width 0", tgaFile(2, 0, 4, 32, someBytes), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA height 0", tgaFile(2, 4, 0, 32, someBytes), Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA empty file", {}, Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA two bytes", {0, 0}, Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA header cut before the bit count",
-                           {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0}, Outcome::KeepsImage));
-    rows.push_back(tgaCase("TGA pixel data cut", cut(tgaFile(2, 2, 2, 24, tgaPx), 18 + 6 + 2),
-                           Outcome::KeepsNewSize, 2, 2, 3));
+        tgaCase("TGA width 0", tgaFile(2, 0, 4, 32, someBytes), Outcome::KeepsImage, "width 0 is not positive"));
+    rows.push_back(
+        tgaCase("TGA height 0", tgaFile(2, 4, 0, 32, someBytes), Outcome::KeepsImage, "height 0 is not positive"));
+    rows.push_back(tgaCase("TGA empty file", {}, Outcome::KeepsImage, "empty file"));
+    rows.push_back(tgaCase("TGA two bytes", {0, 0}, Outcome::KeepsImage, "truncated: 2 of 18 bytes"));
+    rows.push_back(tgaCase("TGA header cut before the bit count", {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 2, 0},
+                           Outcome::KeepsImage, "truncated: 16 of 18 bytes"));
+    rows.push_back(tgaCase("TGA pixel data cut", cut(tgaFile(2, 2, 2, 24, tgaPx), 18 + 6 + 2), Outcome::KeepsNewSize,
+                           "truncated: 26 of 30 bytes", 2, 2, 3));
 
     // PNG.
     const Bytes rgba = pngFile(rgbaPicture(3, 2));
     const size_t idat = pngChunkOffset(rgba, "IDAT");
-    rows.push_back(pngRefused("PNG cut inside the image data", cut(rgba, idat + 8 + chunkLength(rgba, idat) / 2)));
+    rows.push_back(
+        pngRefused("PNG cut inside the image data", cut(rgba, idat + 8 + chunkLength(rgba, idat) / 2), "truncated"));
     {
         Bytes file = rgba;
         file[idat + 8 + chunkLength(rgba, idat) + 3] ^= 0x5A;
-        rows.push_back(pngRefused("PNG image data with a bad checksum", file));
+        rows.push_back(pngRefused("PNG image data with a bad checksum", file, "IDAT: CRC error"));
     }
     {
         PngPicture palette;
@@ -314,13 +348,15 @@ std::vector<Hostile> hostileFiles()
         palette.rows = {0, 1, 1, 0};
         palette.palette = {{255, 0, 0}, {0, 0, 255}};
         rows.push_back(pngRefused("PNG palette of 257 entries",
-                                  withChunk(pngFile(palette), "PLTE", pngChunk("PLTE", paletteEntries(257)))));
+                                  withChunk(pngFile(palette), "PLTE", pngChunk("PLTE", paletteEntries(257))),
+                                  "PLTE: invalid"));
         palette.bitDepth = 1;
         palette.rows = {0x40, 0x80};
         // Entries the bit depth cannot reach are dropped, so this decodes
         // and meets the format test.
         rows.push_back(pngRefused("PNG 1-bit palette of 3 entries",
-                                  withChunk(pngFile(palette), "PLTE", pngChunk("PLTE", paletteEntries(3))), true));
+                                  withChunk(pngFile(palette), "PLTE", pngChunk("PLTE", paletteEntries(3))),
+                                  "palette image", true));
     }
     {
         // A suggested palette in an RGBA file does not change the rows; an
@@ -339,29 +375,38 @@ std::vector<Hostile> hostileFiles()
         deep.bitDepth = 16;
         deep.interlaced = true;
         deep.rows = sequence(5 * 4 * 8);
-        rows.push_back(pngRefused("PNG 16-bit interlaced RGBA", pngFile(deep), true));
+        rows.push_back(pngRefused("PNG 16-bit interlaced RGBA", pngFile(deep), "16-bit channels", true));
     }
-    rows.push_back(pngRefused("PNG width 2^31-1", pngSignature() + pngHeaderChunk(0x7FFFFFFFu, 1) + pngChunk("IDAT", {})
-                                                      + pngChunk("IEND", {})));
+    rows.push_back(
+        pngRefused("PNG width 2^31-1",
+                   pngSignature() + pngHeaderChunk(0x7FFFFFFFu, 1) + pngChunk("IDAT", {}) + pngChunk("IEND", {}),
+                   "width 2147483647 over the 16384 cap"));
     const Bytes pngEnd = pngChunk("IEND", {});
-    rows.push_back(pngRefused("PNG width 2^32-1", pngSignature() + pngHeaderChunk(0xFFFFFFFFu, 1) + pngEnd));
-    rows.push_back(pngRefused("PNG width 16385", pngSignature() + pngHeaderChunk(16385, 1) + pngEnd));
-    rows.push_back(pngRefused("PNG height 16385", pngSignature() + pngHeaderChunk(1, 16385) + pngEnd));
-    rows.push_back(pngRefused("PNG width 0", pngSignature() + pngHeaderChunk(0, 1) + pngEnd));
+    rows.push_back(pngRefused("PNG width 2^32-1", pngSignature() + pngHeaderChunk(0xFFFFFFFFu, 1) + pngEnd,
+                              "width 4294967295 over the 16384 cap"));
+    rows.push_back(pngRefused("PNG width 16385", pngSignature() + pngHeaderChunk(16385, 1) + pngEnd,
+                              "width 16385 over the 16384 cap"));
+    rows.push_back(pngRefused("PNG height 16385", pngSignature() + pngHeaderChunk(1, 16385) + pngEnd,
+                              "height 16385 over the 16384 cap"));
+    rows.push_back(
+        pngRefused("PNG width 0", pngSignature() + pngHeaderChunk(0, 1) + pngEnd, "width 0 is not positive"));
     rows.push_back(pngRefused("PNG 16384 x 16384 with no image data",
-                              pngSignature() + pngHeaderChunk(16384, 16384) + pngEnd));
-    rows.push_back(pngRefused("PNG bit depth 3", pngSignature() + pngHeaderChunk(1, 1, 3) + pngEnd));
+                              pngSignature() + pngHeaderChunk(16384, 16384) + pngEnd, "IEND: out of place"));
+    rows.push_back(pngRefused("PNG bit depth 3", pngSignature() + pngHeaderChunk(1, 1, 3) + pngEnd,
+                              "Invalid color type/bit depth combination"));
     {
         Bytes file = pngSignature() + pngHeaderChunk(1, 1);
         putU32BigEndian(file, 0xFFFFFFFFu);
-        rows.push_back(pngRefused("PNG chunk length 2^32-1", file + Bytes{'I', 'D', 'A', 'T'} + someBytes));
+        rows.push_back(pngRefused("PNG chunk length 2^32-1", file + Bytes{'I', 'D', 'A', 'T'} + someBytes,
+                                  "PNG unsigned integer out of range"));
     }
     {
         Bytes file = pngSignature() + pngHeaderChunk(1, 1);
         putU32BigEndian(file, 0x7FFFFFFFu);
-        rows.push_back(pngRefused("PNG text chunk longer than the file", file + Bytes{'t', 'E', 'X', 't'} + someBytes));
+        rows.push_back(pngRefused("PNG text chunk longer than the file", file + Bytes{'t', 'E', 'X', 't'} + someBytes,
+                                  "truncated"));
     }
-    rows.push_back(pngRefused("PNG no header chunk", pngSignature() + pngEnd));
+    rows.push_back(pngRefused("PNG no header chunk", pngSignature() + pngEnd, "IEND: out of place"));
 
     return rows;
 }
@@ -388,27 +433,6 @@ const char* extensionOf(Format format)
     case Format::Png: return "png";
     }
     return "";
-}
-
-bool decodeImage(Image& image, Format format, const Bytes& file)
-{
-    const uint8_t* data = file.empty() ? nullptr : file.data();
-    switch (format) {
-    case Format::Bmp: return image.decodeBMP(data, file.size());
-    case Format::Tga: return image.decodeTGA(data, file.size());
-    case Format::Png: return image.decodePNG(data, file.size());
-    }
-    return false;
-}
-
-bool loadImage(Image& image, Format format, const char* path)
-{
-    switch (format) {
-    case Format::Bmp: return image.loadBMP(path);
-    case Format::Tga: return image.loadTGA(path);
-    case Format::Png: return image.loadPNG(path);
-    }
-    return false;
 }
 
 // An image with content of its own, so that "unchanged" means something.
@@ -443,7 +467,7 @@ TEST_P(HostileInputs, FailsSafelyOrLoadsAsTheRulesSay)
     const Hostile& h = GetParam();
     Image image;
     makeEarlier(image);
-    const bool loaded = decodeImage(image, h.format, h.file);
+    const bool loaded = decode(image, h.format, h.file);
     switch (h.outcome) {
     case Outcome::KeepsImage:
         EXPECT_FALSE(loaded);
@@ -477,6 +501,28 @@ TEST_P(HostileInputs, FailsSafelyOrLoadsAsTheRulesSay)
     EXPECT_EQ(boxes.back().caption, h.boxCaption);
     EXPECT_EQ(boxes.back().type, 0x10u);
     EXPECT_FALSE(boxes.back().ownerSet);
+}
+
+// The form with a reason is the same decode: the same result and image, no
+// message box, and for a refusal the reason the row names.
+TEST_P(HostileInputs, TheFormWithAReasonSaysWhy)
+{
+    const Hostile& h = GetParam();
+    Image plain;
+    makeEarlier(plain);
+    const bool plainResult = decode(plain, h.format, h.file);
+    headless::reset();
+    Image told;
+    makeEarlier(told);
+    std::string reason;
+    const bool toldResult = decode(told, h.format, h.file, reason);
+    EXPECT_EQ(toldResult, plainResult);
+    EXPECT_TRUE(headless::messageBoxes().empty());
+    expectSameImage(told, plain);
+    if (h.outcome == Outcome::LoadsAsStored)
+        return;
+    ASSERT_FALSE(h.reason.empty()) << "each refusal row names its reason";
+    EXPECT_NE(reason.find(h.reason), std::string::npos) << "said: " << reason;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileInputs, ::testing::ValuesIn(table()),
@@ -529,8 +575,8 @@ std::vector<PathCase> pathCases()
 }
 
 // Every file, written out and opened by its path loader, comes out as its
-// bytes through the decoder: the same result, the same image and the same
-// message boxes.
+// bytes through the decoder: the same result, the same image, the same
+// message boxes and the same reason.
 TEST(PathLoads, GiveWhatTheDecodersGive)
 {
     const std::string dir = makeTempDir();
@@ -557,21 +603,20 @@ TEST(PathLoads, GiveWhatTheDecodersGive)
             headless::reset();
             Image decoded;
             earlier(decoded);
-            const bool decodeResult = decodeImage(decoded, c.format, c.file);
+            const bool decodeResult = decode(decoded, c.format, c.file);
             const size_t decodeBoxes = headless::messageBoxes().size();
             headless::reset();
             Image loaded;
             earlier(loaded);
-            EXPECT_EQ(loadImage(loaded, c.format, path.c_str()), decodeResult);
+            EXPECT_EQ(load(loaded, c.format, path.c_str()), decodeResult);
             EXPECT_EQ(headless::messageBoxes().size(), decodeBoxes);
-            ASSERT_EQ(loaded.getWidth(), decoded.getWidth());
-            ASSERT_EQ(loaded.getHeight(), decoded.getHeight());
-            ASSERT_EQ(loaded.getChannels(), decoded.getChannels());
-            ASSERT_EQ(loaded.getPitch(), decoded.getPitch());
-            ASSERT_EQ(loaded.getDC() != nullptr, decoded.getDC() != nullptr);
-            if (loaded.getDC()) {
-                EXPECT_EQ(imagebytes::bytesOf(loaded), imagebytes::bytesOf(decoded));
-            }
+            expectSameImage(loaded, decoded);
+            std::string loadReason;
+            std::string decodeReason;
+            EXPECT_EQ(load(loaded, c.format, path.c_str(), loadReason),
+                      decode(decoded, c.format, c.file, decodeReason));
+            EXPECT_EQ(loadReason, decodeReason);
+            EXPECT_EQ(loadReason.empty(), decodeResult) << loadReason;
         }
     }
     std::printf("[ figures  ] %zu files through their path loaders: %d BMP, %d TGA, %d PNG\n", cases.size(),

@@ -2,6 +2,7 @@
 // refused and cut short (files built to break them, and every path load
 // against its decoder, are in test_hostile_inputs.cpp).
 #include "imagefiles.h"
+#include "imageloads.h"
 #include "jovimage.h"
 #include "platform/headless/headless.h"
 #include "testsupport.h"
@@ -14,6 +15,7 @@
 #include <vector>
 
 using namespace imagefiles;
+using namespace imageloads;
 
 namespace {
 
@@ -26,28 +28,6 @@ constexpr uint16_t kResource8 = 112;
 constexpr uint16_t kResource16 = 113;
 constexpr uint16_t kResource32Bitfields = 114;
 constexpr uint16_t kResource32Swapped = 115;
-
-enum class Format { Bmp, Tga, Png };
-
-const char* formatName(Format format)
-{
-    switch (format) {
-    case Format::Bmp: return "BMP";
-    case Format::Tga: return "TGA";
-    case Format::Png: return "PNG";
-    }
-    return "?";
-}
-
-bool load(Image& image, Format format, const char* path)
-{
-    switch (format) {
-    case Format::Bmp: return image.loadBMP(path);
-    case Format::Tga: return image.loadTGA(path);
-    case Format::Png: return image.loadPNG(path);
-    }
-    return false;
-}
 
 Bytes line(const Image& image, int32_t lineNum, size_t count)
 {
@@ -137,6 +117,7 @@ TEST_F(LoaderTest, PngEveryChannelReorderedPlainAndInterlaced)
     }
 }
 
+// The form with a reason names the kind instead and shows no message box.
 TEST_F(LoaderTest, PngNotEightBitRgbaShowsTheMessageAndKeepsTheImage)
 {
     PngPicture rgb;
@@ -161,7 +142,11 @@ TEST_F(LoaderTest, PngNotEightBitRgbaShowsTheMessageAndKeepsTheImage)
     const struct {
         const char* name;
         PngPicture picture;
-    } cases[] = {{"8-bit RGB", rgb}, {"16-bit RGBA", rgba16}, {"palette", palette}, {"grey + alpha", grayAlpha}};
+        const char* reason;
+    } cases[] = {{"8-bit RGB", rgb, "RGB image without alpha"},
+                 {"16-bit RGBA", rgba16, "16-bit channels"},
+                 {"palette", palette, "palette image"},
+                 {"grey + alpha", grayAlpha, "greyscale image with alpha"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         headless::reset();
@@ -177,6 +162,13 @@ TEST_F(LoaderTest, PngNotEightBitRgbaShowsTheMessageAndKeepsTheImage)
         EXPECT_EQ(box.caption, "PNG Load Error");
         EXPECT_EQ(box.type, plat::kMbIconError | plat::kMbOk);
         EXPECT_FALSE(box.ownerSet);
+
+        headless::reset();
+        std::string reason;
+        EXPECT_FALSE(image.loadPNG(write("refused.png", file).c_str(), reason));
+        EXPECT_EQ(reason, c.reason);
+        expectMarked(image);
+        EXPECT_TRUE(headless::messageBoxes().empty());
     }
 }
 
@@ -196,23 +188,28 @@ TEST_F(LoaderTest, PngDamagedFilesFailSilentlyAndKeepTheImage)
     const struct {
         const char* name;
         Bytes file;
+        const char* reason;
     } cases[] = {
-        {"starts with BM", bmpMagic},
-        {"empty", {}},
-        {"seven signature bytes", Bytes(good.begin(), good.begin() + 7)},
-        {"signature only", Bytes(good.begin(), good.begin() + 8)},
-        {"cut inside the header chunk", Bytes(good.begin(), good.begin() + 20)},
-        {"cut inside the image data", Bytes(good.begin(), good.begin() + long(idat) + 12)},
-        {"cut before the end chunk", Bytes(good.begin(), good.end() - 12)},
-        {"last byte missing", Bytes(good.begin(), good.end() - 1)},
-        {"bad image data checksum", badDataCrc},
-        {"bad header checksum", badHeaderCrc},
+        {"starts with BM", bmpMagic, "not a PNG file"},
+        {"empty", {}, "empty file"},
+        {"seven signature bytes", Bytes(good.begin(), good.begin() + 7), "truncated: 7 of 8 bytes"},
+        {"signature only", Bytes(good.begin(), good.begin() + 8), "truncated"},
+        {"cut inside the header chunk", Bytes(good.begin(), good.begin() + 20), "truncated"},
+        {"cut inside the image data", Bytes(good.begin(), good.begin() + long(idat) + 12), "truncated"},
+        {"cut before the end chunk", Bytes(good.begin(), good.end() - 12), "truncated"},
+        {"last byte missing", Bytes(good.begin(), good.end() - 1), "truncated"},
+        {"bad image data checksum", badDataCrc, "IDAT: incorrect header check"},
+        {"bad header checksum", badHeaderCrc, "IHDR: CRC error"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Image image;
         mark(image);
         EXPECT_FALSE(image.loadPNG(write("damaged.png", c.file).c_str()));
+        expectMarked(image);
+        std::string reason;
+        EXPECT_FALSE(image.loadPNG(write("damaged.png", c.file).c_str(), reason));
+        EXPECT_EQ(reason, c.reason);
         expectMarked(image);
         EXPECT_TRUE(headless::messageBoxes().empty());
     }
@@ -283,10 +280,14 @@ TEST_F(LoaderTest, BmpWithOtherBitCountsIsRefused)
     for (uint16_t bits : {1, 4, 8, 16, 0, 48, 64, 65535}) {
         SCOPED_TRACE(bits);
         Image image;
-        EXPECT_FALSE(image.loadBMP(write("a.bmp", bmpFile(2, 2, bits, Bytes(64, 1))).c_str()));
+        const std::string path = write("a.bmp", bmpFile(2, 2, bits, Bytes(64, 1)));
+        EXPECT_FALSE(image.loadBMP(path.c_str()));
         // As a refused create leaves it: the sizes asked for, no pixels.
         EXPECT_EQ(image.getChannels(), bits / 8);
         EXPECT_EQ(image.getDC(), nullptr);
+        std::string reason;
+        EXPECT_FALSE(image.loadBMP(path.c_str(), reason));
+        EXPECT_EQ(reason, std::to_string(bits) + (bits == 1 ? " bit" : " bits") + " a pixel, not 24 or 32");
     }
 }
 
@@ -350,11 +351,29 @@ TEST_F(LoaderTest, Tga24BitFillsWidthTimesThreeAndLeavesTheSpareBytes)
 
 TEST_F(LoaderTest, TgaOtherImageTypesAreRefusedAndKeepTheImage)
 {
-    for (uint8_t type : {0, 1, 3, 9, 10, 11, 32, 255}) {
-        SCOPED_TRACE(int(type));
+    const struct {
+        uint8_t type;
+        const char* reason;
+    } cases[] = {
+        {0, "no image data"},
+        {1, "palette image"},
+        {3, "greyscale image"},
+        {9, "run-length compressed palette image"},
+        {10, "run-length compressed image"},
+        {11, "run-length compressed greyscale image"},
+        {32, "unknown image type 32"},
+        {255, "unknown image type 255"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.type));
         Image image;
         mark(image);
-        EXPECT_FALSE(image.loadTGA(write("a.tga", tgaFile(type, 2, 2, 32, Bytes(16, 1))).c_str()));
+        const std::string path = write("a.tga", tgaFile(c.type, 2, 2, 32, Bytes(16, 1)));
+        EXPECT_FALSE(image.loadTGA(path.c_str()));
+        expectMarked(image);
+        std::string reason;
+        EXPECT_FALSE(image.loadTGA(path.c_str(), reason));
+        EXPECT_EQ(reason, c.reason);
         expectMarked(image);
     }
 }
@@ -364,8 +383,12 @@ TEST_F(LoaderTest, TgaWithOtherBitCountsIsRefused)
     for (uint8_t bits : {8, 15, 16, 0, 40, 255}) {
         SCOPED_TRACE(int(bits));
         Image image;
-        EXPECT_FALSE(image.loadTGA(write("a.tga", tgaFile(2, 2, 2, bits, Bytes(64, 1))).c_str()));
+        const std::string path = write("a.tga", tgaFile(2, 2, 2, bits, Bytes(64, 1)));
+        EXPECT_FALSE(image.loadTGA(path.c_str()));
         EXPECT_EQ(image.getDC(), nullptr);
+        std::string reason;
+        EXPECT_FALSE(image.loadTGA(path.c_str(), reason));
+        EXPECT_EQ(reason, std::to_string(bits) + " bits a pixel, not 24 or 32");
     }
 }
 
@@ -375,13 +398,18 @@ TEST_F(LoaderTest, TgaCutShortFailsButKeepsTheNewSize)
     const Bytes pixels = sequence(20);
     Image image;
     mark(image);
-    EXPECT_FALSE(image.loadTGA(write("cut.tga", tgaFile(2, 2, 4, 32, pixels)).c_str()));
+    const std::string path = write("cut.tga", tgaFile(2, 2, 4, 32, pixels));
+    EXPECT_FALSE(image.loadTGA(path.c_str()));
     EXPECT_EQ(image.getWidth(), 2);
     EXPECT_EQ(image.getHeight(), 4);
     EXPECT_EQ(image.getChannels(), 4);
     EXPECT_EQ(line(image, 0, 8), Bytes(pixels.begin(), pixels.begin() + 8));
     EXPECT_EQ(line(image, 1, 8), Bytes(pixels.begin() + 8, pixels.begin() + 16));
     EXPECT_EQ(line(image, 3, 8), Bytes(8, 0));
+    // The header (18 bytes) and 20 of the 32 pixel bytes.
+    std::string reason;
+    EXPECT_FALSE(image.loadTGA(path.c_str(), reason));
+    EXPECT_EQ(reason, "truncated: 38 of 50 bytes");
 }
 
 // --- All files -------------------------------------------------------------
@@ -389,14 +417,31 @@ TEST_F(LoaderTest, TgaCutShortFailsButKeepsTheNewSize)
 TEST_F(LoaderTest, NullPathAndMissingFileFail)
 {
     const std::string missing = mDir + "/missing";
+#ifdef _WIN32
+    const char* folderReason = "cannot open: Permission denied";
+#else
+    const char* folderReason = "cannot read: Is a directory";
+#endif
+    const struct {
+        const char* name;
+        const char* path;
+        const char* reason;
+    } cases[] = {
+        {"no path", nullptr, "no file name given"},
+        {"missing", missing.c_str(), "cannot open: No such file or directory"},
+        {"a folder", mDir.c_str(), folderReason},
+    };
     for (Format format : {Format::Bmp, Format::Tga, Format::Png}) {
-        SCOPED_TRACE(formatName(format));
-        Image image;
-        mark(image);
-        EXPECT_FALSE(load(image, format, nullptr));
-        EXPECT_FALSE(load(image, format, missing.c_str()));
-        EXPECT_FALSE(load(image, format, mDir.c_str())) << "a folder";
-        expectMarked(image);
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(formatName(format)) + " " + c.name);
+            Image image;
+            mark(image);
+            EXPECT_FALSE(load(image, format, c.path));
+            std::string reason;
+            EXPECT_FALSE(load(image, format, c.path, reason));
+            EXPECT_EQ(reason, c.reason);
+            expectMarked(image);
+        }
     }
     EXPECT_TRUE(headless::messageBoxes().empty());
 }
