@@ -7,7 +7,7 @@
 #include "jovimage.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

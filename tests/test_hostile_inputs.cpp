@@ -7,7 +7,7 @@
 #include "imagebytes.h"
 #include "imagefiles.h"
 #include "jovimage.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // test_hostile_inputs.cpp).
 #include "imagefiles.h"
 #include "jovimage.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>
