@@ -43,14 +43,13 @@ struct Hooks {
     // Runs a file dialog in place of the cancel.
     bool (*fileDialog)(plat::FileDialog& dialog, bool save);
     // Sees a message box before it is answered; may change the answer.
-    void (*messageBox)(plat::NativeWindow* owner, const char* text, const char* caption, unsigned type,
-                       int& answer);
+    void (*messageBox)(plat::NativeWindow* owner, const char* text, const char* caption, unsigned type, int& answer);
     void (*waited)(uint32_t timeoutMicroseconds);
     void (*delivered)(plat::BackendWindow& window, uint32_t msg);
     // Around a present into the window's surface, and before a surface goes.
     void (*presenting)();
-    void (*presented)(const plat::BackendWindow& window, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
-                      int32_t width, int32_t height);
+    void (*presented)(const plat::BackendWindow& window, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t width,
+                      int32_t height);
     void (*surfaceEnding)(const plat::BackendWindow& window);
 };
 extern Hooks gHooks;
