@@ -2,7 +2,7 @@
 // rebuild, one dirty frame, the start-up of init, and libpng decoding the
 // tileset alone as the floor under that start-up.
 #include "benchdata.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "jovinput.h"
 #include "jovwindow.h"
 #include "mapeditor.h"

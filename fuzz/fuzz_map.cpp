@@ -5,7 +5,7 @@
 // nothing.
 #include "imagefiles.h"
 #include "mapeditor.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <sys/mman.h>
 #include <unistd.h>

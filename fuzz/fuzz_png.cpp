@@ -1,7 +1,7 @@
 // decodePNG on any input. A successful load is always 4 channels and never
 // shows the format message.
 #include "fuzzsupport.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

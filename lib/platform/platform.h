@@ -250,7 +250,7 @@ bool peekMessage(Message& msg);
 // no message. True when it returned for a message (a caller peeks again
 // either way: a system event may turn into no message at all). Every
 // backend wakes no later than the timeout plus its timer's latency; the
-// headless backend returns at once and records the span it was asked for.
+// headless backend returns at once (its test controls record the span).
 bool waitMessage(uint32_t timeoutMicroseconds);
 void translateMessage(const Message& msg);
 LResult dispatchMessage(const Message& msg);

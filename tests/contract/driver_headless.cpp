@@ -2,7 +2,7 @@
 // cursor, the virtual clock, and the recorded frames.
 #include "contract_driver.h"
 
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <algorithm>
 #include <sstream>

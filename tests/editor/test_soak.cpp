@@ -6,7 +6,7 @@
 // not have grown after the warm-up.
 #include "celltools.h"
 #include "mapfile.h"
-#include "platform/headless/headless_internal.h"
+#include "platform/headless/testing/testing_internal.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The five blits: shared clipping and line walk, and each member's pixel rule.
 #include "imagebytes.h"
 #include "jovimage.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

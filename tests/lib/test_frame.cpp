@@ -2,7 +2,7 @@
 // multiples of 1/64 s, so every float sum below is exact.
 #include "jovinput.h"
 #include "jovwindow.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 #include "testwindow.h"
 

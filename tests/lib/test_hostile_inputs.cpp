@@ -9,7 +9,7 @@
 #include "imagefiles.h"
 #include "imageloads.h"
 #include "jovimage.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 #include "imagebytes.h"
 #include "jovimage.h"
 #include "platform/bitmapsize.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

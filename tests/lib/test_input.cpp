@@ -3,7 +3,7 @@
 // durations that are sums of powers of two so the countdowns stay exact.
 #include "jovinput.h"
 #include "jovwindow.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include "keys.h"
 #include "testsupport.h"

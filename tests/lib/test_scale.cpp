@@ -1,7 +1,7 @@
 // Nearest-neighbour and bilinear scaling.
 #include "imagebytes.h"
 #include "jovimage.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

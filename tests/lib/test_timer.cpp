@@ -1,6 +1,6 @@
 // The frame timer on the headless virtual clock.
 #include "jovwindow.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // window system; and that window system itself.
 #include "jovinput.h"
 #include "jovwindow.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include "testsupport.h"
 #include "testwindow.h"

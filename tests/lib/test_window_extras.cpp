@@ -2,7 +2,7 @@
 // headless text model underneath.
 #include "imagebytes.h"
 #include "jovwindow.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include "testsupport.h"
 #include "testwindow.h"

@@ -1,7 +1,7 @@
 // What every backend's file dialogs do with names and filters: pure rules,
 // checked without a display.
 #include "platform/common/dialogpaths.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

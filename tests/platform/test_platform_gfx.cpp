@@ -1,6 +1,6 @@
 // Memory device contexts and bitmaps of the platform layer.
 #include "platform/common/bitmap.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <gtest/gtest.h>
 

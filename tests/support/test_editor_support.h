@@ -10,7 +10,7 @@
 #include "keys.h"
 #include "layout.h"
 #include "mapeditor.h"
-#include "platform/headless/headless.h"
+#include "platform/headless/testing/headless_testing.h"
 #include "testsupport.h"
 #include "testwindow.h"
 

@@ -1,37 +1,12 @@
-// File dialogs and message boxes: answered from a queue, recorded for tests.
+// File dialogs and message boxes, with no one to answer them: a dialog is
+// cancelled, a message box is written to standard error and answered as
+// Escape would. The test controls answer them instead.
 #include "headless_internal.h"
-#include "../common/dialogpaths.h"
 
-#include <deque>
-#include <optional>
-
-#include <sys/stat.h>
+#include <cstdio>
 
 namespace headless {
 namespace {
-
-std::deque<std::optional<std::string>> gAnswers;  // nullopt: cancel
-std::vector<DialogRecord> gDialogs;
-std::deque<bool> gReplaceAnswers;
-std::vector<std::string> gReplaceQuestions;
-std::vector<MessageBoxRecord> gMessageBoxes;
-std::deque<int> gBoxAnswers;
-
-bool fileExists(const std::string& path)
-{
-    struct stat info;
-    return ::stat(path.c_str(), &info) == 0;
-}
-
-bool replaceConfirmed(const std::string& path)
-{
-    gReplaceQuestions.push_back(path);
-    if (gReplaceAnswers.empty())
-        return true;
-    const bool replace = gReplaceAnswers.front();
-    gReplaceAnswers.pop_front();
-    return replace;
-}
 
 bool hasButton(unsigned type, int button)
 {
@@ -59,96 +34,12 @@ int escapeAnswer(unsigned type)
     }
 }
 
-std::vector<std::string> splitFilter(const char* filter)
-{
-    std::vector<std::string> parts;
-    if (!filter)
-        return parts;
-    while (*filter) {
-        parts.emplace_back(filter);
-        filter += parts.back().size() + 1;
-    }
-    return parts;
-}
-
 bool runDialog(plat::FileDialog& dialog, bool save)
 {
-    DialogRecord record;
-    record.save = save;
-    record.ownerSet = dialog.owner != nullptr;
-    record.filter = splitFilter(dialog.filter);
-    record.filterIndex = dialog.filterIndex;
-    record.initialFile = dialog.file ? dialog.file : "";
-    record.maxFile = dialog.maxFile;
-    record.initialDir = dialog.initialDir ? dialog.initialDir : "";
-    record.title = dialog.title ? dialog.title : "";
-    record.flags = dialog.flags;
-    record.defExt = dialog.defExt ? dialog.defExt : "";
-    gDialogs.push_back(record);
-
-    while (!gAnswers.empty()) {
-        std::optional<std::string> answer = gAnswers.front();
-        gAnswers.pop_front();
-        if (!answer)
-            return false;
-        const std::string path = plat::detail::withDefaultExtension(dialog, *answer);
-        if (save && (dialog.flags & plat::kDlgOverwritePrompt) && fileExists(path) && !replaceConfirmed(path))
-            continue;  // back in the dialog
-        return plat::detail::handBackPath(dialog, path);
-    }
-    return false;
+    return detail::gHooks.fileDialog && detail::gHooks.fileDialog(dialog, save);
 }
 
 }  // namespace
-
-void queueDialogChoice(const std::string& path)
-{
-    gAnswers.emplace_back(path);
-}
-
-void queueDialogCancel()
-{
-    gAnswers.emplace_back(std::nullopt);
-}
-
-const std::vector<DialogRecord>& dialogs()
-{
-    return gDialogs;
-}
-
-void queueReplaceAnswer(bool replace)
-{
-    gReplaceAnswers.push_back(replace);
-}
-
-const std::vector<std::string>& replaceQuestions()
-{
-    return gReplaceQuestions;
-}
-
-const std::vector<MessageBoxRecord>& messageBoxes()
-{
-    return gMessageBoxes;
-}
-
-void queueMessageBoxAnswer(int button)
-{
-    gBoxAnswers.push_back(button);
-}
-
-namespace detail {
-
-void resetDialogs()
-{
-    gAnswers.clear();
-    gDialogs.clear();
-    gReplaceAnswers.clear();
-    gReplaceQuestions.clear();
-    gMessageBoxes.clear();
-    gBoxAnswers.clear();
-}
-
-}  // namespace detail
 }  // namespace headless
 
 namespace plat {
@@ -165,17 +56,11 @@ bool getSaveFileName(FileDialog& dialog)
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
-    headless::MessageBoxRecord record;
-    record.ownerSet = owner != nullptr;
-    record.text = text ? text : "";
-    record.caption = caption ? caption : "";
-    record.type = type;
-    headless::gMessageBoxes.push_back(record);
     int answer = headless::escapeAnswer(type);
-    if (!headless::gBoxAnswers.empty()) {
-        answer = headless::gBoxAnswers.front();
-        headless::gBoxAnswers.pop_front();
-    }
+    if (headless::detail::gHooks.messageBox)
+        headless::detail::gHooks.messageBox(owner, text, caption, type, answer);
+    else
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
     return headless::hasButton(type, answer) ? answer : 0;
 }
 

@@ -1,10 +1,9 @@
 // What reaches a headless window: each block transfer lands in the window's
-// client surface and the whole surface is recorded as a frame. Also the text
-// model: every byte a glyph box, drawn as its outline.
+// client surface, the virtual display's picture of it. Also the text model:
+// every byte a glyph box, drawn as its outline.
 #include "headless_internal.h"
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstring>
 
@@ -14,16 +13,6 @@
 
 namespace headless {
 namespace {
-
-// The latest present is recorded when it is asked for: until then it is the
-// surface of this window, which only a present or the window's end changes.
-// A window may end as the program does, after this file's statics: the
-// recorded frame is never destroyed.
-Frame& gLastFrame = *new Frame;
-const plat::BackendWindow* gUnrecorded = nullptr;
-int gPresentCount = 0;
-BlitRecord gLastBlock{0, 0, 0, 0, 0, 0};
-double gPresentSeconds = 0.0;
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
@@ -53,16 +42,6 @@ void fitSurface(plat::NativeWindow& handle)
     window.surface.swap(resized);
     window.surfaceWidth = width;
     window.surfaceHeight = height;
-}
-
-void recordFrame()
-{
-    if (!gUnrecorded)
-        return;
-    gLastFrame.width = gUnrecorded->surfaceWidth;
-    gLastFrame.height = gUnrecorded->surfaceHeight;
-    gLastFrame.pixels = gUnrecorded->surface;
-    gUnrecorded = nullptr;
 }
 
 // A row of 32-bit pixels into the surface. The surface goes to the display,
@@ -155,45 +134,6 @@ constexpr plat::Box kNoClip{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
 
 }  // namespace
 
-int presentCount()
-{
-    return gPresentCount;
-}
-
-double presentSeconds()
-{
-    return gPresentSeconds;
-}
-
-const Frame& lastFrame()
-{
-    recordFrame();
-    return gLastFrame;
-}
-
-BlitRecord lastPresentBlock()
-{
-    return gLastBlock;
-}
-
-namespace detail {
-
-void resetFramebuffer()
-{
-    gLastFrame = Frame();
-    gUnrecorded = nullptr;
-    gPresentCount = 0;
-    gLastBlock = BlitRecord{0, 0, 0, 0, 0, 0};
-    gPresentSeconds = 0.0;
-}
-
-void surfaceEnding(const plat::BackendWindow& window)
-{
-    if (gUnrecorded == &window)
-        recordFrame();
-}
-
-}  // namespace detail
 }  // namespace headless
 
 namespace plat {
@@ -205,9 +145,10 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
     NativeWindow* window = headless::detail::liveWindow(handle);
     if (!window)
         return;
-    const auto start = std::chrono::steady_clock::now();
+    const headless::detail::Hooks& hooks = headless::detail::gHooks;
+    if (hooks.presenting)
+        hooks.presenting();
     headless::fitSurface(*window);
-    headless::gLastBlock = headless::BlitRecord{sx, sy, dx, dy, width, height};
 
     // Clip to the client area; the source side is already clipped.
     BackendWindow& native = *window->native;
@@ -229,9 +170,8 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
 #if defined(__SSE2__)
     _mm_sfence();
 #endif
-    headless::gUnrecorded = &native;
-    ++headless::gPresentCount;
-    headless::gPresentSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (hooks.presented)
+        hooks.presented(native, sx, sy, dx, dy, width, height);
 }
 
 }  // namespace detail

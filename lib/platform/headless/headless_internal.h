@@ -18,7 +18,7 @@ struct BackendWindow {
     bool visible = false;
     bool needsPaint = false;
     int showCommand = 0;
-    std::vector<uint32_t> received;
+    std::vector<uint32_t> received;  // kept by the test controls
 
     // Client-area contents, 0xAARRGGBB, top row first; sized on demand.
     int32_t surfaceWidth = 0;
@@ -32,20 +32,34 @@ struct BackendWindow {
 namespace headless {
 namespace detail {
 
-// True when this call of the operation must fail (headless_faults.cpp).
+// Where the test controls (testing/) take part. Each is null in a program
+// without them, which then runs as a display-free program should: nothing
+// fails, dialogs are cancelled, message boxes go to standard error.
+struct Hooks {
+    // True when this call of the operation must fail.
+    bool (*failing)(Fault fault);
+    // May change the client size of a window being created; true when it did.
+    bool (*clientSize)(int32_t& width, int32_t& height);
+    // Runs a file dialog in place of the cancel.
+    bool (*fileDialog)(plat::FileDialog& dialog, bool save);
+    // Sees a message box before it is answered; may change the answer.
+    void (*messageBox)(plat::NativeWindow* owner, const char* text, const char* caption, unsigned type, int& answer);
+    void (*waited)(uint32_t timeoutMicroseconds);
+    void (*delivered)(plat::BackendWindow& window, uint32_t msg);
+    // Around a present into the window's surface, and before a surface goes.
+    void (*presenting)();
+    void (*presented)(const plat::BackendWindow& window, int32_t sx, int32_t sy, int32_t dx, int32_t dy, int32_t width,
+                      int32_t height);
+    void (*surfaceEnding)(const plat::BackendWindow& window);
+};
+extern Hooks gHooks;
+
+// True when this call of the operation must fail (headless_emulation.cpp).
 bool failing(Fault fault);
 
 // Each part of the backend puts its own state back to a fresh process's.
-void resetFaults();
 void resetVideo();
 void resetEvents();
-void resetFramebuffer();
-void resetDialogs();
-
-// --- Frames (headless_framebuffer.cpp).
-// A window's surface is about to go: the last frame, if it is that surface,
-// is recorded first.
-void surfaceEnding(const plat::BackendWindow& window);
 
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else

@@ -9,7 +9,8 @@ namespace plat {
 
 void BackendWindowDeleter::operator()(BackendWindow* native) const
 {
-    headless::detail::surfaceEnding(*native);
+    if (headless::detail::gHooks.surfaceEnding)
+        headless::detail::gHooks.surfaceEnding(*native);
     delete native;
 }
 
@@ -20,9 +21,6 @@ namespace {
 
 using plat::kErrorAccessDenied;
 
-bool gOverrideClient = false;
-int32_t gOverrideWidth = 0;
-int32_t gOverrideHeight = 0;
 plat::DisplayMode gDisplay{32, 1920, 1080, 60};
 
 // Frame widths around the client area, per side.
@@ -110,19 +108,6 @@ uint32_t windowExStyle(plat::NativeWindow* window)
     return w ? w->exStyle : 0;
 }
 
-std::vector<uint32_t> receivedMessages(plat::NativeWindow* window)
-{
-    plat::NativeWindow* w = plat::wm::find(window);
-    return w ? part(*w).received : std::vector<uint32_t>();
-}
-
-void overrideNextClientSize(int32_t width, int32_t height)
-{
-    gOverrideClient = true;
-    gOverrideWidth = width;
-    gOverrideHeight = height;
-}
-
 void setDisplaySize(uint32_t width, uint32_t height)
 {
     gDisplay.width = width;
@@ -162,9 +147,6 @@ plat::Box clientBox(const plat::NativeWindow& window)
 void resetVideo()
 {
     plat::wm::reset();
-    gOverrideClient = false;
-    gOverrideWidth = 0;
-    gOverrideHeight = 0;
     gDisplay = plat::DisplayMode{32, 1920, 1080, 60};
 }
 
@@ -189,13 +171,13 @@ uint32_t createNative(NativeWindow& window, int32_t x, int32_t y, int32_t width,
     native.outer.left = x == kUseDefault ? headless::kDefaultX : headless::clampPosition(x);
     native.outer.top = y == kUseDefault ? headless::kDefaultY : headless::clampPosition(y);
     headless::setOuterSize(window, width, height);
-    if (headless::gOverrideClient) {
-        headless::gOverrideClient = false;
-        headless::setClientArea(window, headless::gOverrideWidth, headless::gOverrideHeight);
-    } else if (failing(Fault::ClientRectMismatch)) {
-        // The system trims the window: one line short of what was asked.
+    if (headless::detail::gHooks.clientSize) {
+        // A window system that gives another client size than asked for.
         const Box client = headless::detail::clientBox(window);
-        headless::setClientArea(window, client.right - client.left, client.bottom - client.top - 1);
+        int32_t clientWidth = client.right - client.left;
+        int32_t clientHeight = client.bottom - client.top;
+        if (headless::detail::gHooks.clientSize(clientWidth, clientHeight))
+            headless::setClientArea(window, clientWidth, clientHeight);
     }
     return 0;
 }
@@ -212,7 +194,8 @@ uint32_t applyStyle(NativeWindow&, uint32_t, bool)
 
 void noteDelivery(NativeWindow& window, uint32_t msg)
 {
-    part(window).received.push_back(msg);
+    if (headless::detail::gHooks.delivered)
+        headless::detail::gHooks.delivered(part(window), msg);
 }
 
 }  // namespace wm

@@ -1,44 +1,16 @@
-// Injected failures, the entry points of the memory device contexts (which
-// a test can make fail), and the reset of the whole backend.
+// The entry points of platform.h that the headless backend takes from the
+// emulated parts, each refusable as the system would refuse it, and the
+// hooks of the test controls.
 #include "headless_internal.h"
 
-#include <array>
-
 namespace headless {
-namespace {
-
-std::array<int, size_t(Fault::Count)> gPendingFailures{};
-
-}  // namespace
-
-void failNext(Fault fault, int times)
-{
-    gPendingFailures[size_t(fault)] += times;
-}
-
-void reset()
-{
-    detail::resetFaults();
-    detail::resetVideo();
-    detail::resetEvents();
-    detail::resetFramebuffer();
-    detail::resetDialogs();
-}
-
 namespace detail {
+
+Hooks gHooks{};
 
 bool failing(Fault fault)
 {
-    int& pending = gPendingFailures[size_t(fault)];
-    if (pending <= 0)
-        return false;
-    --pending;
-    return true;
-}
-
-void resetFaults()
-{
-    gPendingFailures.fill(0);
+    return gHooks.failing && gHooks.failing(fault);
 }
 
 }  // namespace detail

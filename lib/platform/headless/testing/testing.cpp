@@ -1,0 +1,15 @@
+// The reset of the whole backend and its test controls.
+#include "testing_internal.h"
+
+namespace headless {
+
+void reset()
+{
+    detail::resetFaults();
+    detail::resetVideo();
+    detail::resetEvents();
+    detail::resetRecords();
+    detail::resetDialogs();
+}
+
+}  // namespace headless
