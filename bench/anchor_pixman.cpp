@@ -70,10 +70,9 @@ void benchTileCut(benchmark::State& state)
     setScaling(tile.image, 32.0 / kPreviewSide);
     for (auto _ : state) {
         std::memset(tile.bits.data(), 0, tile.bits.size() * 4);
-        pixman_image_composite32(PIXMAN_OP_OVER, picture.image, nullptr, tile.image, kCutX, kCutY, 0, 0, 0, 0, 32,
-                                 32);
-        pixman_image_composite32(PIXMAN_OP_SRC, tile.image, nullptr, preview.image, 0, 0, 0, 0, 0, 0,
-                                 kPreviewSide, kPreviewSide);
+        pixman_image_composite32(PIXMAN_OP_OVER, picture.image, nullptr, tile.image, kCutX, kCutY, 0, 0, 0, 0, 32, 32);
+        pixman_image_composite32(PIXMAN_OP_SRC, tile.image, nullptr, preview.image, 0, 0, 0, 0, 0, 0, kPreviewSide,
+                                 kPreviewSide);
         benchmark::ClobberMemory();
     }
 }

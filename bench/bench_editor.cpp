@@ -2,11 +2,11 @@
 // rebuild, one dirty frame, the start-up of init, and libpng decoding the
 // tileset alone as the floor under that start-up.
 #include "benchdata.h"
-#include "platform/headless/testing/headless_testing.h"
 #include "jovinput.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
 #include "mapfile.h"
+#include "platform/headless/testing/headless_testing.h"
 
 #include <benchmark/benchmark.h>
 #include <png.h>

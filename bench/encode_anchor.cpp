@@ -18,7 +18,9 @@ void appendBytes(png_structp png, png_bytep data, png_size_t size)
     out->insert(out->end(), data, data + size);
 }
 
-void flushNothing(png_structp) {}
+void flushNothing(png_structp)
+{
+}
 
 double encodeSeconds(const std::vector<png_bytep>& rows, png_uint_32 width, bool ourSettings)
 {

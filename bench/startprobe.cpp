@@ -69,8 +69,8 @@ long windowPid(Display* display, Window window, Atom pidAtom)
     unsigned long after = 0;
     unsigned char* data = nullptr;
     long pid = -1;
-    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after,
-                           &data) == Success
+    if (XGetWindowProperty(display, window, pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+            == Success
         && data) {
         if (type == XA_CARDINAL && format == 32 && count == 1)
             pid = long(*reinterpret_cast<unsigned long*>(data));

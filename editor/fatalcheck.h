@@ -11,5 +11,5 @@ constexpr int kFatalExitCode = 3;
 
 [[noreturn]] void fatalCheckFailed(const char* expression, const char* file, int line);
 
-#define FATAL_CHECK(expression) \
+#define FATAL_CHECK(expression)                                                                                        \
     ((expression) ? static_cast<void>(0) : fatalCheckFailed(#expression, __FILE__, __LINE__))

@@ -27,8 +27,7 @@ MapEditor* startEditor()
     MapEditor* editor = MapEditor::getInstance();
     editor->init("tiles/worldtile.png");
     editor->offerRecovery();
-    gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); },
-                           editor);
+    gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); }, editor);
     return editor;
 }
 

@@ -41,8 +41,8 @@ bool MapView::contains(plat::Point pos) const
 
 bool MapView::showsCanvasWhole() const
 {
-    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= kCanvasWidth &&
-           mScrollY + VIEWHEIGHT <= kCanvasHeight;
+    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= kCanvasWidth
+           && mScrollY + VIEWHEIGHT <= kCanvasHeight;
 }
 
 bool MapView::cellAt(plat::Point pos, Cell& cell) const

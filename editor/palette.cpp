@@ -29,8 +29,8 @@ void Palette::scrollBy(int32_t dx, int32_t dy)
 {
     const int32_t columns = mTileset.getColumns();
     mScroll.x = MapView::clampPaletteScroll(int64_t(mScroll.x) + dx, MapView::paletteWidth(columns), VIEWWIDTH);
-    mScroll.y = MapView::clampPaletteScroll(int64_t(mScroll.y) + dy, MapView::paletteHeight(columns, tileCount()),
-                                            VIEWHEIGHT);
+    mScroll.y =
+        MapView::clampPaletteScroll(int64_t(mScroll.y) + dy, MapView::paletteHeight(columns, tileCount()), VIEWHEIGHT);
 }
 
 bool Palette::click(plat::Point pos, int32_t& selected)

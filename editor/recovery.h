@@ -26,6 +26,6 @@ public:
 
 private:
     double mLastWrite = -std::numeric_limits<double>::infinity();  // seconds on the performance counter
-    uint64_t mRevision = 0;  // the history revision the file holds
+    uint64_t mRevision = 0;                                        // the history revision the file holds
     bool mWritten = false;
 };

@@ -16,8 +16,8 @@ void Tileset::init(const char* path)
     Image tiles;
     const bool loaded = tiles.loadPNG(path);
     FATAL_CHECK("Error loading tileset image - Tileset::init()" && loaded);
-    FATAL_CHECK("Invalid tile dimensions - Tileset::init()" && tiles.getHeight() % TILEHEIGHT == 0 &&
-                tiles.getWidth() % TILEWIDTH == 0);
+    FATAL_CHECK("Invalid tile dimensions - Tileset::init()" && tiles.getHeight() % TILEHEIGHT == 0
+                && tiles.getWidth() % TILEWIDTH == 0);
     // The cuts read the picture's alpha byte.
     FATAL_CHECK("Tileset image must have 4 channels - Tileset::init()" && tiles.getChannels() == 4);
 

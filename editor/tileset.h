@@ -35,7 +35,7 @@ public:
     const std::vector<Image*>& getTiles() const { return mTiles; }
 
 private:
-    std::vector<Image*> mTiles;     // owned
+    std::vector<Image*> mTiles;             // owned
     mutable std::vector<Image*> mPreviews;  // owned, same length as mTiles; null until asked for
     int32_t mColumns = 0;
 };

@@ -48,7 +48,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (format == 0)
             read = readTmx(text, sameInput, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
         else if (format == 1)
-            read = readTiledJson(text, sameInput, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
+            read =
+                readTiledJson(text, sameInput, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
         else
             read = readCsv(text, cells, reason);
         checkRefusal(read, reason, cells, "a refusal without a reason");
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (format == 2) {
             check(readCsv(writeCsv(cells), again, why), "our CSV refused");
         } else if (cellsFitTileset(cells, tileset.tileCount(), why)) {
-            check(readTmx(writeTmx(cells, tileset), sameInput, readExternalTileset, back, why) && cellsOfTiledMap(back, again, why),
+            check(readTmx(writeTmx(cells, tileset), sameInput, readExternalTileset, back, why)
+                      && cellsOfTiledMap(back, again, why),
                   "our TMX refused");
         } else {
             continue;

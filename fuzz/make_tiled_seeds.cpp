@@ -23,9 +23,11 @@ int main(int argc, char** argv)
     Tmx csv;
     csv.layers = tmxCsvLayer("ground", ground) + tmxCsvLayer("tiles", gids);
     Tmx zlib;
-    zlib.layers = tmxLayer("tiles", "encoding=\"base64\" compression=\"zlib\"", base64(deflateBytes(littleEndian(gids), 15)));
+    zlib.layers =
+        tmxLayer("tiles", "encoding=\"base64\" compression=\"zlib\"", base64(deflateBytes(littleEndian(gids), 15)));
     Tmx gzip;
-    gzip.layers = tmxLayer("tiles", "encoding=\"base64\" compression=\"gzip\"", base64(deflateBytes(littleEndian(gids), 31)));
+    gzip.layers =
+        tmxLayer("tiles", "encoding=\"base64\" compression=\"gzip\"", base64(deflateBytes(littleEndian(gids), 31)));
     Tmx raw;
     raw.layers = tmxLayer("tiles", "encoding=\"base64\"", base64(littleEndian(gids)));
     Tmx external;
@@ -34,8 +36,8 @@ int main(int argc, char** argv)
     TiledJson json;
     json.layers = {jsonArrayLayer("ground", ground), jsonArrayLayer("tiles", gids)};
     TiledJson json64;
-    json64.layers = {jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\"" +
-                                            base64(deflateBytes(littleEndian(gids), 15)) + "\"")};
+    json64.layers = {jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\""
+                                            + base64(deflateBytes(littleEndian(gids), 15)) + "\"")};
     const std::string text = csvText(cells);
     const std::vector<std::pair<std::string, std::string>> seeds = {
         {"csv.tmx", csv.text()},

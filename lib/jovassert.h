@@ -4,5 +4,4 @@
 
 [[noreturn]] void jovAssertFailed(const char* expression, const char* file, int line);
 
-#define JOV_ASSERT(expression) \
-    ((expression) ? static_cast<void>(0) : jovAssertFailed(#expression, __FILE__, __LINE__))
+#define JOV_ASSERT(expression) ((expression) ? static_cast<void>(0) : jovAssertFailed(#expression, __FILE__, __LINE__))

@@ -37,12 +37,9 @@ bool isSupported(Path path)
 {
     const Path best = detectPath();
     switch (path) {
-    case Path::Scalar:
-        return true;
-    case Path::Sse2:
-        return best != Path::Scalar;
-    case Path::Avx2:
-        return best == Path::Avx2;
+    case Path::Scalar: return true;
+    case Path::Sse2: return best != Path::Scalar;
+    case Path::Avx2: return best == Path::Avx2;
     }
     return false;
 }
@@ -68,8 +65,7 @@ namespace {
 // Whether two blocks of lines share no byte. Blocks that do (an image drawn
 // onto itself) take the rule's order exactly: lines down the picture,
 // pixels left to right, one at a time.
-bool apart(const uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, size_t bytes,
-           int32_t lines)
+bool apart(const uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, size_t bytes, int32_t lines)
 {
     auto low = [&](const uint8_t* first, ptrdiff_t step) {
         return reinterpret_cast<uintptr_t>(step < 0 ? first + step * (lines - 1) : first);
@@ -126,8 +122,10 @@ inline __m128i blendFour(__m128i s, __m128i d)
     const __m128i low = _mm_set1_epi16(0x00FF);
     __m128i a = _mm_srli_epi32(s, 24);
     a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
-    const __m128i even = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, low), _mm_and_si128(d, low)), a), low);
-    const __m128i odd = _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8)), a), low);
+    const __m128i even =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_and_si128(s, low), _mm_and_si128(d, low)), a), low);
+    const __m128i odd =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_sub_epi16(_mm_srli_epi16(s, 8), _mm_srli_epi16(d, 8)), a), low);
     return _mm_add_epi8(d, _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(low, odd)));
 }
 
@@ -142,20 +140,19 @@ inline void alphaTailSse2(uint8_t* dst, const uint8_t* src, int32_t i, int32_t c
     alphaLineScalar(dst + 4 * i, src + 4 * i, count - i);
 }
 
-void alphaRectSse2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
-                   int32_t lines)
+void alphaRectSse2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
     for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
         alphaTailSse2(dst, src, 0, count);
 }
 
 __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src,
-                                                    ptrdiff_t srcStep, int32_t count, int32_t lines)
+                                                   ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
     const __m256i low = _mm256_set1_epi16(0x00FF);
     // Byte 3 of each pixel into bytes 0 and 2, zeros into 1 and 3.
-    const __m256i alphas = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1,
-                                            7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    const __m256i alphas = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
     for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep) {
         int32_t i = 0;
         for (; i + 8 <= count; i += 8) {
@@ -185,8 +182,7 @@ void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdif
         alphaLineScalar(dst, src, count);
 }
 
-void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
-               int32_t lines)
+void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
     if (lines <= 0 || count <= 0)
         return;
@@ -197,15 +193,10 @@ void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t sr
     walkUp(dst, dstStep, src, srcStep, lines);
     switch (gPath) {
 #ifdef JOV_KERNELS_X86
-    case Path::Avx2:
-        alphaRectAvx2(dst, dstStep, src, srcStep, count, lines);
-        return;
-    case Path::Sse2:
-        alphaRectSse2(dst, dstStep, src, srcStep, count, lines);
-        return;
+    case Path::Avx2: alphaRectAvx2(dst, dstStep, src, srcStep, count, lines); return;
+    case Path::Sse2: alphaRectSse2(dst, dstStep, src, srcStep, count, lines); return;
 #endif
-    default:
-        alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
+    default: alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
     }
 }
 
@@ -275,8 +266,7 @@ void copyRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t src
 namespace {
 
 // One destination pixel from lines A and B by the rule.
-void bilinearPixel(uint8_t* out, const uint8_t* lineA, const uint8_t* lineB, const BilinearTap& x,
-                   const BilinearTap& y)
+void bilinearPixel(uint8_t* out, const uint8_t* lineA, const uint8_t* lineB, const BilinearTap& x, const BilinearTap& y)
 {
     const float wA0 = float(double(y.g) * double(x.g));
     const float wB0 = float(double(y.f) * double(x.g));
@@ -338,8 +328,7 @@ struct BilinearState {
     // Source line `line` widened; a line not cached yet goes into the slot
     // that does not hold `keep`, the other line still needed.
     template <typename Widen>
-    const double* row(int32_t line, int32_t keep, const uint8_t* src, ptrdiff_t srcPitch, int32_t srcWidth,
-                      Widen widen)
+    const double* row(int32_t line, int32_t keep, const uint8_t* src, ptrdiff_t srcPitch, int32_t srcWidth, Widen widen)
     {
         for (int32_t slot = 0; slot < 2; ++slot)
             if (rowLine[slot] == line)
@@ -426,7 +415,7 @@ struct ExpandedLine {
 };
 
 __attribute__((target("avx2"))) void expandLine(ExpandedLine& row, const uint8_t* line, int32_t srcWidth,
-                                                 const int32_t* x0, const int32_t* x1, int32_t paddedWidth)
+                                                const int32_t* x0, const int32_t* x1, int32_t paddedWidth)
 {
     const int* pixels = reinterpret_cast<const int*>(line);  // lines are 4-byte aligned
     const __m256i byteMask = _mm256_set1_epi32(0xFF);
@@ -462,9 +451,9 @@ __attribute__((target("avx2"))) inline __m256i loadAt(int32_t j, const int32_t* 
     return _mm256_load_si256(reinterpret_cast<const __m256i*>(row + j));
 }
 
-__attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t dstPitch, int32_t width,
-                                                        int32_t height, const uint8_t* src, ptrdiff_t srcPitch,
-                                                        int32_t srcWidth, int32_t srcHeight)
+__attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t dstPitch, int32_t width, int32_t height,
+                                                       const uint8_t* src, ptrdiff_t srcPitch, int32_t srcWidth,
+                                                       int32_t srcHeight)
 {
     const float xRatio = float(double(srcWidth) / double(width));
     const float yRatio = float(double(srcHeight) / double(height));
@@ -508,8 +497,8 @@ __attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t d
     const __m256 highUnit = _mm256_set1_ps(float(1 << kHighBits));
     const __m256 lowUnit = _mm256_set1_ps(float(1 << kLowBits));
     // Bytes 0..3 of the four byte vectors into pixel order, in each half.
-    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12,
-                                                1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
+    const __m256i interleave = _mm256_setr_epi8(0, 4, 8, 12, 1, 5, 9, 13, 2, 6, 10, 14, 3, 7, 11, 15, 0, 4, 8, 12, 1, 5,
+                                                9, 13, 2, 6, 10, 14, 3, 7, 11, 15);
 
     for (int32_t i = 0; i < height; ++i) {
         const BilinearTap y = bilinearTap(i, yRatio, srcHeight);
@@ -551,20 +540,20 @@ __attribute__((target("avx2"))) void scaleBilinearAvx2(uint8_t* dst, ptrdiff_t d
                 const __m256i b1 = loadAt(j, b.at[k][1]);
                 const __m256i firstHigh = _mm256_mullo_epi32(a0, loadAt(j, high[0]));
                 const __m256i firstLow = _mm256_mullo_epi32(a0, loadAt(j, low[0]));
-                const __m256i restHigh = _mm256_add_epi32(
-                    _mm256_mullo_epi32(b0, loadAt(j, high[1])),
-                    _mm256_add_epi32(_mm256_mullo_epi32(a1, loadAt(j, high[2])), _mm256_mullo_epi32(b1, loadAt(j, high[3]))));
-                const __m256i restLow = _mm256_add_epi32(
-                    _mm256_mullo_epi32(b0, loadAt(j, low[1])),
-                    _mm256_add_epi32(_mm256_mullo_epi32(a1, loadAt(j, low[2])), _mm256_mullo_epi32(b1, loadAt(j, low[3]))));
+                const __m256i restHigh = _mm256_add_epi32(_mm256_mullo_epi32(b0, loadAt(j, high[1])),
+                                                          _mm256_add_epi32(_mm256_mullo_epi32(a1, loadAt(j, high[2])),
+                                                                           _mm256_mullo_epi32(b1, loadAt(j, high[3]))));
+                const __m256i restLow = _mm256_add_epi32(_mm256_mullo_epi32(b0, loadAt(j, low[1])),
+                                                         _mm256_add_epi32(_mm256_mullo_epi32(a1, loadAt(j, low[2])),
+                                                                          _mm256_mullo_epi32(b1, loadAt(j, low[3]))));
                 const __m256i first =
                     _mm256_srli_epi32(_mm256_add_epi32(firstHigh, _mm256_srli_epi32(firstLow, kLowBits)), kHighBits);
                 const __m256i rest =
                     _mm256_srli_epi32(_mm256_add_epi32(restHigh, _mm256_srli_epi32(restLow, kLowBits)), kHighBits);
                 bytes[k] = _mm256_add_epi32(first, rest);
             }
-            const __m256i packed = _mm256_packus_epi16(_mm256_packus_epi32(bytes[0], bytes[1]),
-                                                       _mm256_packus_epi32(bytes[2], bytes[3]));
+            const __m256i packed =
+                _mm256_packus_epi16(_mm256_packus_epi32(bytes[0], bytes[1]), _mm256_packus_epi32(bytes[2], bytes[3]));
             const __m256i pixels = _mm256_shuffle_epi8(packed, interleave);
             if (j + 8 <= width) {
                 _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 4 * j), pixels);
@@ -591,15 +580,10 @@ void scaleBilinear(uint8_t* dst, ptrdiff_t dstPitch, int32_t width, int32_t heig
     const bool fits = srcWidth <= kBilinearMaxSourceWidth && width <= kBilinearMaxWidth;
     switch (fits ? gPath : Path::Scalar) {
 #ifdef JOV_KERNELS_X86
-    case Path::Avx2:
-        scaleBilinearAvx2(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight);
-        return;
-    case Path::Sse2:
-        scaleBilinearSse2(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight);
-        return;
+    case Path::Avx2: scaleBilinearAvx2(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight); return;
+    case Path::Sse2: scaleBilinearSse2(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight); return;
 #endif
-    default:
-        scaleBilinearScalar(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight);
+    default: scaleBilinearScalar(dst, dstPitch, width, height, src, srcPitch, srcWidth, srcHeight);
     }
 }
 

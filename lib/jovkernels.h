@@ -36,8 +36,7 @@ inline uint8_t blendByte(int32_t s, int32_t d, int32_t a)
 // A rectangle of 4-byte pixels, `count` wide and `lines` high: bytes 2, 1,
 // 0 and 3 of each dst pixel blended toward src with src's byte 3 as the
 // weight. Blocks that overlap are blended pixel by pixel in the walk's order.
-void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
-               int32_t lines);
+void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines);
 void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                      int32_t lines);
 
@@ -80,8 +79,7 @@ inline BilinearTap bilinearTap(int32_t j, float ratio, int32_t size)
 // One byte from its four neighbours a0, b0 (column i0 of lines A and B)
 // and a1, b1 (column i1). Only the first product is truncated before the
 // sum, and the sum is truncated, both in double.
-inline uint8_t bilinearByte(uint8_t a0, uint8_t b0, uint8_t a1, uint8_t b1, float wA0, float wB0, float wA1,
-                            float wB1)
+inline uint8_t bilinearByte(uint8_t a0, uint8_t b0, uint8_t a1, uint8_t b1, float wA0, float wB0, float wA1, float wB1)
 {
     double v = double(int32_t(double(a0) * double(wA0)));
     v = v + double(b0) * double(wB0);

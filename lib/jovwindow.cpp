@@ -66,7 +66,9 @@ Window* const gWindow = &gWindowObject;
 
 // --- FrameTimer
 
-FrameTimer::FrameTimer() : mStartCount(0), mLastCount(0), mSecondsPerCount(0.0), mDelta(0.0f), mPaused(false) {}
+FrameTimer::FrameTimer() : mStartCount(0), mLastCount(0), mSecondsPerCount(0.0), mDelta(0.0f), mPaused(false)
+{
+}
 
 bool FrameTimer::start()
 {
@@ -188,9 +190,7 @@ plat::LResult staticWndProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WParam
 plat::LResult Window::msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WParam wParam, plat::LParam lParam)
 {
     switch (msg) {
-    case plat::kMsgDestroy:
-        plat::postQuitMessage(0);
-        return 0;
+    case plat::kMsgDestroy: plat::postQuitMessage(0); return 0;
     case plat::kMsgActivate: {
         const uint32_t state = uint32_t(wParam) & 0xFFFFu;
         const uint32_t minimised = (uint32_t(wParam) >> 16) & 0xFFFFu;
@@ -208,8 +208,7 @@ plat::LResult Window::msgProc(plat::NativeWindow* hwnd, uint32_t msg, plat::WPar
         if (mCloseQuery && !mCloseQuery(mCloseContext))
             return 0;
         return plat::defWindowProc(hwnd, msg, wParam, lParam);
-    default:
-        return plat::defWindowProc(hwnd, msg, wParam, lParam);
+    default: return plat::defWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

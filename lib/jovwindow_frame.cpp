@@ -24,9 +24,9 @@ void Window::noteComposedFrame(const ComposedFrame& frame)
 
 bool Window::holdsComposedFrame(const ComposedFrame& frame) const
 {
-    if (!mBackBuff || mShownFrame.composer != frame.composer || mShownPixels != mBackBuff->getLinePtr(0) ||
-        mShownWidth != mBackBuff->getWidth() || mShownHeight != mBackBuff->getHeight() ||
-        mShownFrame.holeCount != frame.holeCount)
+    if (!mBackBuff || mShownFrame.composer != frame.composer || mShownPixels != mBackBuff->getLinePtr(0)
+        || mShownWidth != mBackBuff->getWidth() || mShownHeight != mBackBuff->getHeight()
+        || mShownFrame.holeCount != frame.holeCount)
         return false;
     for (int32_t i = 0; i < frame.holeCount; ++i)
         if (!sameRect(mShownFrame.holes[i], frame.holes[i]))

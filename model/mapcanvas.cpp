@@ -59,8 +59,8 @@ bool cutTile(const Image& picture, int32_t column, int32_t row, Image& tile)
 
 void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, const Rect& cellRange)
 {
-    JOV_ASSERT(cellRange.left >= 0 && cellRange.top >= 0 && cellRange.left < cellRange.right &&
-               cellRange.top < cellRange.bottom && cellRange.right <= MAPCOLUMNS && cellRange.bottom <= MAPROWS);
+    JOV_ASSERT(cellRange.left >= 0 && cellRange.top >= 0 && cellRange.left < cellRange.right
+               && cellRange.top < cellRange.bottom && cellRange.right <= MAPCOLUMNS && cellRange.bottom <= MAPROWS);
     const Image* ground = namesTile(tiles, 0) ? tiles[0] : nullptr;
     const int32_t rangeColumns = cellRange.right - cellRange.left;
     // Every cell of one tile number ends the same: tile 0 with the tile

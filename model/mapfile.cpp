@@ -59,8 +59,8 @@ bool decodeMapFile(const uint8_t* data, size_t size, MapCells& cells, std::strin
     }
     // A header that promises more cells than arrived is refused, not half-read.
     if (size < kMapFileSize) {
-        reason = "short cell data: " + std::to_string(size - kMapHeaderSize) + " of " +
-                 std::to_string(kMapDataSize) + " bytes";
+        reason = "short cell data: " + std::to_string(size - kMapHeaderSize) + " of " + std::to_string(kMapDataSize)
+                 + " bytes";
         return false;
     }
     const uint8_t* cellBytes = data + kMapHeaderSize;

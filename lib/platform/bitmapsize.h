@@ -40,8 +40,8 @@ constexpr BitmapSize bitmapSizeInBits(int64_t width, int64_t height, int64_t bit
 {
     BitmapSize size;
     size.sidesFit = width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
-    const bool known = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16 ||
-                       bitsPerPixel == 24 || bitsPerPixel == 32;
+    const bool known = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16
+                       || bitsPerPixel == 24 || bitsPerPixel == 32;
     if (!size.sidesFit || !known)
         return size;
     size.pitch = (width * bitsPerPixel + 31) / 32 * 4;

@@ -61,7 +61,7 @@ struct BitmapHeader {
     int32_t width = 0;
     int32_t height = 0;  // positive: bottom-up lines
     uint16_t planes = 1;
-    uint16_t bitCount = 0;  // 24 or 32
+    uint16_t bitCount = 0;     // 24 or 32
     uint32_t compression = 0;  // kCompressionRgb
     uint32_t sizeImage = 0;
     int32_t xPelsPerMeter = 0;
@@ -107,8 +107,8 @@ bool deleteDC(DeviceContext* dc);
 // top-left origin on both sides, clipped to both bitmaps (never reads or
 // writes outside them). dst may be a window's context: the block then goes
 // to the window. Converts between 24 and 32 bits per pixel. False on failure.
-bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
-            DeviceContext* src, int32_t sx, int32_t sy);
+bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height, DeviceContext* src, int32_t sx,
+            int32_t sy);
 // Fills *info with the bitmap's description and returns the number of bytes
 // written (kBitmapInfoSize), or 0 when size is too small or bitmap is null.
 int getBitmapInfo(Bitmap* bitmap, int size, BitmapInfo* info);
@@ -138,7 +138,7 @@ int getBkMode(DeviceContext* dc);
 // Colours in the form 0x00BBGGRR (red in the lowest byte). Default black.
 constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
 uint32_t setTextColor(DeviceContext* dc, uint32_t color);  // previous colour, kInvalidColor on failure
-uint32_t getTextColor(DeviceContext* dc);  // kInvalidColor for a null context
+uint32_t getTextColor(DeviceContext* dc);                  // kInvalidColor for a null context
 // Text with the top-left of its box at (x, y). len bytes of text.
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len);
 // Text on the top line of rect, left- or right-aligned (kDrawText*), clipped
@@ -155,7 +155,7 @@ using LParam = intptr_t;
 using WindowProc = LResult (*)(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);
 
 // Message numbers.
-constexpr uint32_t kMsgCreate = 0x0001;    // lParam: const CreateInfo*
+constexpr uint32_t kMsgCreate = 0x0001;  // lParam: const CreateInfo*
 constexpr uint32_t kMsgDestroy = 0x0002;
 constexpr uint32_t kMsgActivate = 0x0006;  // wParam low word: kInactive / kActive / kClickActive; high word: minimised
 constexpr uint32_t kMsgPaint = 0x000F;
@@ -164,7 +164,7 @@ constexpr uint32_t kMsgQuit = 0x0012;      // wParam: exit value
 constexpr uint32_t kMsgNcCreate = 0x0081;  // arrives before kMsgCreate
 constexpr uint32_t kMsgKeyDown = 0x0100;   // wParam: virtual-key number
 constexpr uint32_t kMsgKeyUp = 0x0101;
-constexpr uint32_t kMsgChar = 0x0102;      // posted by translateMessage for printable keys
+constexpr uint32_t kMsgChar = 0x0102;  // posted by translateMessage for printable keys
 // wParam high word: signed wheel turn, kWheelDelta a notch, positive away
 // from the user; low word: kMouseShift while Shift is down. lParam: cursor
 // screen position, x in the low word, y in the high word.
@@ -211,7 +211,7 @@ struct WindowClass {
 };
 
 Instance* getModuleInstance();
-Cursor* loadArrowCursor();  // the shared system arrow; never freed
+Cursor* loadArrowCursor();                   // the shared system arrow; never freed
 bool registerClass(const WindowClass& cls);  // false when it cannot be registered (or the name is taken)
 
 // Grows a client rectangle in place to the outer window rectangle for the
@@ -222,9 +222,8 @@ bool adjustWindowRect(Box& rect, uint32_t style, bool menu, uint32_t exStyle);
 // procedure receives kMsgNcCreate and then kMsgCreate with a CreateInfo that
 // carries createParam. x or y kUseDefault: the system chooses. The window is
 // hidden until showWindow. Null on failure (unknown class, no display, ...).
-NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title,
-                           uint32_t style, int32_t x, int32_t y, int32_t width, int32_t height,
-                           Instance* instance, void* createParam);
+NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int32_t x,
+                           int32_t y, int32_t width, int32_t height, Instance* instance, void* createParam);
 // Destroys the window: its procedure receives kMsgDestroy first.
 bool destroyWindow(NativeWindow* window);
 
@@ -269,8 +268,7 @@ constexpr unsigned kPosNoZOrder = 0x0004;
 constexpr unsigned kPosFrameChanged = 0x0020;
 constexpr unsigned kPosNoCopyBits = 0x0100;
 
-bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int32_t height,
-                  unsigned flags);
+bool setWindowPos(NativeWindow* window, int32_t x, int32_t y, int32_t width, int32_t height, unsigned flags);
 // Set the style or extended style and return the previous value. A 0 result
 // is a failure only when getLastError() is then nonzero.
 uint32_t setWindowStyle(NativeWindow* window, uint32_t style);
@@ -278,12 +276,12 @@ uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle);
 void setLastError(uint32_t error);
 uint32_t getLastError();
 // Last-error values every backend reports (the window system's numbers).
-constexpr uint32_t kErrorAccessDenied = 5;          // the system refused
-constexpr uint32_t kErrorNotReady = 21;             // no display to show a window on
+constexpr uint32_t kErrorAccessDenied = 5;  // the system refused
+constexpr uint32_t kErrorNotReady = 21;     // no display to show a window on
 constexpr uint32_t kErrorInvalidParameter = 87;
-constexpr uint32_t kErrorInvalidHandle = 1400;      // a window that is gone, or never was
-constexpr uint32_t kErrorClassNotFound = 1407;      // createWindow with an unknown class
-constexpr uint32_t kErrorClassExists = 1410;        // registerClass with a taken name
+constexpr uint32_t kErrorInvalidHandle = 1400;  // a window that is gone, or never was
+constexpr uint32_t kErrorClassNotFound = 1407;  // createWindow with an unknown class
+constexpr uint32_t kErrorClassExists = 1410;    // registerClass with a taken name
 
 struct WindowPlacement {
     int showCommand;
@@ -346,14 +344,14 @@ constexpr uint32_t kDlgOverwritePrompt = 0x0002;
 
 struct FileDialog {
     NativeWindow* owner;
-    const char* filter;      // pairs of NUL-ended texts (name, pattern), ended by one more NUL
+    const char* filter;  // pairs of NUL-ended texts (name, pattern), ended by one more NUL
     uint32_t filterIndex;
-    char* file;              // in: initial name (may be empty); out: the chosen path
-    uint32_t maxFile;        // size of the file buffer, terminating zero included
+    char* file;        // in: initial name (may be empty); out: the chosen path
+    uint32_t maxFile;  // size of the file buffer, terminating zero included
     const char* initialDir;
     const char* title;
     uint32_t flags;
-    const char* defExt;      // appended (with a dot) to a name typed without extension
+    const char* defExt;  // appended (with a dot) to a name typed without extension
 };
 // True when a file was chosen: its path is in file. False when cancelled, or
 // when the path would not fit in maxFile bytes (the user is told; the buffer

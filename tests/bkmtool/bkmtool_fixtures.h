@@ -113,7 +113,8 @@ struct Tmx {
 inline std::string tmxLayer(const std::string& name, const std::string& dataAttributes, const std::string& data,
                             const std::string& size = "width=\"64\" height=\"81\"")
 {
-    return " <layer name=\"" + name + "\" " + size + ">\n  <data " + dataAttributes + ">" + data + "</data>\n </layer>\n";
+    return " <layer name=\"" + name + "\" " + size + ">\n  <data " + dataAttributes + ">" + data
+           + "</data>\n </layer>\n";
 }
 
 inline std::string tmxCsvLayer(const std::string& name, const std::vector<uint32_t>& gids)

@@ -32,7 +32,7 @@ inline std::string slurp(const std::string& path)
 // The program with these arguments in the working directory; standard
 // output goes to stdoutPath when one is given.
 inline Outcome runProgram(const std::string& program, const std::vector<std::string>& args,
-                      const std::string& stdoutPath = "")
+                          const std::string& stdoutPath = "")
 {
     const std::string dir = makeTempDir();
     const std::string outPath = stdoutPath.empty() ? dir + "/out" : stdoutPath;

@@ -214,7 +214,8 @@ TEST_F(BkmtoolCli, EachMapTheEditorRefusesIsRefusedWithItsReason)
     } cases[] = {
         {"v2.bkm", edtest::mapFileBytes(oddCell, 2), "version 2, expected 1"},
         {"size.bkm", edtest::mapFileBytes(oddCell, 1, 20740), "data size 20740, expected 20736"},
-        {"short.bkm", std::vector<uint8_t>(good.begin(), good.begin() + 12 + 20700), "short cell data: 20700 of 20736 bytes"},
+        {"short.bkm", std::vector<uint8_t>(good.begin(), good.begin() + 12 + 20700),
+         "short cell data: 20700 of 20736 bytes"},
         {"tiny.bkm", std::vector<uint8_t>(good.begin(), good.begin() + 5), "short header: 5 of 12 bytes"},
     };
     fs::create_directories("out");
@@ -298,9 +299,8 @@ TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
 TEST_F(BkmtoolCli, ExportIsTheEditorsCtrlE)
 {
     for (const auto& cell : {std::function<int32_t(int32_t, int32_t)>(oddCell),
-                             std::function<int32_t(int32_t, int32_t)>([](int32_t c, int32_t r) {
-                                 return c * r % 3 == 0 ? INT32_MIN : INT32_MAX - r;
-                             })}) {
+                             std::function<int32_t(int32_t, int32_t)>(
+                                 [](int32_t c, int32_t r) { return c * r % 3 == 0 ? INT32_MIN : INT32_MAX - r; })}) {
         const std::string map = writeMap("maps/m.bkm", cell);
         const std::string expected = editorExport(map);
         const Outcome toStdout = bkmtool({"export", map});
@@ -345,7 +345,8 @@ TEST_F(BkmtoolCli, RenderIsTheEditorsCanvasAfterALoad)
         for (int32_t x = 0; x < 64; ++x)
             for (int c = 0; c < 4; ++c) {
                 auto at = [&](int32_t fx, int32_t fy) { return int(full.rgba[size_t(fy * 128 + fx) * 4 + size_t(c)]); };
-                const int sum = at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
+                const int sum =
+                    at(2 * x, 2 * y) + at(2 * x + 1, 2 * y) + at(2 * x, 2 * y + 1) + at(2 * x + 1, 2 * y + 1);
                 ASSERT_NEAR(small.rgba[size_t(y * 64 + x) * 4 + size_t(c)], (sum + 2) / 4, sum % 4 == 2 ? 1 : 0)
                     << x << "," << y;
             }
@@ -388,8 +389,8 @@ TEST_F(BkmtoolCli, ManyInputsAreAllDoneAndEachBadOneReported)
 {
     std::vector<std::string> maps;
     for (int i = 0; i < 12; ++i)
-        maps.push_back(writeMap("maps/m" + std::to_string(i) + ".bkm",
-                                [i](int32_t c, int32_t r) { return (c + r + i) % 16; }));
+        maps.push_back(
+            writeMap("maps/m" + std::to_string(i) + ".bkm", [i](int32_t c, int32_t r) { return (c + r + i) % 16; }));
     writeBytes("maps/m5.bkm", edtest::mapFileBytes(oddCell, 2));
     maps.push_back("maps/none.bkm");
     std::vector<std::string> args = {"render", "-d", "out/pictures", "-j", "4"};
@@ -468,22 +469,25 @@ TEST_F(BkmtoolCli, HostileFilesAreRefusedAndNothingIsWritten)
         const char* reason;
     } cases[] = {
         {"laughs.tmx", "<?xml version=\"1.0\"?>\n" + billionLaughs() + "<map width=\"&lol9;\"/>", "a DOCTYPE"},
-        {"entity.tmx",
-         "<?xml version=\"1.0\"?>\n<!DOCTYPE map [<!ENTITY x SYSTEM \"/etc/passwd\">]><map>&x;</map>", "a DOCTYPE"},
-        {"bomb.tmx", [&] {
+        {"entity.tmx", "<?xml version=\"1.0\"?>\n<!DOCTYPE map [<!ENTITY x SYSTEM \"/etc/passwd\">]><map>&x;</map>",
+         "a DOCTYPE"},
+        {"bomb.tmx",
+         [&] {
              Tmx tmx;
              tmx.layers = tmxLayer("tiles", "encoding=\"base64\" compression=\"gzip\"", base64(deflateBytes(bomb, 31)));
              return tmx.text();
          }(),
          "inflates past"},
-        {"big.json", [&] {
+        {"big.json",
+         [&] {
              TiledJson json;
              const std::string rest = joinNumbers(gids).substr(joinNumbers(gids).find(','));
              json.layers = {jsonLayer("tiles", "\"data\":[4294967296" + rest + "]")};
              return json.text();
          }(),
          "past 32 bits"},
-        {"negative.tmx", [&] {
+        {"negative.tmx",
+         [&] {
              Tmx tmx;
              tmx.layers = tmxLayer("tiles", "encoding=\"csv\"", "-5" + joinNumbers(gids).substr(1));
              return tmx.text();

@@ -40,8 +40,7 @@ bool readCells(Format format, const std::string& text, MapCells& cells, std::str
         return readTmx(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
     case Format::Json:
         return readTiledJson(text, reader, readExternalTileset, map, reason) && cellsOfTiledMap(map, cells, reason);
-    case Format::Csv:
-        return readCsv(text, cells, reason);
+    case Format::Csv: return readCsv(text, cells, reason);
     }
     return false;
 }
@@ -130,60 +129,70 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
         {"TMX csv, rows ended by commas", Format::Tmx, tmxOneLayer(tmxLayer("tiles", "encoding=\"csv\"", rowsCsv))},
         {"TMX csv, two layers", Format::Tmx, tmxTwoLayers(kGround, kGids)},
         {"TMX old XML tiles", Format::Tmx, tmxOneLayer(tmxLayer("tiles", "", xmlTiles))},
-        {"TMX external tileset", Format::Tmx, [] {
+        {"TMX external tileset", Format::Tmx,
+         [] {
              Tmx tmx;
              tmx.tilesets = " <tileset firstgid=\"1\" source=\"t.tsx\"/>\n";
              tmx.layers = tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
-        {"TMX external JSON tileset", Format::Tmx, [] {
+        {"TMX external JSON tileset", Format::Tmx,
+         [] {
              Tmx tmx;
              tmx.tilesets = " <tileset firstgid=\"1\" source=\"t.tsj\"/>\n";
              tmx.layers = tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
-        {"TMX firstgid 10", Format::Tmx, [] {
+        {"TMX firstgid 10", Format::Tmx,
+         [] {
              Tmx tmx;
-             tmx.tilesets = " <tileset firstgid=\"10\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\"/>\n";
+             tmx.tilesets =
+                 " <tileset firstgid=\"10\" name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\"/>\n";
              std::vector<uint32_t> gids = kGids;
              for (uint32_t& gid : gids)
                  gid = gid ? gid + 9 : 0;
              tmx.layers = tmxCsvLayer("tiles", gids);
              return tmx.text();
          }()},
-        {"TMX tile count from the image size", Format::Tmx, [] {
+        {"TMX tile count from the image size", Format::Tmx,
+         [] {
              Tmx tmx;
              tmx.tilesets = " <tileset firstgid=\"1\" name=\"t\" tilewidth=\"32\" tileheight=\"32\">\n"
                             "  <image source=\"t.png\" width=\"256\" height=\"224\"/>\n </tileset>\n";
              tmx.layers = tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
-        {"TMX empty object, image and group layers are ignored", Format::Tmx, [] {
+        {"TMX empty object, image and group layers are ignored", Format::Tmx,
+         [] {
              Tmx tmx;
              tmx.layers = " <objectgroup name=\"o\"/>\n <imagelayer name=\"i\"><image source=\"\"/></imagelayer>\n"
-                          " <group name=\"g\"/>\n" +
-                          tmxCsvLayer("tiles", kGids);
+                          " <group name=\"g\"/>\n"
+                          + tmxCsvLayer("tiles", kGids);
              return tmx.text();
          }()},
-        {"JSON array, two layers", Format::Json, [] {
+        {"JSON array, two layers", Format::Json,
+         [] {
              TiledJson json;
              json.layers = {jsonArrayLayer("ground", kGround), jsonArrayLayer("tiles", kGids)};
              return json.text();
          }()},
-        {"JSON external JSON tileset", Format::Json, [] {
+        {"JSON external JSON tileset", Format::Json,
+         [] {
              TiledJson json;
              json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsj\"}]";
              json.layers = {jsonArrayLayer("tiles", kGids)};
              return json.text();
          }()},
-        {"JSON external TSX tileset", Format::Json, [] {
+        {"JSON external TSX tileset", Format::Json,
+         [] {
              TiledJson json;
              json.tilesets = "[{\"firstgid\":1,\"source\":\"t.tsx\"}]";
              json.layers = {jsonArrayLayer("tiles", kGids)};
              return json.text();
          }()},
         {"our CSV", Format::Csv, csvText(kSample)},
-        {"our CSV, CR LF and no last line end", Format::Csv, [] {
+        {"our CSV, CR LF and no last line end", Format::Csv,
+         [] {
              std::string text;
              for (char c : csvText(kSample))
                  text += c == '\n' ? std::string("\r\n") : std::string(1, c);
@@ -196,14 +205,15 @@ TEST(BkmtoolReaders, EveryFormOfLayerDataGivesTheCells)
     const std::vector<const char*> compressions = {"", "zlib", "gzip"};
 #endif
     for (const char* compression : compressions) {
-        const std::string attributes =
-            std::string("encoding=\"base64\"") + (*compression ? " compression=\"" + std::string(compression) + "\"" : "");
-        cases.push_back({"TMX base64", Format::Tmx,
-                         tmxOneLayer(tmxLayer("tiles", attributes, "\n   " + base64Data(kGids, compression) + "\n  "))});
-        cases.push_back({"JSON base64", Format::Json,
-                         jsonOneLayer(jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"" +
-                                                             std::string(compression) + "\",\"data\":\"" +
-                                                             base64Data(kGids, compression) + "\""))});
+        const std::string attributes = std::string("encoding=\"base64\"")
+                                       + (*compression ? " compression=\"" + std::string(compression) + "\"" : "");
+        cases.push_back(
+            {"TMX base64", Format::Tmx,
+             tmxOneLayer(tmxLayer("tiles", attributes, "\n   " + base64Data(kGids, compression) + "\n  "))});
+        cases.push_back(
+            {"JSON base64", Format::Json,
+             jsonOneLayer(jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"" + std::string(compression)
+                                                 + "\",\"data\":\"" + base64Data(kGids, compression) + "\""))});
     }
     const std::map<std::string, std::string> files = {
         {"t.tsx", "<?xml version=\"1.0\"?>\n<tileset name=\"t\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\" "

@@ -186,8 +186,7 @@ TEST_F(BkmtoolInterop, TiledReadsOurTmxAndJsonAsOurCells)
                     fromCsv[cellIndex(column, row)] = value < 0 ? 0 : value;
                 }
             EXPECT_EQ(fromCsv, cells) << name << from << " through Tiled's CSV";
-            EXPECT_EQ(slurp("tiled/out_ground.csv"),
-                      csvText(cellsOf([](int32_t, int32_t) { return 0; })))
+            EXPECT_EQ(slurp("tiled/out_ground.csv"), csvText(cellsOf([](int32_t, int32_t) { return 0; })))
                 << "the ground layer is tile 0 everywhere";
 
             const Outcome json = runProgram(TILED_PATH, {"--export-map", base + from, "tiled/out.json"});

@@ -181,8 +181,8 @@ class ContractResources : public Contract {};
 TEST_F(ContractWindows, CreationDeliversNcCreateThenCreateBeforeReturning)
 {
     int param = 0;
-    NativeWindow* window = createWindow(0, kClassName, "Creation", kStyleCaption, kUseDefault, kUseDefault,
-                                        200, 100, getModuleInstance(), &param);
+    NativeWindow* window = createWindow(0, kClassName, "Creation", kStyleCaption, kUseDefault, kUseDefault, 200, 100,
+                                        getModuleInstance(), &param);
     ASSERT_NE(window, nullptr);
     ASSERT_EQ(gReceived.size(), 2u);
     EXPECT_EQ(gReceived[0].msg, kMsgNcCreate);
@@ -237,8 +237,7 @@ TEST_F(ContractWindows, StaysHiddenUntilShown)
 TEST_F(ContractWindows, UnknownClassAndTakenNameFailWithTheirErrors)
 {
     setLastError(0);
-    EXPECT_EQ(createWindow(0, "NoSuchClass", "x", kStyleCaption, 0, 0, 10, 10, getModuleInstance(), nullptr),
-              nullptr);
+    EXPECT_EQ(createWindow(0, "NoSuchClass", "x", kStyleCaption, 0, 0, 10, 10, getModuleInstance(), nullptr), nullptr);
     EXPECT_EQ(getLastError(), kErrorClassNotFound);
     setLastError(0);
     EXPECT_FALSE(registerClass(contractClass()));
@@ -444,10 +443,23 @@ TEST_F(ContractInput, KeysMapToTheirVirtualNumbers)
         int vk;
     };
     const Row rows[] = {
-        {"Escape", kVkEscape}, {"space", kVkSpace}, {"Left", kVkLeft}, {"Up", kVkUp},
-        {"Right", kVkRight}, {"Down", kVkDown}, {"Return", 0x0D}, {"Tab", 0x09},
-        {"BackSpace", 0x08}, {"z", 0x5A}, {"7", 0x37}, {"F1", 0x70}, {"F12", 0x7B},
-        {"Shift_L", kVkShift}, {"Shift_R", kVkShift}, {"Control_L", kVkControl}, {"Control_R", kVkControl},
+        {"Escape", kVkEscape},
+        {"space", kVkSpace},
+        {"Left", kVkLeft},
+        {"Up", kVkUp},
+        {"Right", kVkRight},
+        {"Down", kVkDown},
+        {"Return", 0x0D},
+        {"Tab", 0x09},
+        {"BackSpace", 0x08},
+        {"z", 0x5A},
+        {"7", 0x37},
+        {"F1", 0x70},
+        {"F12", 0x7B},
+        {"Shift_L", kVkShift},
+        {"Shift_R", kVkShift},
+        {"Control_L", kVkControl},
+        {"Control_R", kVkControl},
     };
     for (const Row& row : rows) {
         drainKeys();
@@ -525,7 +537,8 @@ TEST_F(ContractInput, CursorAndButtonsInClientCoordinates)
         client = screen;
         screenToClient(window.handle, client);
         return client.x == 25 && client.y == 35;
-    })) << "cursor at " << client.x << "," << client.y << " of the client area";
+    })) << "cursor at "
+        << client.x << "," << client.y << " of the client area";
 
     drainKeys();
     contract::click(window.handle);
@@ -634,11 +647,11 @@ void expectPresentShowsThePicture(int bitCount)
         pump();
         shot = contract::capture(window.handle);
         return shows(5, 3, 0xFF0000) && shows(4, 3, 0x00FF00) && shows(5, 4, 0x00FF00) && shows(0, 0, 0x00FF00)
-               && shows(63, 23, 0x00FF00) && shows(0, 24, 0x0000FF) && shows(63, 47, 0x0000FF)
-               && shows(40, 2, 0x0000FF) && shows(47, 7, 0x0000FF) && shows(48, 7, 0x00FF00)
-               && shows(40, 8, 0x00FF00) && shows(39, 2, 0x00FF00);
-    })) << bitCount << "-bit picture: saw " << std::hex << shot.at(5, 3) << " at (5, 3), " << shot.at(0, 0)
-        << " at (0, 0), " << shot.at(40, 2) << " at (40, 2)";
+               && shows(63, 23, 0x00FF00) && shows(0, 24, 0x0000FF) && shows(63, 47, 0x0000FF) && shows(40, 2, 0x0000FF)
+               && shows(47, 7, 0x0000FF) && shows(48, 7, 0x00FF00) && shows(40, 8, 0x00FF00) && shows(39, 2, 0x00FF00);
+    })) << bitCount
+        << "-bit picture: saw " << std::hex << shot.at(5, 3) << " at (5, 3), " << shot.at(0, 0) << " at (0, 0), "
+        << shot.at(40, 2) << " at (40, 2)";
 
     // A block reaching beyond the client area is cut at its edge.
     EXPECT_TRUE(blitDC(windowDC, 60, 44, 64, 48, picture.dc, 0, 0));
@@ -914,10 +927,10 @@ TEST_F(ContractResources, EachDepthLoadsAsItsOwnBitmap)
         int32_t height;
         int bits;  // 0: refused
     } cases[] = {
-        {101, 3, 2, 24}, {102, 2, 2, 32}, {110, 5, 3, 1}, {111, 3, 2, 4}, {112, 3, 2, 8}, {113, 3, 2, 16},
-        {114, 2, 2, 32},  // BI_BITFIELDS with the standard masks
-        {115, 0, 0, 0},   // BI_BITFIELDS with other masks
-        {103, 0, 0, 0},   // no such resource
+        {101, 3, 2, 24}, {102, 2, 2, 32}, {110, 5, 3, 1},  {111, 3, 2, 4},
+        {112, 3, 2, 8},  {113, 3, 2, 16}, {114, 2, 2, 32},  // BI_BITFIELDS with the standard masks
+        {115, 0, 0, 0},                                     // BI_BITFIELDS with other masks
+        {103, 0, 0, 0},                                     // no such resource
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.id);

@@ -17,13 +17,22 @@ struct KeyName {
 };
 
 constexpr KeyName kKeys[] = {
-    {"Escape", plat::kVkEscape, plat::kVkEscape}, {"space", plat::kVkSpace, plat::kVkSpace},
-    {"Left", plat::kVkLeft, plat::kVkLeft}, {"Up", plat::kVkUp, plat::kVkUp},
-    {"Right", plat::kVkRight, plat::kVkRight}, {"Down", plat::kVkDown, plat::kVkDown},
-    {"Return", 0x0D, 0x0D}, {"Tab", 0x09, 0x09}, {"BackSpace", 0x08, 0x08},
-    {"F1", 0x70, 0x70}, {"F12", 0x7B, 0x7B},
-    {"Shift_L", 0xA0, plat::kVkShift}, {"Shift_R", 0xA1, plat::kVkShift}, {"shift", 0xA0, plat::kVkShift},
-    {"Control_L", 0xA2, plat::kVkControl}, {"Control_R", 0xA3, plat::kVkControl},
+    {"Escape", plat::kVkEscape, plat::kVkEscape},
+    {"space", plat::kVkSpace, plat::kVkSpace},
+    {"Left", plat::kVkLeft, plat::kVkLeft},
+    {"Up", plat::kVkUp, plat::kVkUp},
+    {"Right", plat::kVkRight, plat::kVkRight},
+    {"Down", plat::kVkDown, plat::kVkDown},
+    {"Return", 0x0D, 0x0D},
+    {"Tab", 0x09, 0x09},
+    {"BackSpace", 0x08, 0x08},
+    {"F1", 0x70, 0x70},
+    {"F12", 0x7B, 0x7B},
+    {"Shift_L", 0xA0, plat::kVkShift},
+    {"Shift_R", 0xA1, plat::kVkShift},
+    {"shift", 0xA0, plat::kVkShift},
+    {"Control_L", 0xA2, plat::kVkControl},
+    {"Control_R", 0xA3, plat::kVkControl},
     {"ctrl", 0xA2, plat::kVkControl},
 };
 

@@ -107,8 +107,8 @@ Capture capture(plat::NativeWindow* window)
     int height = 0;
     int maxValue = 0;
     std::vector<uint8_t> screen;
-    if (std::fscanf(file, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 && width > 0
-        && height > 0 && width <= 8192 && height <= 8192 && std::fgetc(file) != EOF) {
+    if (std::fscanf(file, "P6 %d %d %d", &width, &height, &maxValue) == 3 && maxValue == 255 && width > 0 && height > 0
+        && width <= 8192 && height <= 8192 && std::fgetc(file) != EOF) {
         screen.resize(size_t(width) * size_t(height) * 3);
         if (std::fread(screen.data(), 1, screen.size(), file) != screen.size())
             screen.clear();

@@ -29,10 +29,10 @@ struct KeyName {
 
 // The X keysyms the cases name, as the keyboard's virtual keys.
 constexpr KeyName kKeys[] = {
-    {"Escape", VK_ESCAPE}, {"space", VK_SPACE}, {"Left", VK_LEFT}, {"Up", VK_UP}, {"Right", VK_RIGHT},
-    {"Down", VK_DOWN}, {"Return", VK_RETURN}, {"Tab", VK_TAB}, {"BackSpace", VK_BACK},
-    {"Shift_L", VK_LSHIFT}, {"Shift_R", VK_RSHIFT}, {"Control_L", VK_LCONTROL}, {"Control_R", VK_RCONTROL},
-    {"shift", VK_LSHIFT}, {"ctrl", VK_LCONTROL}, {"control", VK_LCONTROL},
+    {"Escape", VK_ESCAPE},      {"space", VK_SPACE},    {"Left", VK_LEFT},      {"Up", VK_UP},
+    {"Right", VK_RIGHT},        {"Down", VK_DOWN},      {"Return", VK_RETURN},  {"Tab", VK_TAB},
+    {"BackSpace", VK_BACK},     {"Shift_L", VK_LSHIFT}, {"Shift_R", VK_RSHIFT}, {"Control_L", VK_LCONTROL},
+    {"Control_R", VK_RCONTROL}, {"shift", VK_LSHIFT},   {"ctrl", VK_LCONTROL},  {"control", VK_LCONTROL},
 };
 
 WORD virtualKeyOf(const std::string& keysym)
@@ -102,8 +102,8 @@ HWND otherWindow()
         wc.hInstance = GetModuleHandleA(nullptr);
         wc.lpszClassName = "ContractOtherProgram";
         RegisterClassA(&wc);
-        HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Other program", WS_POPUP, 1100, 900, 20, 20, nullptr,
-                                    nullptr, wc.hInstance, nullptr);
+        HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "Other program", WS_POPUP, 1100, 900, 20, 20, nullptr, nullptr,
+                                    wc.hInstance, nullptr);
         ShowWindow(hwnd, SW_SHOWNOACTIVATE);
         return hwnd;
     }();

@@ -30,8 +30,8 @@ bool makeOwner()
     const plat::WindowClass cls{0, ownerProc, plat::getModuleInstance(), plat::loadArrowCursor(), "dialogtest"};
     if (!plat::registerClass(cls))
         return false;
-    gOwner = plat::createWindow(0, "dialogtest", "dialogtest owner", plat::kStyleCaption | plat::kStyleSysMenu,
-                                0, 0, 320, 240, plat::getModuleInstance(), nullptr);
+    gOwner = plat::createWindow(0, "dialogtest", "dialogtest owner", plat::kStyleCaption | plat::kStyleSysMenu, 0, 0,
+                                320, 240, plat::getModuleInstance(), nullptr);
     if (!gOwner)
         return false;
     plat::showWindow(gOwner, plat::kShow);
@@ -54,8 +54,7 @@ bool lingerUntilEscape()
     return gEscapeSeen;
 }
 
-bool fileDialog(bool save, const char* title, const char* filter, const char* defExt, char* buffer,
-                uint32_t size)
+bool fileDialog(bool save, const char* title, const char* filter, const char* defExt, char* buffer, uint32_t size)
 {
     plat::FileDialog dialog{};
     dialog.owner = gOwner;

@@ -259,8 +259,8 @@ void keep(const std::string& file, const std::string& stamp, const std::string& 
 TEST(SdlInput, PressPointFirstThenTheJumpWithTheButtonHeld)
 {
     ASSERT_TRUE(registerClass(WindowClass{0, plainProc, getModuleInstance(), loadArrowCursor(), "SdlPress"}));
-    NativeWindow* window = createWindow(0, "SdlPress", "Sdl Press Test", kStyleCaption | kStyleSysMenu, 40, 30,
-                                        600, 400, getModuleInstance(), nullptr);
+    NativeWindow* window = createWindow(0, "SdlPress", "Sdl Press Test", kStyleCaption | kStyleSysMenu, 40, 30, 600,
+                                        400, getModuleInstance(), nullptr);
     ASSERT_NE(window, nullptr);
     showWindow(window, kShowNormal);
     const std::string xid = runTool("timeout 10 xdotool search --sync --name '^Sdl Press Test$' | head -n 1");
@@ -369,7 +369,7 @@ TEST(SdlFontChoice, FontconfigsAnswerIsKeptAndAStaleOneReplaced)
         {stamp, "/nonexistent/font.ttf"},  // a font that went away
         {stamp, notAFont},                 // a file that is no font
         {stamp, "relative/font.ttf"},
-        {"0 changed", otherFont},          // fontconfig's configuration changed since
+        {"0 changed", otherFont},  // fontconfig's configuration changed since
     };
     for (const auto& [keptStamp, keptPath] : stale) {
         if (keptPath.empty())

@@ -82,14 +82,11 @@ TEST(CellRect, AnyCornerOrderGivesTheSameCellsCutToTheGrid)
         Cell a, b;
         int32_t left, top, right, bottom;  // inclusive, -1: empty
     } cases[] = {
-        {{2, 3}, {5, 1}, 2, 1, 5, 3},
-        {{5, 1}, {2, 3}, 2, 1, 5, 3},
-        {{2, 1}, {5, 3}, 2, 1, 5, 3},
-        {{5, 3}, {2, 1}, 2, 1, 5, 3},
-        {{7, 7}, {7, 7}, 7, 7, 7, 7},
-        {{60, 78}, {70, 90}, 60, 78, 63, 80},      // over the right and bottom edge
-        {{-3, -2}, {1, 0}, 0, 0, 1, 0},            // over the left and top edge
-        {{64, 0}, {70, 5}, -1, -1, -1, -1},        // wholly beside the grid
+        {{2, 3}, {5, 1}, 2, 1, 5, 3},       {{5, 1}, {2, 3}, 2, 1, 5, 3},
+        {{2, 1}, {5, 3}, 2, 1, 5, 3},       {{5, 3}, {2, 1}, 2, 1, 5, 3},
+        {{7, 7}, {7, 7}, 7, 7, 7, 7},       {{60, 78}, {70, 90}, 60, 78, 63, 80},  // over the right and bottom edge
+        {{-3, -2}, {1, 0}, 0, 0, 1, 0},                                            // over the left and top edge
+        {{64, 0}, {70, 5}, -1, -1, -1, -1},                                        // wholly beside the grid
     };
     for (const Case& c : cases) {
         std::vector<std::pair<int32_t, int32_t>> expected;

@@ -58,17 +58,25 @@ TEST(EditorConstruction, SetsTheRepeatDelaysAndStartsTheirCountdowns)
     struct Case {
         int key;
         float delay;
-    } cases[] = {{plat::kVkSpace, 0.3f}, {plat::kVkUp, 0.05f},   {plat::kVkDown, 0.05f},      {plat::kVkRight, 0.05f},
-                 {plat::kVkLeft, 0.05f}, {'O', 0.5f},    {'S', 0.5f},         {'E', 0.0f},
-                 {plat::kVkShift, 0.0f}, {plat::kVkControl, 0.0f},  {plat::kVkLButton, 0.0f}, {plat::kVkRButton, 0.0f}};
+    } cases[] = {{plat::kVkSpace, 0.3f},
+                 {plat::kVkUp, 0.05f},
+                 {plat::kVkDown, 0.05f},
+                 {plat::kVkRight, 0.05f},
+                 {plat::kVkLeft, 0.05f},
+                 {'O', 0.5f},
+                 {'S', 0.5f},
+                 {'E', 0.0f},
+                 {plat::kVkShift, 0.0f},
+                 {plat::kVkControl, 0.0f},
+                 {plat::kVkLButton, 0.0f},
+                 {plat::kVkRButton, 0.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(gKeyTimers[c.key].delay, c.delay) << "key " << c.key;
         EXPECT_EQ(gKeyTimers[c.key].countdown, c.delay) << "key " << c.key;
     }
 }
 
-class EditorKeyDelay : public edtest::EditorTest,
-                       public ::testing::WithParamInterface<std::tuple<int, double>> {};
+class EditorKeyDelay : public edtest::EditorTest, public ::testing::WithParamInterface<std::tuple<int, double>> {};
 
 // Right after construction a delayed key fires only once its countdown has
 // run down; before, holding it does nothing.
@@ -99,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, EditorKeyDelay,
 
 struct Click {
     int32_t x, y;
-    int rightSteps;  // presses of Right before the click: 16 pixels each
+    int rightSteps;       // presses of Right before the click: 16 pixels each
     int32_t column, row;  // -1: no cell painted
 };
 
@@ -152,8 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<Click>& info) {
         const Click& c = info.param;
         auto n = [](int32_t v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-        return "At" + n(c.x) + "x" + n(c.y) + "Scroll" + std::to_string(16 * c.rightSteps) +
-               (c.column < 0 ? std::string("Nothing") : "Cell" + n(c.column) + "x" + n(c.row));
+        return "At" + n(c.x) + "x" + n(c.y) + "Scroll" + std::to_string(16 * c.rightSteps)
+               + (c.column < 0 ? std::string("Nothing") : "Cell" + n(c.column) + "x" + n(c.row));
     });
 
 TEST_F(Editor, RightButtonPaintsTheGroundTile)
@@ -182,7 +190,8 @@ TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
 TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeys)
 {
     headless::setCursorClientPos(100, 60);
-    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, plat::kVkControl, 'E'}, kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, plat::kVkControl, 'E'},
+              kAfterAnyDelay);
     EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 4) << "left, not right";
     EXPECT_EQ(editor().getCurrentTile(), 4);
     EXPECT_EQ(editor().getScrollY(), 0);
@@ -245,8 +254,9 @@ TEST_F(Editor, PlacingATileThatIsNotInTheTilesetIsAProgrammingError)
 {
     headless::setCursorClientPos(60, 60);
     ASSERT_TRUE(edtest::nextFrame());
-    EXPECT_DEATH(editor().placeTile(16),
-                 "Assertion failed: newTileNumber < mTileset.getMaxTileIndex\\(\\), file .*mapeditor.cpp, line " JOV_DIGITS);
+    EXPECT_DEATH(
+        editor().placeTile(16),
+        "Assertion failed: newTileNumber < mTileset.getMaxTileIndex\\(\\), file .*mapeditor.cpp, line " JOV_DIGITS);
     EXPECT_DEATH(editor().placeTile(uint32_t(-1)), "newTileNumber < mTileset.getMaxTileIndex\\(\\)");
 }
 
@@ -589,10 +599,10 @@ TEST_F(EditorNoBackground, MissingBackgroundIsTolerated)
 TEST_F(Editor, CellsThatNameNoTileShowTheGroundWithAMark)
 {
     edtest::writeBytes("maps/odd.bkm", edtest::mapFileBytes([](int32_t c, int32_t r) {
-        if (r != 0)
-            return 0;
-        return c == 1 ? 16 : c == 2 ? -1 : c == 3 ? INT32_MIN : 0;
-    }));
+                           if (r != 0)
+                               return 0;
+                           return c == 1 ? 16 : c == 2 ? -1 : c == 3 ? INT32_MIN : 0;
+                       }));
     editor().loadMap("maps/odd.bkm");
     const Image& canvas = editor().getCanvas();
     const Rgba ground = edtest::tileColor(0, 0);

@@ -103,9 +103,8 @@ TEST_F(EditorShortcuts, RebuildGivesTheCellByCellCanvas)
     for (int32_t& cell : cells)
         cell = rng() % 10 == 0 ? int32_t(rng() % 40) - 10 : int32_t(rng() % 16);
     const std::string path = mDir + "/random.bkm";
-    edtest::writeBytes(path, edtest::mapFileBytes([&](int32_t column, int32_t row) {
-                           return cells[size_t(column * MAPROWS + row)];
-                       }));
+    edtest::writeBytes(
+        path, edtest::mapFileBytes([&](int32_t column, int32_t row) { return cells[size_t(column * MAPROWS + row)]; }));
     editor().loadMap(path.c_str());
     ASSERT_EQ(editor().getCells()[1], cells[1]);
 

@@ -213,12 +213,11 @@ TEST(EditorMain, LoopWaitsUntilTheNextFrameIsDue)
         int waits;           // waits the pass adds
         uint32_t requested;  // the span of the last wait, microseconds
     } steps[] = {
-        {0.0, false, 1, 16667},    // nothing gathered: the whole 1/60 s (rounded up)
-        {0.005, false, 1, 11667},  // 16.667 ms less 5 ms
-        {0.005, true, 0, 11667},   // the message goes first; no wait
-        {0.0, false, 1, 6667},     // then the rest of the frame
-        {0.0066, false, 1, 67},
-        {0.0001, false, 0, 67},    // due: a frame, no wait
+        {0.0, false, 1, 16667},                            // nothing gathered: the whole 1/60 s (rounded up)
+        {0.005, false, 1, 11667},                          // 16.667 ms less 5 ms
+        {0.005, true, 0, 11667},                           // the message goes first; no wait
+        {0.0, false, 1, 6667},                             // then the rest of the frame
+        {0.0066, false, 1, 67},   {0.0001, false, 0, 67},  // due: a frame, no wait
         {0.0, false, 1, 16667},
     };
     for (const Step& s : steps) {

@@ -1,9 +1,8 @@
 // A long run: the program's own main loop, frame after frame on the virtual
 // clock, with random painting, scrolling, tile stepping and file commands
-// (and the question an unsaved map asks before an open) from a fixed seed. An independent model of the command rules is fed the
-// same input; at the end the editor's grid must equal the model's, every
-// file written must hold what the model says, and the live allocations must
-// not have grown after the warm-up.
+// (and the question an unsaved map asks before an open) from a fixed seed. An independent model of the command rules is
+// fed the same input; at the end the editor's grid must equal the model's, every file written must hold what the model
+// says, and the live allocations must not have grown after the warm-up.
 #include "celltools.h"
 #include "mapfile.h"
 #include "platform/headless/testing/testing_internal.h"
@@ -236,9 +235,18 @@ using keys::kKeyO;
 using keys::kKeyS;
 
 // Every key the run presses.
-const int kKeys[] = {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkShift, plat::kVkControl,
-                     plat::kVkUp,      plat::kVkDown,     plat::kVkLeft,  plat::kVkRight, kKeyO,
-                     kKeyS,            kKeyE};
+const int kKeys[] = {plat::kVkLButton,
+                     plat::kVkRButton,
+                     plat::kVkSpace,
+                     plat::kVkShift,
+                     plat::kVkControl,
+                     plat::kVkUp,
+                     plat::kVkDown,
+                     plat::kVkLeft,
+                     plat::kVkRight,
+                     kKeyO,
+                     kKeyS,
+                     kKeyE};
 
 // --- The model: the command rules written out again, from the same input.
 
@@ -556,7 +564,7 @@ private:
 
     std::map<int, KeyState> mKeys;
     std::optional<std::pair<Cell, int32_t>> mStroke;  // last frame's cell, number
-    std::optional<std::pair<Cell, Cell>> mRect;        // press cell, current cell
+    std::optional<std::pair<Cell, Cell>> mRect;       // press cell, current cell
     int32_t mRectNumber = 0;
     MapCells mCells;
     int32_t mTile = 4;
@@ -605,8 +613,8 @@ public:
             mInput.y = std::clamp(mInput.y + pick(-40, 40), -30, 800);
         }
         if (mChaos)
-            for (int key : {plat::kVkSpace, plat::kVkShift, plat::kVkUp, plat::kVkDown, plat::kVkLeft,
-                            plat::kVkRight, plat::kVkLButton, plat::kVkRButton})
+            for (int key : {plat::kVkSpace, plat::kVkShift, plat::kVkUp, plat::kVkDown, plat::kVkLeft, plat::kVkRight,
+                            plat::kVkLButton, plat::kVkRButton})
                 mInput.down[key] = pick(0, 3) == 0;
         return mInput;
     }
@@ -825,9 +833,9 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
         ++framesRun;
 
         if (const std::string* saved = model.savedThisFrame()) {
-            ASSERT_EQ(edtest::readBytes(*saved), edtest::mapFileBytes([&](int32_t c, int32_t r) {
-                return model.cells()[cellIndex(c, r)];
-            })) << "frame " << frame << ": " << *saved;
+            ASSERT_EQ(edtest::readBytes(*saved),
+                      edtest::mapFileBytes([&](int32_t c, int32_t r) { return model.cells()[cellIndex(c, r)]; }))
+                << "frame " << frame << ": " << *saved;
         }
         if (frame % kCheckEvery == 0 || frame == kFrames - 1) {
             ASSERT_EQ(editor->getCells(), model.cells()) << "frame " << frame;

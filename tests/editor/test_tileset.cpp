@@ -16,9 +16,8 @@ namespace {
 std::string tilesetFile(int32_t width, int32_t height)
 {
     const std::string path = makeTempDir() + "/tiles.png";
-    edtest::writePng(path, width, height, [](int32_t x, int32_t y) {
-        return edtest::tileColor(x / TILEWIDTH, y / TILEHEIGHT);
-    });
+    edtest::writePng(path, width, height,
+                     [](int32_t x, int32_t y) { return edtest::tileColor(x / TILEWIDTH, y / TILEHEIGHT); });
     return path;
 }
 

@@ -209,16 +209,15 @@ TEST_P(ToolsRectangle, ShiftDragPaintsTheRectangleOnRelease)
         }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Directions, ToolsRectangle,
-    ::testing::Values(Drag{"DownRight", {2, 3}, {5, 7}, kLeftButton, 2, 3, 5, 7},
-                      Drag{"DownLeft", {5, 3}, {2, 7}, kLeftButton, 2, 3, 5, 7},
-                      Drag{"UpRight", {2, 7}, {5, 3}, kLeftButton, 2, 3, 5, 7},
-                      Drag{"UpLeft", {5, 7}, {2, 3}, kLeftButton, 2, 3, 5, 7},
-                      Drag{"OneCell", {4, 4}, {4, 4}, kLeftButton, 4, 4, 4, 4},
-                      Drag{"OverTheRightEdge", {60, 1}, {70, 2}, kLeftButton, 60, 1, 63, 2},
-                      Drag{"RightButtonGround", {1, 1}, {3, 2}, kRightButton, 1, 1, 3, 2}),
-    [](const ::testing::TestParamInfo<Drag>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Directions, ToolsRectangle,
+                         ::testing::Values(Drag{"DownRight", {2, 3}, {5, 7}, kLeftButton, 2, 3, 5, 7},
+                                           Drag{"DownLeft", {5, 3}, {2, 7}, kLeftButton, 2, 3, 5, 7},
+                                           Drag{"UpRight", {2, 7}, {5, 3}, kLeftButton, 2, 3, 5, 7},
+                                           Drag{"UpLeft", {5, 7}, {2, 3}, kLeftButton, 2, 3, 5, 7},
+                                           Drag{"OneCell", {4, 4}, {4, 4}, kLeftButton, 4, 4, 4, 4},
+                                           Drag{"OverTheRightEdge", {60, 1}, {70, 2}, kLeftButton, 60, 1, 63, 2},
+                                           Drag{"RightButtonGround", {1, 1}, {3, 2}, kRightButton, 1, 1, 3, 2}),
+                         [](const ::testing::TestParamInfo<Drag>& info) { return std::string(info.param.name); });
 
 TEST_F(Tools, RectangleOutlineIsDrawnWhileDragging)
 {
@@ -493,8 +492,8 @@ TEST(Labels, NumberGoesBesideTheLabelOnlyWithTheGapToSpare)
     struct Case {
         int32_t label, number, box;
         bool beside;
-    } cases[] = {{78, 16, 100, true}, {82, 16, 100, true}, {83, 16, 100, false}, {96, 8, 100, false},
-                 {0, 0, 1, false},    {0, 0, 2, true}};
+    } cases[] = {{78, 16, 100, true}, {82, 16, 100, true}, {83, 16, 100, false},
+                 {96, 8, 100, false}, {0, 0, 1, false},    {0, 0, 2, true}};
     for (const Case& c : cases)
         EXPECT_EQ(numberFitsBeside(c.label, c.number, c.box), c.beside) << c.label << " + " << c.number;
 }

@@ -97,8 +97,8 @@ TEST_F(Undo, StrokeIsOneStepAndUndoDrawsTheCellsAsARebuild)
     // A loaded map with a number that names no tile and a translucent tile.
     const std::string path = mDir + "/maps/start.bkm";
     edtest::writeBytes(path, edtest::mapFileBytes([](int32_t c, int32_t r) {
-        return c == 0 && r == 0 ? -1 : c == 1 && r == 0 ? 5 : 0;
-    }));
+                           return c == 0 && r == 0 ? -1 : c == 1 && r == 0 ? 5 : 0;
+                       }));
     editor().loadMap(path.c_str());
     const MapCells loaded = editor().getCells();
     const std::vector<uint8_t> loadedCanvas = canvasBytes(editor().getCanvas());
@@ -163,8 +163,7 @@ TEST_F(Undo, EachStrokeOrButtonIsItsOwnStep)
     EXPECT_EQ(cell(2, 0), 6);
     EXPECT_EQ(editor().getHistory().undoCount(), 4u) << "the right stroke over ground changed nothing";
 
-    const std::vector<int32_t> expected[] = {
-        {6, 0, 6, 0}, {6, 0, 0, 0}, {6, 6, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}};
+    const std::vector<int32_t> expected[] = {{6, 0, 6, 0}, {6, 0, 0, 0}, {6, 6, 0, 0}, {4, 0, 0, 0}, {0, 0, 0, 0}};
     for (const std::vector<int32_t>& row : expected) {
         for (int32_t column = 0; column < 4; ++column)
             EXPECT_EQ(cell(column, 0), row[size_t(column)]) << "column " << column;
@@ -197,11 +196,8 @@ TEST_F(Undo, KeysAndTheirRepeat)
         int32_t paintedAfter;  // cells of row 0 still painted
     };
     const Case cases[] = {
-        {{kCtrl, kKeyZ}, 3},
-        {{kCtrl, kShift, kKeyZ}, 4},
-        {{kCtrl, kKeyZ}, 3},
-        {{kCtrl, kKeyY}, 4},
-        {{kKeyZ}, 4},            // without Ctrl nothing
+        {{kCtrl, kKeyZ}, 3},  {{kCtrl, kShift, kKeyZ}, 4}, {{kCtrl, kKeyZ}, 3}, {{kCtrl, kKeyY}, 4},
+        {{kKeyZ}, 4},  // without Ctrl nothing
         {{kCtrl, kShift}, 4},
     };
     for (const Case& c : cases) {

@@ -129,9 +129,7 @@ protected:
         case Trigger::Escape:
             headless::postKeyDown(headless::lastWindow(), kEscape);
             return handleQueuedMessages(editor());
-        case Trigger::CloseBox:
-            headless::postClose(headless::lastWindow());
-            return handleQueuedMessages(editor());
+        case Trigger::CloseBox: headless::postClose(headless::lastWindow()); return handleQueuedMessages(editor());
         case Trigger::CtrlO:
             headless::setKeyDown(kCtrl, true);
             headless::setKeyDown('O', true);
@@ -166,12 +164,8 @@ TEST_P(Question, EachAnswerDoesWhatItSays)
         headless::queueMessageBoxAnswer(plat::kIdYes);
         headless::queueDialogCancel();
         break;
-    case Answer::No:
-        headless::queueMessageBoxAnswer(plat::kIdNo);
-        break;
-    case Answer::Cancel:
-        headless::queueMessageBoxAnswer(plat::kIdCancel);
-        break;
+    case Answer::No: headless::queueMessageBoxAnswer(plat::kIdNo); break;
+    case Answer::Cancel: headless::queueMessageBoxAnswer(plat::kIdCancel); break;
     }
     if (c.trigger == Trigger::CtrlO)
         headless::queueDialogChoice(other);  // for the open dialog, if it comes
@@ -220,13 +214,13 @@ TEST_P(Question, EachAnswerDoesWhatItSays)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Question,
-    ::testing::Values(QuestionCase{Trigger::Escape, Answer::YesSaved}, QuestionCase{Trigger::Escape, Answer::YesSaveCancelled},
-                      QuestionCase{Trigger::Escape, Answer::No}, QuestionCase{Trigger::Escape, Answer::Cancel},
-                      QuestionCase{Trigger::CloseBox, Answer::YesSaved},
-                      QuestionCase{Trigger::CloseBox, Answer::YesSaveCancelled},
-                      QuestionCase{Trigger::CloseBox, Answer::No}, QuestionCase{Trigger::CloseBox, Answer::Cancel},
-                      QuestionCase{Trigger::CtrlO, Answer::YesSaved}, QuestionCase{Trigger::CtrlO, Answer::YesSaveCancelled},
-                      QuestionCase{Trigger::CtrlO, Answer::No}, QuestionCase{Trigger::CtrlO, Answer::Cancel}),
+    ::testing::Values(
+        QuestionCase{Trigger::Escape, Answer::YesSaved}, QuestionCase{Trigger::Escape, Answer::YesSaveCancelled},
+        QuestionCase{Trigger::Escape, Answer::No}, QuestionCase{Trigger::Escape, Answer::Cancel},
+        QuestionCase{Trigger::CloseBox, Answer::YesSaved}, QuestionCase{Trigger::CloseBox, Answer::YesSaveCancelled},
+        QuestionCase{Trigger::CloseBox, Answer::No}, QuestionCase{Trigger::CloseBox, Answer::Cancel},
+        QuestionCase{Trigger::CtrlO, Answer::YesSaved}, QuestionCase{Trigger::CtrlO, Answer::YesSaveCancelled},
+        QuestionCase{Trigger::CtrlO, Answer::No}, QuestionCase{Trigger::CtrlO, Answer::Cancel}),
     [](const ::testing::TestParamInfo<QuestionCase>& info) {
         std::ostringstream name;
         name << info.param;
@@ -299,8 +293,7 @@ TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
     EXPECT_EQ(cellsOfFile(kRecovery), first) << "not rewritten within 10 s";
     ASSERT_TRUE(loopFrame(editor(), 0.1));
     EXPECT_EQ(cellsOfFile(kRecovery), editor().getCells()) << "rewritten after 10 s";
-    EXPECT_EQ(edtest::folderEntries("."),
-              (std::vector<std::string>{".recovery.bkm", "images", "maps", "tiles"}))
+    EXPECT_EQ(edtest::folderEntries("."), (std::vector<std::string>{".recovery.bkm", "images", "maps", "tiles"}))
         << "no temporary file is left";
 }
 

@@ -50,8 +50,7 @@ const Member kMembers[] = {
     {"blitAlpha", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitAlpha(s, x, y, r); }, true},
     {"blitColorKey",
      [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitColorKey(s, x, y, r, 0, 0, 0); }, false},
-    {"blitBlend", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitBlend(s, x, y, r, 255); },
-     false},
+    {"blitBlend", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitBlend(s, x, y, r, 255); }, false},
     {"blitBlendColorKey",
      [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitBlendColorKey(s, x, y, r, 255, 0, 0, 0); },
      false},
@@ -75,9 +74,9 @@ void expectDrawn(const Image& dst, const Image& src, bool draws, int32_t x, int3
         for (int32_t column = 0; column < dst.getWidth(); ++column) {
             const int64_t srcColumn = int64_t(drawn.left) + column - x;
             const int64_t srcRow = int64_t(drawn.top) + row - y;
-            const bool inside = draws && column >= x && row >= y && srcColumn < drawn.right
-                                && srcRow < drawn.bottom && srcColumn >= 0 && srcColumn < src.getWidth()
-                                && srcRow >= 0 && srcRow < src.getHeight();
+            const bool inside = draws && column >= x && row >= y && srcColumn < drawn.right && srcRow < drawn.bottom
+                                && srcColumn >= 0 && srcColumn < src.getWidth() && srcRow >= 0
+                                && srcRow < src.getHeight();
             const uint8_t* d = pixelAt(dst, column, row);
             if (!inside) {
                 ASSERT_TRUE(d[0] == 0 && d[1] == 0 && d[2] == 0 && d[3] == 0)
@@ -97,7 +96,7 @@ struct ClipCase {
     int32_t x, y;
     Rect rect;
     bool draws;
-    Rect after;  // the caller's rectangle after the call
+    Rect after;              // the caller's rectangle after the call
     int32_t drawnX, drawnY;  // where the trimmed rectangle's top-left lands
 };
 
@@ -124,8 +123,14 @@ const ClipCase kClipCases[] = {
     {"around the source", 10, 10, {-4, -3, 40, 36}, true, {-4, -3, 40, 36}, 10, 10},
     {"around the source, left edge", -2, 0, {-4, 0, 32, 32}, true, {-2, 0, 32, 32}, 0, 0},
     {"beside the source", 0, 0, {40, 0, 50, 10}, true, {40, 0, 50, 10}, 0, 0},
-    {"whole plane", 0, 0, {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, true,
-     {INT32_MIN, INT32_MIN, INT32_MIN + 100, INT32_MIN + 100}, 0, 0},
+    {"whole plane",
+     0,
+     0,
+     {INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+     true,
+     {INT32_MIN, INT32_MIN, INT32_MIN + 100, INT32_MIN + 100},
+     0,
+     0},
 };
 
 }  // namespace
@@ -250,9 +255,11 @@ TEST(Blit, ConvertsBetweenThreeAndFourChannels)
 TEST(BlitBlend, FormulaValues)
 {
     headless::reset();
-    struct Case { uint8_t s, d, weight, expected; } cases[] = {
-        {255, 0, 255, 255}, {0, 255, 255, 1}, {255, 0, 1, 1}, {0, 255, 128, 128}, {100, 100, 200, 100},
-        {200, 100, 128, 150}, {255, 0, 0, 0}, {0, 255, 0, 255}, {100, 37, 0, 37},
+    struct Case {
+        uint8_t s, d, weight, expected;
+    } cases[] = {
+        {255, 0, 255, 255},   {0, 255, 255, 1}, {255, 0, 1, 1},   {0, 255, 128, 128}, {100, 100, 200, 100},
+        {200, 100, 128, 150}, {255, 0, 0, 0},   {0, 255, 0, 255}, {100, 37, 0, 37},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.s) << " over " << int(c.d) << " at " << int(c.weight));
@@ -305,7 +312,9 @@ TEST(BlitBlend, OpaqueWeightGivesTheSourceOrOneMore)
 TEST(BlitAlpha, IntoAFreshImage)
 {
     headless::reset();
-    struct Case { uint8_t alpha, colour, expectedColour, expectedAlpha; } cases[] = {
+    struct Case {
+        uint8_t alpha, colour, expectedColour, expectedAlpha;
+    } cases[] = {
         {128, 200, 100, 64}, {255, 200, 200, 255}, {0, 200, 0, 0}, {1, 255, 1, 1}, {64, 100, 25, 16},
     };
     for (const Case& c : cases) {

@@ -41,7 +41,10 @@ TEST(PackColor, TruncatesAndKeepsTheLowByte)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    struct Case { float r, g, b, a; uint32_t expected; } cases[] = {
+    struct Case {
+        float r, g, b, a;
+        uint32_t expected;
+    } cases[] = {
         {0.5f, 0.5f, 0.5f, 0.5f, 0x7F7F7F7Fu},  // 127.5 truncates to 127
         {1, 0, 0, 1, 0xFF0000FFu},
         {0.999f, 0, 0, 0, 0xFE000000u},  // 254.745... truncates to 254
@@ -59,8 +62,7 @@ TEST(PackColor, TruncatesAndKeepsTheLowByte)
         {nan, 0, 0, 0, 0u},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(packColor(c.r, c.g, c.b, c.a), c.expected)
-            << c.r << " " << c.g << " " << c.b << " " << c.a;
+        EXPECT_EQ(packColor(c.r, c.g, c.b, c.a), c.expected) << c.r << " " << c.g << " " << c.b << " " << c.a;
 }
 
 TEST(PackColor, AgreesWithColorPack)

@@ -38,13 +38,9 @@ TEST(FrameLimiter, AnAccumulatorEqualToTheTargetIsNotDue)
         bool due;
         float elapsed;  // after the step
     } steps[] = {
-        {0.25, false, 0.0f},       // equal: not due
-        {0.015625, true, 0.265625f},
-        {0.125, false, 0.265625f}, // two halves make exactly the target
-        {0.125, false, 0.265625f},
-        {0.0, false, 0.265625f},
-        {0.015625, true, 0.265625f},
-        {1.0, true, 1.0f},
+        {0.25, false, 0.0f},                                     // equal: not due
+        {0.015625, true, 0.265625f}, {0.125, false, 0.265625f},  // two halves make exactly the target
+        {0.125, false, 0.265625f},   {0.0, false, 0.265625f},   {0.015625, true, 0.265625f}, {1.0, true, 1.0f},
     };
     for (const Step& s : steps) {
         EXPECT_EQ(tickAfter(s.seconds), s.due) << s.seconds;
@@ -115,10 +111,14 @@ TEST(FrameRate, CountsTheFramesOfEachCompletedSecondAndDropsTheExcess)
         float frameTime;
         int fps;  // after the step
     } steps[] = {
-        {0.5f, 0}, {0.5f, 0},  // exactly 1.0: not yet
-        {0.0625f, 3},          // crosses the second, counting itself
+        {0.5f, 0},
+        {0.5f, 0},     // exactly 1.0: not yet
+        {0.0625f, 3},  // crosses the second, counting itself
         // Had the 0.0625 excess been carried, the fourth of these would read 4.
-        {0.25f, 3}, {0.25f, 3}, {0.25f, 3}, {0.25f, 3},
+        {0.25f, 3},
+        {0.25f, 3},
+        {0.25f, 3},
+        {0.25f, 3},
         {0.25f, 5},
         {2.0f, 1},  // one long frame ends a second on its own
     };
@@ -160,12 +160,10 @@ TEST(FrameLimiter, TimeToTheNextFrameIsTheTargetLessTheAccumulator)
         double seconds;
         uint32_t microseconds;  // after the tick
     } steps[] = {
-        {0.0, 250000},       // nothing gathered
-        {0.0625, 187500},
-        {0.125, 62500},
-        {0.0625, 0},         // equal to the target: not due, nothing left to wait
-        {0.015625, 250000},  // due: the accumulator starts again
-        {0.2421875, 7813},   // 7812.5 rounded up: waking then finds the frame due
+        {0.0, 250000},                                    // nothing gathered
+        {0.0625, 187500},   {0.125, 62500}, {0.0625, 0},  // equal to the target: not due, nothing left to wait
+        {0.015625, 250000},                               // due: the accumulator starts again
+        {0.2421875, 7813},                                // 7812.5 rounded up: waking then finds the frame due
     };
     for (const Step& s : steps) {
         tickAfter(s.seconds);

@@ -294,8 +294,8 @@ std::vector<Hostile> hostileFiles()
                                   "pixel data at 1000, past the end of its 70 bytes"));
     }
     rows.push_back(bmpLoads("BMP cut mid-row", cut(bmpFile(2, 2, 24, px24), 54 + 8 + 3), 54, 2, 2, 3));
-    rows.push_back(bmpLoads("BMP cut mid-row at 32 bits, 3 x 3", cut(bmpFile(3, 3, 32, sequence(36)), 54 + 12 + 5),
-                            54, 3, 3, 4));
+    rows.push_back(
+        bmpLoads("BMP cut mid-row at 32 bits, 3 x 3", cut(bmpFile(3, 3, 32, sequence(36)), 54 + 12 + 5), 54, 3, 3, 4));
 
     // TGA: 2 x 2 at 24 bits, 12 bytes of pixels, unless the row says otherwise.
     const Bytes tgaPx = sequence(12);

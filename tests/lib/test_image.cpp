@@ -67,7 +67,9 @@ TEST(ImageBuffer, ConstructedImageIsEmpty)
 TEST(ImageBuffer, PitchIsRoundedUpToFourAndPixelsStartZero)
 {
     headless::reset();
-    struct Case { int32_t width, height, channels, pitch; } cases[] = {
+    struct Case {
+        int32_t width, height, channels, pitch;
+    } cases[] = {
         {1, 1, 3, 4}, {2, 1, 3, 8}, {3, 1, 3, 12}, {4, 1, 3, 12}, {5, 2, 3, 16}, {3, 3, 4, 12}, {7, 5, 4, 28},
     };
     for (const Case& c : cases) {
@@ -110,11 +112,23 @@ TEST(ImageBuffer, UnsupportedChannelCountKeepsTheRequestedFields)
 TEST(ImageBuffer, RefusesSizesOutsideTheLimits)
 {
     headless::reset();
-    struct Case { int32_t width, height, channels; } cases[] = {
-        {0, 1, 4}, {1, 0, 4}, {0, 0, 3}, {-1, 1, 4}, {1, -1, 4}, {INT32_MIN, INT32_MIN, 4},
-        {Image::kMaxSide + 1, 1, 4}, {1, Image::kMaxSide + 1, 3}, {INT32_MAX, INT32_MAX, 4},
+    struct Case {
+        int32_t width, height, channels;
+    } cases[] = {
+        {0, 1, 4},
+        {1, 0, 4},
+        {0, 0, 3},
+        {-1, 1, 4},
+        {1, -1, 4},
+        {INT32_MIN, INT32_MIN, 4},
+        {Image::kMaxSide + 1, 1, 4},
+        {1, Image::kMaxSide + 1, 3},
+        {INT32_MAX, INT32_MAX, 4},
         // Sizes inside the limits, but a channel count whose pitch would not fit 32 bits.
-        {Image::kMaxSide, 1, INT32_MAX}, {Image::kMaxSide, 1, INT32_MIN}, {1, 1, 0}, {1, 1, 5},
+        {Image::kMaxSide, 1, INT32_MAX},
+        {Image::kMaxSide, 1, INT32_MIN},
+        {1, 1, 0},
+        {1, 1, 5},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << "x" << c.channels);
@@ -171,7 +185,9 @@ TEST(ImageBuffer, LargestSideIsAccepted)
 TEST(ImageBuffer, FailedGdiCallsLeaveNoPixels)
 {
     const headless::Fault faults[] = {
-        headless::Fault::CreateMemoryDC, headless::Fault::CreateDibSection, headless::Fault::SelectBitmap,
+        headless::Fault::CreateMemoryDC,
+        headless::Fault::CreateDibSection,
+        headless::Fault::SelectBitmap,
     };
     for (headless::Fault fault : faults) {
         SCOPED_TRACE(int(fault));
@@ -204,7 +220,9 @@ TEST(ImageBuffer, ReleaseEmptiesTheImageAndIsRepeatable)
 TEST(ImageBuffer, ReleaseStopsAtAFailedStepAndCanBeRetried)
 {
     const headless::Fault faults[] = {
-        headless::Fault::SelectBitmap, headless::Fault::DeleteBitmap, headless::Fault::DeleteDC,
+        headless::Fault::SelectBitmap,
+        headless::Fault::DeleteBitmap,
+        headless::Fault::DeleteDC,
     };
     for (headless::Fault fault : faults) {
         SCOPED_TRACE(int(fault));
@@ -300,7 +318,7 @@ TEST(ImageFill, RectangleIsTrimmedInPlace)
     headless::reset();
     struct Case {
         Rect rect;
-        Rect expected;  // the caller's rectangle afterwards
+        Rect expected;                                             // the caller's rectangle afterwards
         int32_t filledLeft, filledTop, filledRight, filledBottom;  // what changed colour
     } cases[] = {
         {{2, 3, 100, 100}, {2, 3, 10, 10}, 2, 3, 10, 10},
@@ -327,8 +345,8 @@ TEST(ImageFill, RectangleIsTrimmedInPlace)
         EXPECT_EQ(rect.bottom, c.expected.bottom);
         for (int32_t row = 0; row < 10; ++row)
             for (int32_t column = 0; column < 10; ++column) {
-                const bool inside = column >= c.filledLeft && column < c.filledRight && row >= c.filledTop
-                                    && row < c.filledBottom;
+                const bool inside =
+                    column >= c.filledLeft && column < c.filledRight && row >= c.filledTop && row < c.filledBottom;
                 ASSERT_EQ(hasColor(image, column, row, 200, 100, 50), inside) << column << "," << row;
                 ASSERT_EQ(pixelAt(image, column, row)[3], 0) << "alpha is never written";
             }

@@ -31,7 +31,6 @@ void frame(double seconds)
     ASSERT_EQ(gWindow->getElapsed(), float(seconds));
 }
 
-
 }  // namespace
 
 TEST(InputTable, StartsZeroed)
@@ -101,10 +100,10 @@ TEST(InputKeys, LowerCaseLettersFoldToTheirLetterKeys)
         int pressed;
         bool fires;
     } cases[] = {
-        {'a', 0x41, true},  {'z', 0x5A, true},  {'A', 0x41, true},
-        {'a', 0x61, false}, // keypad 1 cannot be reached through a letter
-        {0x60, 0x60, true}, {0x60, 0x40, false}, // just below 'a': not folded
-        {0x7B, 0x7B, true}, {0x7B, 0x5B, false}, // just above 'z': not folded
+        {'a', 0x41, true},  {'z', 0x5A, true},
+        {'A', 0x41, true},  {'a', 0x61, false},   // keypad 1 cannot be reached through a letter
+        {0x60, 0x60, true}, {0x60, 0x40, false},  // just below 'a': not folded
+        {0x7B, 0x7B, true}, {0x7B, 0x5B, false},  // just above 'z': not folded
         {'5', '5', true},
     };
     for (const Case& c : cases) {
@@ -163,8 +162,8 @@ TEST(InputKeys, TheDelayRunsFromTheMomentItIsSet)
         bool fires;
         float countdown;  // after the question
     } steps[] = {
-        {0.25, false, 0.25f}, {0.25, true, 0.5f},  {0.25, false, 0.25f},
-        {0.375, true, 0.5f},  // ran below zero: fires, restarts from the delay
+        {0.25, false, 0.25f}, {0.25, true, 0.5f},
+        {0.25, false, 0.25f}, {0.375, true, 0.5f},  // ran below zero: fires, restarts from the delay
         {0.5, true, 0.5f},
     };
     for (const Step& s : steps) {

@@ -347,7 +347,7 @@ TEST_F(KernelPaths, TileToPreviewMatchesTheRuleEverywhere)
 // whose weights include some below 2^-22 (those lines take the rule).
 TEST_F(KernelPaths, OtherSizesMatchTheRule)
 {
-    const int32_t sizes[][4] = {{100, 100, 32, 32}, {7, 5, 13, 11}, {1, 1, 5, 3}, {1, 3, 65, 9},
+    const int32_t sizes[][4] = {{100, 100, 32, 32}, {7, 5, 13, 11}, {1, 1, 5, 3},      {1, 3, 65, 9},
                                 {2, 2, 130, 130},   {3, 3, 195, 4}, {128, 20, 256, 7}, {64, 64, 64, 64},
                                 {33, 31, 99, 101},  {200, 9, 50, 9}};
     for (Path path : vectorPaths()) {

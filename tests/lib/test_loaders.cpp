@@ -91,7 +91,7 @@ protected:
 TEST_F(LoaderTest, PngTopLeftRedLandsInTheLastLineAsBgra)
 {
     const Bytes rgba = {255, 0, 0, 255, 0, 0, 0, 0,   // top row
-                        0, 0, 0, 0, 0, 0, 0, 0};      // bottom row
+                        0,   0, 0, 0,   0, 0, 0, 0};  // bottom row
     Image image;
     ASSERT_TRUE(image.loadPNG(write("red.png", pngFile(rgbaPicture(2, 2, rgba))).c_str()));
     EXPECT_EQ(image.getWidth(), 2);
@@ -225,8 +225,7 @@ TEST_F(LoaderTest, PngAncillaryChunksDoNotChangeThePixels)
     Bytes damagedText = pngChunk("tEXt", Bytes(text.begin(), text.end()));
     damagedText.back() ^= 0xFF;  // an ancillary checksum: not worth failing for
     const Bytes file = Bytes(good.begin(), good.begin() + long(idat)) + pngChunk("gAMA", gamma)
-                       + pngChunk("zTXt", Bytes(50, 0xFF)) + damagedText
-                       + Bytes(good.begin() + long(idat), good.end());
+                       + pngChunk("zTXt", Bytes(50, 0xFF)) + damagedText + Bytes(good.begin() + long(idat), good.end());
     Image image;
     ASSERT_TRUE(image.loadPNG(write("chunks.png", file).c_str()));
     EXPECT_EQ(line(image, 0, 4), (Bytes{3, 2, 1, 4}));

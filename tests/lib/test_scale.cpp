@@ -72,7 +72,9 @@ TEST(ScaleNearest, FloatRatioPicksTheLowerColumn)
     dst.scaleNearest(src);
     // 0.32 held as a float is just below 0.32: 25, 50 and 75 times it fall
     // below 8, 16 and 24.
-    struct Case { int32_t destination, source; } cases[] = {
+    struct Case {
+        int32_t destination, source;
+    } cases[] = {
         {0, 0}, {1, 0}, {3, 0}, {4, 1}, {25, 7}, {50, 15}, {75, 23}, {99, 31},
     };
     for (const Case& c : cases) {
@@ -151,9 +153,11 @@ TEST(ScaleNearestRect, EmptyOrOutsideRectangleLeavesTheDestination)
     headless::reset();
     Image src;
     makePattern(src, 8, 8, 4);
-    struct Case { int32_t left, top, right, bottom; } cases[] = {
-        {5, 0, 5, 8}, {0, 5, 8, 5}, {6, 0, 2, 8}, {8, 0, 16, 8}, {0, 8, 8, 16}, {-8, 0, 0, 8}, {0, -8, 8, 0},
-        {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
+    struct Case {
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {5, 0, 5, 8},  {0, 5, 8, 5},  {6, 0, 2, 8},  {8, 0, 16, 8},
+        {0, 8, 8, 16}, {-8, 0, 0, 8}, {0, -8, 8, 0}, {INT32_MIN, INT32_MIN, INT32_MIN, INT32_MIN},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.left << "," << c.top << "," << c.right << "," << c.bottom);
@@ -183,7 +187,9 @@ TEST(ScaleBilinear, TwoPixelsStretchedToFour)
 {
     headless::reset();
     // The same ramp across columns and across lines.
-    struct Case { int32_t srcWidth, srcHeight, dstWidth, dstHeight; } cases[] = {{2, 1, 4, 1}, {1, 2, 1, 4}};
+    struct Case {
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+    } cases[] = {{2, 1, 4, 1}, {1, 2, 1, 4}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.srcWidth << "x" << c.srcHeight);
         Image src;
@@ -392,7 +398,9 @@ uint8_t referenceBilinear(const Image& src, int32_t dstWidth, int32_t dstHeight,
 TEST(ScaleBilinear, AgreesWithTheRuleAcrossSizes)
 {
     headless::reset();
-    struct Case { int32_t srcWidth, srcHeight, dstWidth, dstHeight; } cases[] = {
+    struct Case {
+        int32_t srcWidth, srcHeight, dstWidth, dstHeight;
+    } cases[] = {
         {32, 32, 100, 100}, {3, 5, 7, 2}, {5, 3, 2, 9}, {1, 1, 6, 4}, {17, 11, 13, 29}, {64, 48, 21, 33},
     };
     uint32_t seed = 12345;

@@ -47,7 +47,6 @@ bool pumpMessages(int* exitCode = nullptr)
     return false;
 }
 
-
 }  // namespace
 
 // --- Creation
@@ -164,19 +163,19 @@ TEST_P(WindowCreateFailure, WritesItsTextAndReturnsFalse)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, WindowCreateFailure,
-    ::testing::Values(
-        CreationFailure{"RegisterClass", [] { headless::failNext(headless::Fault::RegisterClass); },
-                        "Couldn't register WNDCLASSEX", false},
-        CreationFailure{"CreateWindow", [] { headless::failNext(headless::Fault::CreateWindow); },
-                        "Couldn't create the window", false},
-        CreationFailure{"TrimmedBySystem", [] { headless::failNext(headless::Fault::ClientRectMismatch); },
-                        "Window's client Rect does not equal desired client size", true},
-        CreationFailure{"ShorterClient", [] { headless::overrideNextClientSize(64, 47); },
-                        "Window's client Rect does not equal desired client size", true},
-        CreationFailure{"WiderClient", [] { headless::overrideNextClientSize(65, 48); },
-                        "Window's client Rect does not equal desired client size", true},
-        CreationFailure{"GetWindowDC", [] { headless::failNext(headless::Fault::GetWindowDC); },
-                        "Couldn't get HDC", true}),
+    ::testing::Values(CreationFailure{"RegisterClass", [] { headless::failNext(headless::Fault::RegisterClass); },
+                                      "Couldn't register WNDCLASSEX", false},
+                      CreationFailure{"CreateWindow", [] { headless::failNext(headless::Fault::CreateWindow); },
+                                      "Couldn't create the window", false},
+                      CreationFailure{"TrimmedBySystem",
+                                      [] { headless::failNext(headless::Fault::ClientRectMismatch); },
+                                      "Window's client Rect does not equal desired client size", true},
+                      CreationFailure{"ShorterClient", [] { headless::overrideNextClientSize(64, 47); },
+                                      "Window's client Rect does not equal desired client size", true},
+                      CreationFailure{"WiderClient", [] { headless::overrideNextClientSize(65, 48); },
+                                      "Window's client Rect does not equal desired client size", true},
+                      CreationFailure{"GetWindowDC", [] { headless::failNext(headless::Fault::GetWindowDC); },
+                                      "Couldn't get HDC", true}),
     [](const ::testing::TestParamInfo<CreationFailure>& info) { return std::string(info.param.name); });
 
 TEST(WindowCreate, AnImpossibleSizeIsAMismatchNotAnOverflow)
@@ -227,7 +226,8 @@ TEST(WindowCreate, FailedFirstRegistrationIsNeverRetried)
     const WindowDesc desc = makeDesc();
     // The counter says "registered", so creation goes on and finds no class.
     EXPECT_FALSE(second.create(plat::getModuleInstance(), &desc));
-    EXPECT_EQ(headless::debugText(), "Couldn't register WNDCLASSEX" "Couldn't create the window");
+    EXPECT_EQ(headless::debugText(), "Couldn't register WNDCLASSEX"
+                                     "Couldn't create the window");
 }
 
 TEST(WindowCreate, OnlyTheFirstRegistrationRegisters)
@@ -290,8 +290,8 @@ TEST(WindowMessages, BeforeCreateDefaultProcessingAndCreateBindsWithoutIt)
     ASSERT_TRUE(plat::registerClass(cls));
     // kMsgNcCreate goes to default processing, which lets creation go on;
     // kMsgCreate with a null parameter binds nothing.
-    plat::NativeWindow* probe = plat::createWindow(0, "Probe", "probe", kEditorStyle, 0, 0, 50, 50,
-                                                   plat::getModuleInstance(), nullptr);
+    plat::NativeWindow* probe =
+        plat::createWindow(0, "Probe", "probe", kEditorStyle, 0, 0, 50, 50, plat::getModuleInstance(), nullptr);
     ASSERT_NE(probe, nullptr);
     EXPECT_EQ(plat::getUserData(probe), 0);
 
@@ -322,8 +322,9 @@ TEST(WindowMessages, ActivationTracksActiveAndNotMinimised)
         uint16_t minimised;
         bool active;
     } cases[] = {
-        {plat::kInactive, 0, false}, {plat::kActive, 0, true},      {plat::kClickActive, 0, true},
-        {plat::kActive, 1, false},   {plat::kClickActive, 1, false}, {plat::kInactive, 1, false},
+        {plat::kInactive, 0, false},    {plat::kActive, 0, true},
+        {plat::kClickActive, 0, true},  {plat::kActive, 1, false},
+        {plat::kClickActive, 1, false}, {plat::kInactive, 1, false},
         {plat::kActive, 0x8000, false}, {7, 0, true},
     };
     for (const Case& c : cases) {
@@ -618,8 +619,8 @@ TEST(HeadlessWindows, QueueOrderSendAndTranslate)
         bool shift;
         plat::WParam typed;  // 0: no character
     } cases[] = {
-        {'B', true, 'B'}, {'7', false, '7'}, {plat::kVkSpace, false, ' '}, {plat::kVkLeft, false, 0},
-        {plat::kVkEscape, false, 0},
+        {'B', true, 'B'},          {'7', false, '7'},           {plat::kVkSpace, false, ' '},
+        {plat::kVkLeft, false, 0}, {plat::kVkEscape, false, 0},
     };
     for (const Case& c : cases) {
         headless::setKeyDown(plat::kVkShift, c.shift);

@@ -60,8 +60,8 @@ std::vector<bool> inkedPixels(const std::string& text, int x, int y, int width, 
         const int left = x + int(i) * headless::kGlyphAdvance;
         for (int py = y; py < y + headless::kGlyphHeight; ++py)
             for (int px = left; px < left + headless::kGlyphWidth; ++px) {
-                const bool edge = px == left || px == left + headless::kGlyphWidth - 1 || py == y ||
-                                  py == y + headless::kGlyphHeight - 1;
+                const bool edge = px == left || px == left + headless::kGlyphWidth - 1 || py == y
+                                  || py == y + headless::kGlyphHeight - 1;
                 if (edge && px >= 0 && py >= 0 && px < width && py < height)
                     inked[size_t(py) * size_t(width) + size_t(px)] = true;
             }
@@ -97,7 +97,6 @@ void expectOnlyInkChanged(const Image& image, const std::vector<uint8_t>& before
     }
     EXPECT_GT(changed, 0);
 }
-
 
 }  // namespace
 
@@ -204,8 +203,8 @@ TEST(WindowStyle, ZeroAndZeroChangesNoStyleButRereadsAndShows)
     plat::NativeWindow* hwnd = gWindow->getHwnd();
     plat::showWindow(hwnd, 0);
     // Resize behind the object's back, so that only a re-read can see it.
-    ASSERT_TRUE(plat::setWindowPos(hwnd, 0, 0, 100 + kFrameWidth, 70 + kFrameHeight,
-                                   plat::kPosNoMove | plat::kPosNoZOrder));
+    ASSERT_TRUE(
+        plat::setWindowPos(hwnd, 0, 0, 100 + kFrameWidth, 70 + kFrameHeight, plat::kPosNoMove | plat::kPosNoZOrder));
     headless::failNext(headless::Fault::SetWindowPos);
     headless::failNext(headless::Fault::SetWindowStyle);
 
@@ -482,8 +481,8 @@ TEST(HeadlessText, OpaqueModeFillsTheTextBoxFirst)
         for (int32_t x = 0; x < 40; ++x) {
             const uint8_t* p = image.getLinePtr(20 - 1 - row) + 4 * x;
             const uint8_t* q = before.data() + size_t(20 - 1 - row) * size_t(image.getPitch()) + 4 * x;
-            const bool inBox = x >= 2 && x < 2 + 3 * headless::kGlyphAdvance && row >= 3 &&
-                               row < 3 + headless::kGlyphHeight;
+            const bool inBox =
+                x >= 2 && x < 2 + 3 * headless::kGlyphAdvance && row >= 3 && row < 3 + headless::kGlyphHeight;
             const uint8_t expected = inked[size_t(row) * 40 + size_t(x)] ? 0x00 : inBox ? 0xFF : q[0];
             EXPECT_EQ(p[0], expected) << x << "," << row;
             EXPECT_EQ(p[3], q[3]) << x << "," << row;

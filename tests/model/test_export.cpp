@@ -28,7 +28,6 @@ std::vector<std::string> linesOf(const std::string& text)
     return lines;
 }
 
-
 // Every cell its own number: 100 * column + row, as text a position.
 int32_t positionCell(int32_t column, int32_t row)
 {
@@ -91,8 +90,13 @@ TEST(ExportText, NumbersAreWrittenWithAllTheirDigitsAndSign)
     struct Case {
         int32_t value;
         const char* text;
-    } cases[] = {{7, "7"}, {42, "42"}, {123, "123"}, {-1, "-1"}, {-250, "-250"},
-                 {INT32_MIN, "-2147483648"}, {INT32_MAX, "2147483647"}};
+    } cases[] = {{7, "7"},
+                 {42, "42"},
+                 {123, "123"},
+                 {-1, "-1"},
+                 {-250, "-250"},
+                 {INT32_MIN, "-2147483648"},
+                 {INT32_MAX, "2147483647"}};
     for (const Case& c : cases) {
         // The value at column 0 row 0 (mid-block: followed by ", ") and at
         // column 7 row 8 (ends the first block: followed by "};").

@@ -33,8 +33,8 @@ MapCells patternCells()
 
 int32_t int32At(const std::vector<uint8_t>& bytes, size_t offset)
 {
-    return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-                   uint32_t(bytes[offset + 3]) << 24);
+    return int32_t(uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16
+                   | uint32_t(bytes[offset + 3]) << 24);
 }
 
 const std::vector<uint8_t> kHeader = {0x01, 0x00, 0x00, 0x00, 0x08, 0x09, 0x08, 0x09, 0x00, 0x51, 0x00, 0x00};
@@ -387,7 +387,7 @@ TEST_F(MapFileCommands, CancelledDialogsRedrawButChangeNothing)
     edtest::writeBytes("maps/good.bkm", mapFileBytes(patternCell));
     editor().loadMap("maps/good.bkm");
     const std::function<void(MapEditor&)> commands[] = {&MapEditor::openMap, &MapEditor::saveMap,
-                                                         &MapEditor::exportMap};
+                                                        &MapEditor::exportMap};
     for (const auto& command : commands) {
         editor().draw();
         ASSERT_FALSE(editor().isDirty());

@@ -67,7 +67,6 @@ Bytes oldBytesFor(const Command& command)
     return Bytes(text.begin(), text.end());
 }
 
-
 // A saved file read back into a grid by the rules of its format: the map
 // file's cells in grid order after the 12-byte header; the export's blocks
 // of 8 columns by 9 rows, block rows top down, blocks left to right, each
@@ -97,7 +96,7 @@ struct Child {
     int pipe = -1;  // read end
 };
 
-Child startChild(const std::function<std::string()> & body)
+Child startChild(const std::function<std::string()>& body)
 {
     Child child;
     int fds[2];
@@ -348,8 +347,8 @@ TEST_P(SaveFaultsPerCommand, WriteFailingAtEveryOffsetKeepsTheOldFile)
     const Command& command = GetParam();
     const std::string name = std::string("old.") + command.extension;
     const Bytes old = oldBytesFor(command);
-    const size_t full = std::string(command.extension) == "bkm" ? kMapFileSize
-                                                                : exportMapText(editor().getCells()).size();
+    const size_t full =
+        std::string(command.extension) == "bkm" ? kMapFileSize : exportMapText(editor().getCells()).size();
     const KeptOutOfChildren canvas(editor().getCanvas());
     const KeptOutOfChildren backBuffer(*gWindow->getBackBuffer());
 
@@ -426,7 +425,10 @@ const Fault kFaults[] = {
          ::chmod(folder.c_str(), 0555);
          return folder + "/" + name;
      },
-     true, false, "Permission denied", {}},
+     true,
+     false,
+     "Permission denied",
+     {}},
     // Nobody may write the target itself, only the folder it is in.
     {"TargetReadOnly",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
@@ -435,7 +437,10 @@ const Fault kFaults[] = {
          ::chmod(folder.c_str(), 0777);
          return folder + "/" + name;
      },
-     true, false, nullptr, {}},
+     true,
+     false,
+     nullptr,
+     {}},
     // Like /tmp: anyone may add files, but only the owner may replace one.
     {"StickyFolderTargetOfAnother",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
@@ -444,7 +449,10 @@ const Fault kFaults[] = {
          ::chmod(folder.c_str(), 01777);
          return folder + "/" + name;
      },
-     true, false, "Operation not permitted", {}},
+     true,
+     false,
+     "Operation not permitted",
+     {}},
     // The rename itself fails: a file cannot replace a directory.
     {"TargetIsANonEmptyFolder",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
@@ -452,14 +460,20 @@ const Fault kFaults[] = {
          edtest::writeBytes(folder + "/" + name + "/keep", old);
          return folder + "/" + name;
      },
-     false, false, "Is a directory", {}},
+     false,
+     false,
+     "Is a directory",
+     {}},
     // The target's folder is a regular file: nothing can be made inside it.
     {"PathThroughARegularFile",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
          edtest::writeBytes(folder + "/" + name, old);
          return folder + "/" + name + "/inside" + name.substr(name.find('.'));
      },
-     false, false, "Not a directory", {}},
+     false,
+     false,
+     "Not a directory",
+     {}},
     // Temporaries of a save that crashed, named as the save names its own.
     {"StaleTemporariesBesideTheTarget",
      [](const std::string& folder, const std::string& name, const Bytes& old) {
@@ -469,7 +483,10 @@ const Fault kFaults[] = {
          ::chmod((folder + "/" + name + ".tmp-a1B2c3").c_str(), 0444);
          return folder + "/" + name;
      },
-     false, true, nullptr, {".tmp-XXXXXX", ".tmp-a1B2c3"}},
+     false,
+     true,
+     nullptr,
+     {".tmp-XXXXXX", ".tmp-a1B2c3"}},
 };
 
 using FaultCase = std::tuple<Command, Fault>;

@@ -31,7 +31,7 @@ const std::vector<uint8_t> kNew = {'n', 'e', 'w', '!'};
 struct LinkCase {
     const char* name;
     std::function<std::string(const std::string& dir)> layout;
-    const char* written;  // the file that must hold the new bytes, relative to dir
+    const char* written;             // the file that must hold the new bytes, relative to dir
     std::vector<const char*> links;  // must still be links afterwards
 };
 
@@ -51,7 +51,8 @@ const LinkCase kLinkCases[] = {
          fs::create_symlink(dir + "/real/level.bkm", dir + "/link.bkm");
          return dir + "/link.bkm";
      },
-     "real/level.bkm", {"link.bkm"}},
+     "real/level.bkm",
+     {"link.bkm"}},
     {"RelativeLinkReadFromItsFolder",
      [](const std::string& dir) {
          fs::create_directories(dir + "/a/b");
@@ -60,7 +61,8 @@ const LinkCase kLinkCases[] = {
          fs::create_symlink("../../real/level.bkm", dir + "/a/b/link.bkm");
          return dir + "/a/b/link.bkm";
      },
-     "real/level.bkm", {"a/b/link.bkm"}},
+     "real/level.bkm",
+     {"a/b/link.bkm"}},
     {"ChainOfLinks",
      [](const std::string& dir) {
          edtest::writeBytes(dir + "/level.bkm", kOld);
@@ -68,21 +70,24 @@ const LinkCase kLinkCases[] = {
          fs::create_symlink(dir + "/second.bkm", dir + "/first.bkm");
          return dir + "/first.bkm";
      },
-     "level.bkm", {"first.bkm", "second.bkm"}},
+     "level.bkm",
+     {"first.bkm", "second.bkm"}},
     {"DanglingLinkCreatesItsTarget",
      [](const std::string& dir) {
          fs::create_directory(dir + "/real");
          fs::create_symlink("real/new.bkm", dir + "/link.bkm");
          return dir + "/link.bkm";
      },
-     "real/new.bkm", {"link.bkm"}},
+     "real/new.bkm",
+     {"link.bkm"}},
 #endif
     {"PlainFile",
      [](const std::string& dir) {
          edtest::writeBytes(dir + "/level.bkm", kOld);
          return dir + "/level.bkm";
      },
-     "level.bkm", {}},
+     "level.bkm",
+     {}},
 };
 
 class SaveThroughLink : public ::testing::TestWithParam<LinkCase> {};

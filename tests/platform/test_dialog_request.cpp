@@ -60,7 +60,8 @@ TEST(DialogRequest, EveryFieldComesBackAsItWent)
 // The twelve fields of a request in order, with one of them replaced.
 std::string requestWith(size_t index, const std::string& value)
 {
-    std::vector<std::string> fields = {"3", "0", "", std::string(1, '\0'), "0", "", "", "0", "", "text", "caption", "0"};
+    std::vector<std::string> fields = {"3",    "0",       "", std::string(1, '\0'), "0", "", "", "0", "",
+                                       "text", "caption", "0"};
     fields[index] = value;
     std::string text;
     for (const std::string& field : fields)

@@ -39,7 +39,7 @@ TEST(DialogPaths, DefaultExtensionGoesOnlyOnANameWithoutOne)
     } cases[] = {
         {"bkm", "/maps/level", "/maps/level.bkm"},
         {"bkm", "/maps/level.bkm", "/maps/level.bkm"},
-        {"bkm", "/maps/level.txt", "/maps/level.txt"},   // another extension stays
+        {"bkm", "/maps/level.txt", "/maps/level.txt"},      // another extension stays
         {"bkm", "/maps.old/level", "/maps.old/level.bkm"},  // a dot in a folder is no extension
         {"bkm", "level", "level.bkm"},
         {"bkm", "/maps/.hidden", "/maps/.hidden"},

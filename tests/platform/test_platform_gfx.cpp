@@ -33,9 +33,18 @@ TEST(PlatformGfx, RefusesSizesOutsideTheLimits)
 {
     headless::reset();
     plat::DeviceContext* dc = plat::createMemoryDC();
-    struct Case { int32_t width, height; uint16_t bits; } cases[] = {
-        {0, 1, 32}, {1, 0, 32}, {-1, 1, 32}, {1, -1, 32}, {plat::kMaxBitmapSide + 1, 1, 32},
-        {1, plat::kMaxBitmapSide + 1, 32}, {4, 4, 16}, {4, 4, 8},
+    struct Case {
+        int32_t width, height;
+        uint16_t bits;
+    } cases[] = {
+        {0, 1, 32},
+        {1, 0, 32},
+        {-1, 1, 32},
+        {1, -1, 32},
+        {plat::kMaxBitmapSide + 1, 1, 32},
+        {1, plat::kMaxBitmapSide + 1, 32},
+        {4, 4, 16},
+        {4, 4, 8},
     };
     for (const Case& c : cases) {
         plat::BitmapHeader header;
@@ -70,11 +79,11 @@ TEST(PlatformGfx, ClipBlockTrimsAndMovesTheOtherSide)
         bool left;
         Block out;
     } cases[] = {
-        {{2, 3, 20, 30, 4, 2}, true, {2, 3, 20, 30, 4, 2}},        // inside: unchanged
-        {{-3, -2, 20, 30, 6, 5}, true, {0, 0, 23, 32, 3, 3}},      // left and top cut
-        {{8, 6, 20, 30, 6, 5}, true, {8, 6, 20, 30, 2, 2}},        // right and bottom cut
-        {{10, 0, 0, 0, 5, 5}, false, {}},  // just right of the area
-        {{-5, 0, 0, 0, 5, 5}, false, {}},  // just left of it
+        {{2, 3, 20, 30, 4, 2}, true, {2, 3, 20, 30, 4, 2}},               // inside: unchanged
+        {{-3, -2, 20, 30, 6, 5}, true, {0, 0, 23, 32, 3, 3}},             // left and top cut
+        {{8, 6, 20, 30, 6, 5}, true, {8, 6, 20, 30, 2, 2}},               // right and bottom cut
+        {{10, 0, 0, 0, 5, 5}, false, {}},                                 // just right of the area
+        {{-5, 0, 0, 0, 5, 5}, false, {}},                                 // just left of it
         {{INT32_MIN, INT32_MIN, 0, 0, INT32_MAX, INT32_MAX}, false, {}},  // ends one short of it
         {{INT32_MAX, 0, 0, 0, INT32_MAX, 1}, false, {}},
     };

@@ -72,8 +72,8 @@ inline Bytes bmpFile(int32_t width, int32_t height, uint16_t bitCount, const Byt
 
 // An 18-byte TGA header, idLength bytes of image ID (0xA0, 0xA1, ...), then
 // the pixel data.
-inline Bytes tgaFile(uint8_t imageType, uint16_t width, uint16_t height, uint8_t bitsPerPixel,
-                     const Bytes& pixels, uint8_t idLength = 0)
+inline Bytes tgaFile(uint8_t imageType, uint16_t width, uint16_t height, uint8_t bitsPerPixel, const Bytes& pixels,
+                     uint8_t idLength = 0)
 {
     Bytes out = {idLength, 0, imageType};
     out.insert(out.end(), 9, 0);  // colour map fields, origin
@@ -107,7 +107,9 @@ inline void appendPngBytes(png_structp pngPtr, png_bytep data, png_size_t length
     out->insert(out->end(), data, data + length);
 }
 
-inline void flushNothing(png_structp) {}
+inline void flushNothing(png_structp)
+{
+}
 
 // Apart from pngFile so that nothing it changes is used after a jump.
 inline bool encodePng(png_structp pngPtr, png_infop infoPtr, const PngPicture& picture, png_bytepp rowPointers,
@@ -179,8 +181,8 @@ inline size_t pngChunkOffset(const Bytes& file, const std::string& type)
 {
     size_t at = 8;
     while (at + 8 <= file.size()) {
-        const uint32_t length = uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16
-                                | uint32_t(file[at + 2]) << 8 | file[at + 3];
+        const uint32_t length =
+            uint32_t(file[at]) << 24 | uint32_t(file[at + 1]) << 16 | uint32_t(file[at + 2]) << 8 | file[at + 3];
         if (std::string(file.begin() + long(at) + 4, file.begin() + long(at) + 8) == type)
             return at;
         at += 12 + size_t(length);

@@ -73,10 +73,7 @@ bool gridOfExport(const Text& text, MapCells& cells)
 
 struct Rgba {
     uint8_t r, g, b, a;
-    bool operator==(const Rgba& other) const
-    {
-        return r == other.r && g == other.g && b == other.b && a == other.a;
-    }
+    bool operator==(const Rgba& other) const { return r == other.r && g == other.g && b == other.b && a == other.a; }
 };
 
 inline std::ostream& operator<<(std::ostream& out, const Rgba& c)

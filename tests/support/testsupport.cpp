@@ -1,8 +1,8 @@
 #include "testsupport.h"
 
 #include <cstdlib>
-#include <random>
 #include <filesystem>
+#include <random>
 #include <stdexcept>
 #include <vector>
 

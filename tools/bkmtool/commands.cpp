@@ -183,8 +183,8 @@ bool loadTileset(const std::string& path, LoadedTileset& tileset, std::string& r
         return false;
     }
     if (picture.getWidth() % TILEWIDTH != 0 || picture.getHeight() % TILEHEIGHT != 0) {
-        reason = "a picture of " + std::to_string(picture.getWidth()) + " x " + std::to_string(picture.getHeight()) +
-                 " pixels, not whole tiles of " + std::to_string(TILEWIDTH) + " x " + std::to_string(TILEHEIGHT);
+        reason = "a picture of " + std::to_string(picture.getWidth()) + " x " + std::to_string(picture.getHeight())
+                 + " pixels, not whole tiles of " + std::to_string(TILEWIDTH) + " x " + std::to_string(TILEHEIGHT);
         return false;
     }
     tileset.width = picture.getWidth();
@@ -309,16 +309,11 @@ MapFormat formatOf(const std::string& path)
 const char* extensionOf(MapFormat format)
 {
     switch (format) {
-    case MapFormat::Bkm:
-        return ".bkm";
-    case MapFormat::Tmx:
-        return ".tmx";
-    case MapFormat::Json:
-        return ".json";
-    case MapFormat::Csv:
-        return ".csv";
-    case MapFormat::Unknown:
-        break;
+    case MapFormat::Bkm: return ".bkm";
+    case MapFormat::Tmx: return ".tmx";
+    case MapFormat::Json: return ".json";
+    case MapFormat::Csv: return ".csv";
+    case MapFormat::Unknown: break;
     }
     return "";
 }
@@ -362,8 +357,8 @@ int runInfo(const std::string& path, const std::string& tilesetPath)
             for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
                 const int32_t number = cells[cellIndex(column, row)];
                 if (number < 0 || number >= tileCount)
-                    missing.push_back("  column " + std::to_string(column) + ", row " + std::to_string(row) + ": " +
-                                      std::to_string(number));
+                    missing.push_back("  column " + std::to_string(column) + ", row " + std::to_string(row) + ": "
+                                      + std::to_string(number));
             }
         std::printf("cells naming no tile: %zu\n", missing.size());
         for (const std::string& line : missing)
@@ -393,8 +388,7 @@ int runExport(const std::vector<std::string>& maps, const Outputs& outputs, int 
     });
 }
 
-int runRender(const std::vector<std::string>& maps, const RenderOptions& options, const Outputs& outputs,
-              int threads)
+int runRender(const std::vector<std::string>& maps, const RenderOptions& options, const Outputs& outputs, int threads)
 {
     LoadedTileset tileset;
     std::string reason;

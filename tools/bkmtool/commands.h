@@ -40,8 +40,7 @@ struct RenderOptions {
 
 int runInfo(const std::string& map, const std::string& tileset);
 int runExport(const std::vector<std::string>& maps, const Outputs& outputs, int threads);
-int runRender(const std::vector<std::string>& maps, const RenderOptions& options, const Outputs& outputs,
-              int threads);
+int runRender(const std::vector<std::string>& maps, const RenderOptions& options, const Outputs& outputs, int threads);
 // The output format comes from outputs.file's extension, or is given for a
 // folder.
 int runConvert(const std::vector<std::string>& inputs, const Outputs& outputs, MapFormat folderFormat,

@@ -14,11 +14,10 @@ namespace {
 const char kVersion[] = "bkmtool " BRISOKA_VERSION " (map file version 1)";
 const char kEditorTileset[] = "tiles/worldtile.png";
 
-const char kFooter[] =
-    "Exit status: 0 done, 1 a bad input or a failed write (each reported as\n"
-    "\"bkmtool: FILE: reason\"; with several inputs the others are still done),\n"
-    "2 wrong usage. Every output is replaced in one step, never half written;\n"
-    "an input is never written over.";
+const char kFooter[] = "Exit status: 0 done, 1 a bad input or a failed write (each reported as\n"
+                       "\"bkmtool: FILE: reason\"; with several inputs the others are still done),\n"
+                       "2 wrong usage. Every output is replaced in one step, never half written;\n"
+                       "an input is never written over.";
 
 struct UsageError {
     std::string message;
@@ -38,11 +37,11 @@ Rect parseCells(const std::string& text)
     if (std::sscanf(text.c_str(), "%d,%d,%d,%d%c", &values[0], &values[1], &values[2], &values[3], &tail) != 4)
         throw UsageError{"--cells wants C0,R0,C1,R1 (four whole numbers), not \"" + text + "\""};
     const Rect cells(values[0], values[1], values[2], values[3]);
-    if (cells.left < 0 || cells.top < 0 || cells.right > MAPCOLUMNS || cells.bottom > MAPROWS ||
-        cells.left >= cells.right || cells.top >= cells.bottom)
-        throw UsageError{"--cells " + text + " is not a rectangle of cells inside the map (columns 0 to " +
-                         std::to_string(MAPCOLUMNS) + ", rows 0 to " + std::to_string(MAPROWS) +
-                         ", right and bottom exclusive)"};
+    if (cells.left < 0 || cells.top < 0 || cells.right > MAPCOLUMNS || cells.bottom > MAPROWS
+        || cells.left >= cells.right || cells.top >= cells.bottom)
+        throw UsageError{"--cells " + text + " is not a rectangle of cells inside the map (columns 0 to "
+                         + std::to_string(MAPCOLUMNS) + ", rows 0 to " + std::to_string(MAPROWS)
+                         + ", right and bottom exclusive)"};
     return cells;
 }
 
@@ -98,7 +97,8 @@ int main(int argc, char** argv)
     std::string renderCells;
     int renderThreads = defaultThreads();
     CLI::App* renderer = app.add_subcommand(
-        "render", "The canvas as the editor shows it after a load, as an 8-bit RGBA PNG (alpha as the canvas holds it).");
+        "render",
+        "The canvas as the editor shows it after a load, as an 8-bit RGBA PNG (alpha as the canvas holds it).");
     renderer->add_option("maps", renderMaps, "MAP.bkm ...")->required();
     renderer->add_option("-t,--tileset", render.tileset, "TILESET.png (default: the editor's tiles/worldtile.png)");
     renderer->add_option("-o,--output", renderOut.file, "OUT.png, or - for standard output");
@@ -136,8 +136,8 @@ int main(int argc, char** argv)
 
     try {
         const std::vector<CLI::App*> known = app.get_subcommands({});
-        if (argc > 1 && argv[1][0] != '-' &&
-            std::none_of(known.begin(), known.end(), [&](CLI::App* sub) { return sub->get_name() == argv[1]; }))
+        if (argc > 1 && argv[1][0] != '-'
+            && std::none_of(known.begin(), known.end(), [&](CLI::App* sub) { return sub->get_name() == argv[1]; }))
             throw UsageError{std::string("unknown subcommand \"") + argv[1] + "\" (info, export, render or convert)"};
         app.parse(argc, argv);
         if (info->parsed())

@@ -20,9 +20,9 @@ struct FreePixels {
 struct Bitmap {
     int32_t width = 0;
     int32_t height = 0;
-    int32_t bitsPerPixel = 0;   // 1, 4, 8, 16, 24 or 32
-    int32_t bytesPerPixel = 0;  // bitsPerPixel / 8, rounded down
-    int32_t pitch = 0;          // bytes per line, a multiple of 4
+    int32_t bitsPerPixel = 0;                       // 1, 4, 8, 16, 24 or 32
+    int32_t bytesPerPixel = 0;                      // bitsPerPixel / 8, rounded down
+    int32_t pitch = 0;                              // bytes per line, a multiple of 4
     std::unique_ptr<uint8_t[], FreePixels> pixels;  // bottom-up lines
     DeviceContext* selectedInto = nullptr;
 

@@ -100,8 +100,8 @@ Bitmap* drawingTarget(DeviceContext* dc)
 
 }  // namespace memdc
 
-bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height,
-            DeviceContext* src, int32_t sx, int32_t sy)
+bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height, DeviceContext* src, int32_t sx,
+            int32_t sy)
 {
     if (!dst || !src || !src->selected || width < 0 || height < 0 || !trueColour(*src->selected))
         return false;
@@ -121,7 +121,8 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
     if (!detail::clipBlock(toBlock, wholeOf(to)))
         return true;
     for (int64_t row = 0; row < toBlock.height; ++row) {
-        const uint8_t* s = from.rowFromTop(int32_t(toBlock.otherY + row)) + size_t(toBlock.otherX) * size_t(from.bytesPerPixel);
+        const uint8_t* s =
+            from.rowFromTop(int32_t(toBlock.otherY + row)) + size_t(toBlock.otherX) * size_t(from.bytesPerPixel);
         uint8_t* d = to.rowFromTop(int32_t(toBlock.y + row)) + size_t(toBlock.x) * size_t(to.bytesPerPixel);
         if (from.bytesPerPixel == to.bytesPerPixel) {
             std::memmove(d, s, size_t(toBlock.width) * size_t(to.bytesPerPixel));

@@ -15,7 +15,7 @@ struct DeviceContext {
     Bitmap stock;                    // 1 x 1 bitmap selected at creation
     Bitmap* selected = nullptr;
     int bkMode = kBkOpaque;
-    uint32_t textColor = 0x000000;   // 0x00BBGGRR
+    uint32_t textColor = 0x000000;  // 0x00BBGGRR
     uint32_t bkColor = 0xFFFFFF;
 };
 
@@ -39,8 +39,8 @@ namespace detail {
 // Defined by the backend: copies a block of the source bitmap into the
 // window's client area. The block is already clipped to the source bitmap;
 // (dx, dy) is the top-left in client coordinates.
-void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_t sy,
-                     int32_t dx, int32_t dy, int32_t width, int32_t height);
+void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
+                     int32_t width, int32_t height);
 
 }  // namespace detail
 }  // namespace plat

@@ -182,13 +182,9 @@ LResult dispatchMessage(const Message& msg)
 LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam, LParam)
 {
     switch (msg) {
-    case kMsgNcCreate:
-        return 1;  // go on with the creation
-    case kMsgClose:
-        destroyWindow(window);
-        return 0;
-    default:
-        return 0;
+    case kMsgNcCreate: return 1;  // go on with the creation
+    case kMsgClose: destroyWindow(window); return 0;
+    default: return 0;
     }
 }
 

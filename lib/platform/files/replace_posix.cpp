@@ -116,8 +116,7 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool, std:
     if (fd < 0)
         return fail(error, errno);
     const mode_t mode = modeFor(path);
-    if (!writeAll(fd, static_cast<const unsigned char*>(data), size) || ::fchmod(fd, mode) != 0 ||
-        ::fsync(fd) != 0) {
+    if (!writeAll(fd, static_cast<const unsigned char*>(data), size) || ::fchmod(fd, mode) != 0 || ::fsync(fd) != 0) {
         const int reason = errno;
         ::close(fd);
         ::unlink(temporary.c_str());

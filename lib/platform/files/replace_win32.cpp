@@ -24,29 +24,24 @@ std::string reasonText(DWORD code)
     switch (code) {
     case ERROR_ACCESS_DENIED:
     case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return "Permission denied";
+    case ERROR_LOCK_VIOLATION: return "Permission denied";
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return "No such file or directory";
+    case ERROR_INVALID_NAME: return "No such file or directory";
     case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return "No space left on device";
-    case ERROR_WRITE_PROTECT:
-        return "Read-only file system";
-    default:
-        break;
+    case ERROR_HANDLE_DISK_FULL: return "No space left on device";
+    case ERROR_WRITE_PROTECT: return "Read-only file system";
+    default: break;
     }
     char* text = nullptr;
-    const DWORD length = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM |
-                                            FORMAT_MESSAGE_IGNORE_INSERTS,
-                                        nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    const DWORD length =
+        FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, code, 0, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     std::string reason = length && text ? std::string(text, length) : "Error " + std::to_string(code);
     if (text)
         LocalFree(text);
-    while (!reason.empty() && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' ||
-                               reason.back() == ' '))
+    while (!reason.empty()
+           && (reason.back() == '\n' || reason.back() == '\r' || reason.back() == '.' || reason.back() == ' '))
         reason.pop_back();
     return reason;
 }
@@ -94,8 +89,8 @@ HANDLE createTemporary(const std::wstring& path, std::wstring& temporary)
         value = value * 6364136223846793005ull + 1442695040888963407ull;
         const std::wstring suffix = std::to_wstring(value % 1000000000ull);
         temporary = path + L".tmp-" + suffix;
-        HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                  FILE_ATTRIBUTE_NORMAL, nullptr);
+        HANDLE file =
+            CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (file != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
             return file;
     }
@@ -164,9 +159,9 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool textM
         return fail(error, reason);
     }
     const BOOL replaced =
-        exists ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
-                              nullptr)
-               : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        exists
+            ? ReplaceFileW(path.c_str(), temporary.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)
+            : MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
     if (!replaced) {
         const DWORD reason = GetLastError();
         DeleteFileW(temporary.c_str());

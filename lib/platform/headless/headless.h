@@ -74,12 +74,12 @@ std::string windowTitle(plat::NativeWindow* window);
 uint32_t windowStyle(plat::NativeWindow* window);
 uint32_t windowExStyle(plat::NativeWindow* window);
 // Queues notices as the window system would post them.
-void postClose(plat::NativeWindow* window);                      // the close box
+void postClose(plat::NativeWindow* window);  // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);
-void postKeyDown(plat::NativeWindow* window, int virtualKey);    // a key-down message
+void postKeyDown(plat::NativeWindow* window, int virtualKey);  // a key-down message
 // A wheel message: delta in kWheelDelta units a notch, at the cursor.
 void postMouseWheel(plat::NativeWindow* window, int delta, bool shift);
-void postKeyUp(plat::NativeWindow* window, int virtualKey);      // a key-up message
+void postKeyUp(plat::NativeWindow* window, int virtualKey);  // a key-up message
 void setDisplaySize(uint32_t width, uint32_t height);
 plat::DisplayMode displaySize();
 bool quitPosted();

@@ -11,26 +11,19 @@ namespace {
 bool hasButton(unsigned type, int button)
 {
     switch (type & plat::kMbButtonsMask) {
-    case plat::kMbOk:
-        return button == plat::kIdOk;
-    case plat::kMbYesNoCancel:
-        return button == plat::kIdYes || button == plat::kIdNo || button == plat::kIdCancel;
-    case plat::kMbYesNo:
-        return button == plat::kIdYes || button == plat::kIdNo;
-    default:
-        return false;
+    case plat::kMbOk: return button == plat::kIdOk;
+    case plat::kMbYesNoCancel: return button == plat::kIdYes || button == plat::kIdNo || button == plat::kIdCancel;
+    case plat::kMbYesNo: return button == plat::kIdYes || button == plat::kIdNo;
+    default: return false;
     }
 }
 
 int escapeAnswer(unsigned type)
 {
     switch (type & plat::kMbButtonsMask) {
-    case plat::kMbYesNoCancel:
-        return plat::kIdCancel;
-    case plat::kMbYesNo:
-        return plat::kIdNo;
-    default:
-        return plat::kIdOk;
+    case plat::kMbYesNoCancel: return plat::kIdCancel;
+    case plat::kMbYesNo: return plat::kIdNo;
+    default: return plat::kIdOk;
     }
 }
 

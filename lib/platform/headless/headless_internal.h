@@ -1,8 +1,8 @@
 // Shared between the files of the headless backend.
 #pragma once
 
-#include "headless.h"
 #include "../common/windowmanager.h"
+#include "headless.h"
 
 #include <string>
 #include <vector>

@@ -2,8 +2,8 @@
 // backend asks for it on standard input; the answer goes to standard
 // output (dialog_request.h). The program waits for it and draws nothing
 // meanwhile, so the dialog is modal.
-#include "dialog_request.h"
 #include "../common/dialogpaths.h"
+#include "dialog_request.h"
 
 #include <gtk/gtk.h>
 #ifdef GDK_WINDOWING_X11
@@ -285,8 +285,8 @@ void showIcon(GtkWidget* box, GtkMessageType kind)
 {
     if (kind == GTK_MESSAGE_OTHER)
         return;
-    const char* name = kind == GTK_MESSAGE_ERROR     ? "dialog-error"
-                       : kind == GTK_MESSAGE_WARNING ? "dialog-warning"
+    const char* name = kind == GTK_MESSAGE_ERROR      ? "dialog-error"
+                       : kind == GTK_MESSAGE_WARNING  ? "dialog-warning"
                        : kind == GTK_MESSAGE_QUESTION ? "dialog-question"
                                                       : "dialog-information";
     GtkWidget* image = gtk_image_new_from_icon_name(name, GTK_ICON_SIZE_DIALOG);
@@ -300,23 +300,17 @@ void showIcon(GtkWidget* box, GtkMessageType kind)
 GtkMessageType messageKind(unsigned type)
 {
     switch (type & 0xF0u) {
-    case plat::kMbIconError:
-        return GTK_MESSAGE_ERROR;
-    case plat::kMbIconWarning:
-        return GTK_MESSAGE_WARNING;
-    case 0x20u:
-        return GTK_MESSAGE_QUESTION;
-    case 0x40u:
-        return GTK_MESSAGE_INFO;
-    default:
-        return GTK_MESSAGE_OTHER;  // no icon
+    case plat::kMbIconError: return GTK_MESSAGE_ERROR;
+    case plat::kMbIconWarning: return GTK_MESSAGE_WARNING;
+    case 0x20u: return GTK_MESSAGE_QUESTION;
+    case 0x40u: return GTK_MESSAGE_INFO;
+    default: return GTK_MESSAGE_OTHER;  // no icon
     }
 }
 
 // A message dialog with one OK button, above parent (a dialog of ours) or
 // else above owner.
-void showMessage(GtkWindow* parent, uint64_t owner, const char* text, const char* caption,
-                 GtkMessageType kind)
+void showMessage(GtkWindow* parent, uint64_t owner, const char* text, const char* caption, GtkMessageType kind)
 {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_OK, "%s", caption);
     gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(box), "%s", text);
@@ -337,12 +331,12 @@ bool replaceConfirmed(GtkWindow* parent, const std::string& path)
 {
     const std::string name = baseName(path);
     const std::string folder = baseName(dirName(path));
-    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
-                                            "A file named \u201c%s\u201d already exists.  Do you want to replace it?",
-                                            name.c_str());
+    GtkWidget* box =
+        gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_QUESTION, GTK_BUTTONS_NONE,
+                               "A file named \u201c%s\u201d already exists.  Do you want to replace it?", name.c_str());
     gtk_message_dialog_format_secondary_text(
-        GTK_MESSAGE_DIALOG(box), "The file already exists in \u201c%s\u201d.  Replacing it will overwrite its contents.",
-        folder.c_str());
+        GTK_MESSAGE_DIALOG(box),
+        "The file already exists in \u201c%s\u201d.  Replacing it will overwrite its contents.", folder.c_str());
     gtk_window_set_title(GTK_WINDOW(box), "Replace File");
     gtk_dialog_add_button(GTK_DIALOG(box), "_Cancel", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(box), "_Replace", GTK_RESPONSE_ACCEPT);
@@ -364,9 +358,9 @@ std::string runFileDialog(const plat::dialogs::Request& request)
 {
     const bool save = request.kind == plat::dialogs::Kind::Save;
     const char* title = request.title.c_str();
-    GtkWidget* widget = gtk_file_chooser_dialog_new(
-        title, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
-        "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", kChoose, nullptr);
+    GtkWidget* widget =
+        gtk_file_chooser_dialog_new(title, nullptr, save ? GTK_FILE_CHOOSER_ACTION_SAVE : GTK_FILE_CHOOSER_ACTION_OPEN,
+                                    "_Cancel", GTK_RESPONSE_CANCEL, save ? "_Save" : "_Open", kChoose, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(widget);
     prepare(widget, kChoose);
     stayAbove(widget, request.owner);
@@ -397,8 +391,8 @@ std::string runFileDialog(const plat::dialogs::Request& request)
         chosen = plat::detail::withDefaultExtension(extension, chosen);
         const std::string reason = refusal(chosen, request.flags, save);
         if (reason.empty()) {
-            const bool asks = save && (request.flags & plat::kDlgOverwritePrompt) &&
-                              g_file_test(chosen.c_str(), G_FILE_TEST_EXISTS);
+            const bool asks =
+                save && (request.flags & plat::kDlgOverwritePrompt) && g_file_test(chosen.c_str(), G_FILE_TEST_EXISTS);
             if (!asks || replaceConfirmed(GTK_WINDOW(widget), chosen)) {
                 path = chosen;
                 break;
@@ -420,22 +414,16 @@ gboolean answerLetter(GtkWidget* dialog, GdkEventKey* event, gpointer)
     if (event->state & (GDK_CONTROL_MASK | GDK_MOD1_MASK))
         return FALSE;
     switch (gdk_keyval_to_lower(event->keyval)) {
-    case GDK_KEY_y:
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES);
-        return TRUE;
-    case GDK_KEY_n:
-        gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO);
-        return TRUE;
-    default:
-        return FALSE;
+    case GDK_KEY_y: gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_YES); return TRUE;
+    case GDK_KEY_n: gtk_dialog_response(GTK_DIALOG(dialog), GTK_RESPONSE_NO); return TRUE;
+    default: return FALSE;
     }
 }
 
 // Yes, No (and Cancel): Return answers Yes, Escape and the close box Cancel;
 // without Cancel they do nothing, as a question without that button has no
 // answer for them.
-int askQuestion(uint64_t owner, const char* text, const char* caption, bool withCancel,
-                GtkMessageType kind)
+int askQuestion(uint64_t owner, const char* text, const char* caption, bool withCancel, GtkMessageType kind)
 {
     GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, kind, GTK_BUTTONS_NONE, "%s", text);
     gtk_window_set_title(GTK_WINDOW(box), caption);
@@ -453,15 +441,9 @@ int askQuestion(uint64_t owner, const char* text, const char* caption, bool with
     // Bounded: a dialog GTK cannot keep showing ends as a failure.
     for (int tries = 0; tries < 1000 && result == 0; ++tries) {
         switch (gtk_dialog_run(GTK_DIALOG(box))) {
-        case GTK_RESPONSE_YES:
-            result = plat::kIdYes;
-            break;
-        case GTK_RESPONSE_NO:
-            result = plat::kIdNo;
-            break;
-        case GTK_RESPONSE_CANCEL:
-            result = plat::kIdCancel;
-            break;
+        case GTK_RESPONSE_YES: result = plat::kIdYes; break;
+        case GTK_RESPONSE_NO: result = plat::kIdNo; break;
+        case GTK_RESPONSE_CANCEL: result = plat::kIdCancel; break;
         case GTK_RESPONSE_DELETE_EVENT:
             if (withCancel)
                 result = plat::kIdCancel;
@@ -504,8 +486,8 @@ int main()
     }
     if (!startGtk())
         return plat::dialogs::kNoGtk;
-    const std::string answer = request.kind == plat::dialogs::Kind::Message ? std::to_string(runMessageBox(request))
-                                                                            : runFileDialog(request);
+    const std::string answer =
+        request.kind == plat::dialogs::Kind::Message ? std::to_string(runMessageBox(request)) : runFileDialog(request);
     std::string reply;
     plat::dialogs::putField(reply, answer);
     std::fwrite(reply.data(), 1, reply.size(), stdout);

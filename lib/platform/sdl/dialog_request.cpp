@@ -10,8 +10,8 @@ namespace {
 bool takeNumber(std::string& in, uint64_t& value, uint64_t limit)
 {
     std::string field;
-    if (!takeField(in, field) || field.empty() || field.size() > 20 ||
-        field.find_first_not_of("0123456789") != std::string::npos)
+    if (!takeField(in, field) || field.empty() || field.size() > 20
+        || field.find_first_not_of("0123456789") != std::string::npos)
         return false;
     errno = 0;
     const unsigned long long parsed = std::strtoull(field.c_str(), nullptr, 10);
@@ -42,8 +42,7 @@ void putField(std::string& out, const std::string& field)
 bool takeField(std::string& in, std::string& field)
 {
     const size_t end = in.find('\n');
-    if (end == std::string::npos || end == 0 || end > 20 ||
-        in.find_first_not_of("0123456789") != end)
+    if (end == std::string::npos || end == 0 || end > 20 || in.find_first_not_of("0123456789") != end)
         return false;
     errno = 0;
     const unsigned long long length = std::strtoull(in.c_str(), nullptr, 10);
@@ -75,12 +74,12 @@ std::string encode(const Request& request)
 bool decode(std::string text, Request& request)
 {
     uint32_t kind = 0;
-    const bool whole = takeNumber32(text, kind) && takeNumber(text, request.owner, UINT64_MAX) &&
-                       takeField(text, request.title) && takeField(text, request.filter) &&
-                       takeNumber32(text, request.filterIndex) && takeField(text, request.file) &&
-                       takeField(text, request.initialDir) && takeNumber32(text, request.flags) &&
-                       takeField(text, request.defExt) && takeField(text, request.text) &&
-                       takeField(text, request.caption) && takeNumber32(text, request.type) && text.empty();
+    const bool whole = takeNumber32(text, kind) && takeNumber(text, request.owner, UINT64_MAX)
+                       && takeField(text, request.title) && takeField(text, request.filter)
+                       && takeNumber32(text, request.filterIndex) && takeField(text, request.file)
+                       && takeField(text, request.initialDir) && takeNumber32(text, request.flags)
+                       && takeField(text, request.defExt) && takeField(text, request.text)
+                       && takeField(text, request.caption) && takeNumber32(text, request.type) && text.empty();
     if (!whole || kind < uint32_t(Kind::Open) || kind > uint32_t(Kind::Message))
         return false;
     request.kind = Kind(kind);

@@ -57,23 +57,19 @@ struct KeyMapping {
 
 // Keys whose keycode is not a letter, digit or function key.
 constexpr KeyMapping kKeyTable[] = {
-    {SDLK_BACKSPACE, kVkBack}, {SDLK_TAB, kVkTab}, {SDLK_RETURN, kVkReturn},
-    {SDLK_KP_ENTER, kVkReturn}, {SDLK_PAUSE, 0x13}, {SDLK_CAPSLOCK, 0x14},
-    {SDLK_ESCAPE, kVkEscape}, {SDLK_SPACE, kVkSpace}, {SDLK_PAGEUP, 0x21},
-    {SDLK_PAGEDOWN, 0x22}, {SDLK_END, 0x23}, {SDLK_HOME, 0x24},
-    {SDLK_LEFT, kVkLeft}, {SDLK_UP, kVkUp}, {SDLK_RIGHT, kVkRight}, {SDLK_DOWN, kVkDown},
-    {SDLK_INSERT, 0x2D}, {SDLK_DELETE, 0x2E},
-    {SDLK_KP_0, 0x60}, {SDLK_KP_1, 0x61}, {SDLK_KP_2, 0x62}, {SDLK_KP_3, 0x63},
-    {SDLK_KP_4, 0x64}, {SDLK_KP_5, 0x65}, {SDLK_KP_6, 0x66}, {SDLK_KP_7, 0x67},
-    {SDLK_KP_8, 0x68}, {SDLK_KP_9, 0x69}, {SDLK_KP_MULTIPLY, 0x6A}, {SDLK_KP_PLUS, 0x6B},
-    {SDLK_KP_MINUS, 0x6D}, {SDLK_KP_PERIOD, 0x6E}, {SDLK_KP_DIVIDE, 0x6F},
-    {SDLK_LSHIFT, kVkLShift}, {SDLK_RSHIFT, kVkRShift},
-    {SDLK_LCTRL, kVkLControl}, {SDLK_RCTRL, kVkRControl},
-    {SDLK_LALT, kVkLMenu}, {SDLK_RALT, kVkRMenu},
-    {SDLK_SEMICOLON, 0xBA}, {SDLK_EQUALS, 0xBB}, {SDLK_COMMA, 0xBC}, {SDLK_MINUS, 0xBD},
-    {SDLK_PERIOD, 0xBE}, {SDLK_SLASH, 0xBF}, {SDLK_BACKQUOTE, 0xC0},
-    {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC}, {SDLK_RIGHTBRACKET, 0xDD},
-    {SDLK_QUOTE, 0xDE},
+    {SDLK_BACKSPACE, kVkBack}, {SDLK_TAB, kVkTab},       {SDLK_RETURN, kVkReturn}, {SDLK_KP_ENTER, kVkReturn},
+    {SDLK_PAUSE, 0x13},        {SDLK_CAPSLOCK, 0x14},    {SDLK_ESCAPE, kVkEscape}, {SDLK_SPACE, kVkSpace},
+    {SDLK_PAGEUP, 0x21},       {SDLK_PAGEDOWN, 0x22},    {SDLK_END, 0x23},         {SDLK_HOME, 0x24},
+    {SDLK_LEFT, kVkLeft},      {SDLK_UP, kVkUp},         {SDLK_RIGHT, kVkRight},   {SDLK_DOWN, kVkDown},
+    {SDLK_INSERT, 0x2D},       {SDLK_DELETE, 0x2E},      {SDLK_KP_0, 0x60},        {SDLK_KP_1, 0x61},
+    {SDLK_KP_2, 0x62},         {SDLK_KP_3, 0x63},        {SDLK_KP_4, 0x64},        {SDLK_KP_5, 0x65},
+    {SDLK_KP_6, 0x66},         {SDLK_KP_7, 0x67},        {SDLK_KP_8, 0x68},        {SDLK_KP_9, 0x69},
+    {SDLK_KP_MULTIPLY, 0x6A},  {SDLK_KP_PLUS, 0x6B},     {SDLK_KP_MINUS, 0x6D},    {SDLK_KP_PERIOD, 0x6E},
+    {SDLK_KP_DIVIDE, 0x6F},    {SDLK_LSHIFT, kVkLShift}, {SDLK_RSHIFT, kVkRShift}, {SDLK_LCTRL, kVkLControl},
+    {SDLK_RCTRL, kVkRControl}, {SDLK_LALT, kVkLMenu},    {SDLK_RALT, kVkRMenu},    {SDLK_SEMICOLON, 0xBA},
+    {SDLK_EQUALS, 0xBB},       {SDLK_COMMA, 0xBC},       {SDLK_MINUS, 0xBD},       {SDLK_PERIOD, 0xBE},
+    {SDLK_SLASH, 0xBF},        {SDLK_BACKQUOTE, 0xC0},   {SDLK_LEFTBRACKET, 0xDB}, {SDLK_BACKSLASH, 0xDC},
+    {SDLK_RIGHTBRACKET, 0xDD}, {SDLK_QUOTE, 0xDE},
 };
 
 // The virtual key of an SDL key, 0 for keys without one. Letters follow the
@@ -102,34 +98,24 @@ int messageKeyOf(int vk)
 {
     switch (vk) {
     case kVkLShift:
-    case kVkRShift:
-        return kVkShift;
+    case kVkRShift: return kVkShift;
     case kVkLControl:
-    case kVkRControl:
-        return kVkControl;
+    case kVkRControl: return kVkControl;
     case kVkLMenu:
-    case kVkRMenu:
-        return kVkMenu;
-    default:
-        return vk;
+    case kVkRMenu: return kVkMenu;
+    default: return vk;
     }
 }
 
 int buttonKeyOf(Uint8 button)
 {
     switch (button) {
-    case SDL_BUTTON_LEFT:
-        return kVkLButton;
-    case SDL_BUTTON_RIGHT:
-        return kVkRButton;
-    case SDL_BUTTON_MIDDLE:
-        return kVkMButton;
-    case SDL_BUTTON_X1:
-        return kVkXButton1;
-    case SDL_BUTTON_X2:
-        return kVkXButton2;
-    default:
-        return 0;
+    case SDL_BUTTON_LEFT: return kVkLButton;
+    case SDL_BUTTON_RIGHT: return kVkRButton;
+    case SDL_BUTTON_MIDDLE: return kVkMButton;
+    case SDL_BUTTON_X1: return kVkXButton1;
+    case SDL_BUTTON_X2: return kVkXButton2;
+    default: return 0;
     }
 }
 
@@ -186,9 +172,7 @@ void handleWindowEvent(const SDL_WindowEvent& event)
     if (!window)
         return;
     switch (event.event) {
-    case SDL_WINDOWEVENT_CLOSE:
-        sdl::postMessage(window, kMsgClose, 0, 0);
-        break;
+    case SDL_WINDOWEVENT_CLOSE: sdl::postMessage(window, kMsgClose, 0, 0); break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
         sdl::postMessage(window, kMsgActivate, activation(kActive, window->native->minimised), 0);
         break;
@@ -209,8 +193,7 @@ void handleWindowEvent(const SDL_WindowEvent& event)
         // The window surface still holds the last present: show it again.
         SDL_UpdateWindowSurface(window->native->sdl);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -257,16 +240,10 @@ void handleWheelEvent(const SDL_MouseWheelEvent& event)
 void handleEvent(const SDL_Event& event)
 {
     switch (event.type) {
-    case SDL_WINDOWEVENT:
-        handleWindowEvent(event.window);
-        break;
+    case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-        handleKeyEvent(event.key);
-        break;
-    case SDL_MOUSEMOTION:
-        rememberCursor(event.motion.windowID, event.motion.x, event.motion.y);
-        break;
+    case SDL_KEYUP: handleKeyEvent(event.key); break;
+    case SDL_MOUSEMOTION: rememberCursor(event.motion.windowID, event.motion.x, event.motion.y); break;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP:
         rememberCursor(event.button.windowID, event.button.x, event.button.y);
@@ -276,9 +253,7 @@ void handleEvent(const SDL_Event& event)
             gPressAt = gCursor;
         }
         break;
-    case SDL_MOUSEWHEEL:
-        handleWheelEvent(event.wheel);
-        break;
+    case SDL_MOUSEWHEEL: handleWheelEvent(event.wheel); break;
     default:
         // SDL_QUIT follows the close of the last window; the close message
         // already says it.
@@ -289,14 +264,10 @@ void handleEvent(const SDL_Event& event)
 Uint32 buttonMask(int vk)
 {
     switch (vk) {
-    case kVkLButton:
-        return SDL_BUTTON_LMASK;
-    case kVkRButton:
-        return SDL_BUTTON_RMASK;
-    case kVkMButton:
-        return SDL_BUTTON_MMASK;
-    default:
-        return 0;
+    case kVkLButton: return SDL_BUTTON_LMASK;
+    case kVkRButton: return SDL_BUTTON_RMASK;
+    case kVkMButton: return SDL_BUTTON_MMASK;
+    default: return 0;
     }
 }
 
@@ -406,17 +377,10 @@ int16_t getAsyncKeyState(int virtualKey)
         return 0;
     bool down = takeKey(virtualKey);
     switch (virtualKey) {
-    case kVkShift:
-        down = down || gDown[kVkLShift] || gDown[kVkRShift];
-        break;
-    case kVkControl:
-        down = down || gDown[kVkLControl] || gDown[kVkRControl];
-        break;
-    case kVkMenu:
-        down = down || gDown[kVkLMenu] || gDown[kVkRMenu];
-        break;
-    default:
-        break;
+    case kVkShift: down = down || gDown[kVkLShift] || gDown[kVkRShift]; break;
+    case kVkControl: down = down || gDown[kVkLControl] || gDown[kVkRControl]; break;
+    case kVkMenu: down = down || gDown[kVkLMenu] || gDown[kVkRMenu]; break;
+    default: break;
     }
     // A button held since before the window saw it still counts: SDL's
     // global button state is exact even where its position is not.

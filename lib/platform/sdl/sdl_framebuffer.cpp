@@ -34,8 +34,8 @@ int gFontState = 0;  // 0 untried, 1 ready, -1 failed
 // Rendered strings, in white, as ARGB8888: the caption is drawn on every
 // frame, and rendering it from the font each time is most of the text's cost.
 struct RenderedText {
-    int width = 0;                   // advance width, for alignment
-    SDL_Surface* glyphs = nullptr;   // null for an empty string
+    int width = 0;                  // advance width, for alignment
+    SDL_Surface* glyphs = nullptr;  // null for an empty string
 };
 constexpr size_t kMaxRenderedTexts = 64;
 std::map<std::string, RenderedText> gRendered;
@@ -102,9 +102,9 @@ std::string fontConfigStamp()
     const std::string cache = envOr("XDG_CACHE_HOME", home + "/.cache");
     const std::string data = envOr("XDG_DATA_HOME", home + "/.local/share");
     const std::string places[] = {
-        "/etc/fonts/fonts.conf", "/etc/fonts/conf.d", "/etc/fonts/local.conf", "/var/cache/fontconfig",
-        "/usr/share/fonts", "/usr/local/share/fonts", config + "/fontconfig", cache + "/fontconfig",
-        data + "/fonts", home + "/.fonts", home + "/.fonts.conf",
+        "/etc/fonts/fonts.conf", "/etc/fonts/conf.d",      "/etc/fonts/local.conf", "/var/cache/fontconfig",
+        "/usr/share/fonts",      "/usr/local/share/fonts", config + "/fontconfig",  cache + "/fontconfig",
+        data + "/fonts",         home + "/.fonts",         home + "/.fonts.conf",
     };
     std::string stamp = "1";
     for (const std::string& place : places) {
@@ -217,8 +217,9 @@ const RenderedText* rendered(TTF_Font* face, const std::string& utf8)
 // Code points of the bytes 0x80 to 0x9F in the Windows Western code page
 // (0 where it has none); the other bytes are their own code points.
 constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 // Text bytes are single-byte characters of the Windows Western code page, as

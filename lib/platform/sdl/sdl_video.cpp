@@ -219,9 +219,7 @@ bool showWindow(NativeWindow* window, int command)
     const Uint32 flags = SDL_GetWindowFlags(sdlWindow);
     const bool wasVisible = (flags & SDL_WINDOW_SHOWN) != 0;
     switch (command) {
-    case kShowHide:
-        SDL_HideWindow(sdlWindow);
-        break;
+    case kShowHide: SDL_HideWindow(sdlWindow); break;
     case kShowMinimized:
     case kShowMinNoActive:
         SDL_ShowWindow(sdlWindow);

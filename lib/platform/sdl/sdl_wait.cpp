@@ -110,8 +110,7 @@ int waitOnX(Clock::time_point)
 // one late: it gets the span less one millisecond, and the rest is slept.
 bool waitWithSdl(Clock::time_point wakeAt)
 {
-    const int64_t wholeMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count() - 1;
+    const int64_t wholeMs = std::chrono::duration_cast<std::chrono::milliseconds>(wakeAt - Clock::now()).count() - 1;
     if (sdl::videoReady() && wholeMs > 0 && SDL_WaitEventTimeout(nullptr, int(wholeMs)) == 1)
         return true;
     std::this_thread::sleep_until(wakeAt);
@@ -137,8 +136,8 @@ bool waitMessage(uint32_t timeoutMicroseconds)
 {
     if (sdl::messagesWaiting())
         return true;
-    const Clock::time_point wakeAt = Clock::now() + std::chrono::microseconds(timeoutMicroseconds)
-                                     - std::chrono::microseconds(int64_t(gLateness));
+    const Clock::time_point wakeAt =
+        Clock::now() + std::chrono::microseconds(timeoutMicroseconds) - std::chrono::microseconds(int64_t(gLateness));
     if (Clock::now() >= wakeAt)
         return false;
     const int onX = sdl::videoReady() ? waitOnX(wakeAt) : -1;

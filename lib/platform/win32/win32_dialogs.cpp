@@ -7,12 +7,11 @@
 namespace plat {
 namespace {
 
-static_assert(kDlgPathMustExist == OFN_PATHMUSTEXIST && kDlgFileMustExist == OFN_FILEMUSTEXIST &&
-                  kDlgOverwritePrompt == OFN_OVERWRITEPROMPT,
+static_assert(kDlgPathMustExist == OFN_PATHMUSTEXIST && kDlgFileMustExist == OFN_FILEMUSTEXIST
+                  && kDlgOverwritePrompt == OFN_OVERWRITEPROMPT,
               "dialog flags are the system's");
-static_assert(kMbOk == MB_OK && kMbYesNoCancel == MB_YESNOCANCEL && kMbYesNo == MB_YESNO &&
-                  kMbIconError == MB_ICONERROR && kMbIconWarning == MB_ICONWARNING &&
-                  kMbButtonsMask == MB_TYPEMASK && kMbIconMask == MB_ICONMASK,
+static_assert(kMbOk == MB_OK && kMbYesNoCancel == MB_YESNOCANCEL && kMbYesNo == MB_YESNO && kMbIconError == MB_ICONERROR
+                  && kMbIconWarning == MB_ICONWARNING && kMbButtonsMask == MB_TYPEMASK && kMbIconMask == MB_ICONMASK,
               "box types are the system's");
 static_assert(kIdOk == IDOK && kIdCancel == IDCANCEL && kIdYes == IDYES && kIdNo == IDNO,
               "box answers are the system's");

@@ -45,24 +45,17 @@ void latchPress(const MSG& msg)
         latch(int(msg.wParam));
         latch(sideKeyOf(msg.wParam, msg.lParam));
         break;
-    case WM_LBUTTONDOWN:
-        latch(VK_LBUTTON);
-        break;
-    case WM_RBUTTONDOWN:
-        latch(VK_RBUTTON);
-        break;
-    case WM_MBUTTONDOWN:
-        latch(VK_MBUTTON);
-        break;
-    default:
-        break;
+    case WM_LBUTTONDOWN: latch(VK_LBUTTON); break;
+    case WM_RBUTTONDOWN: latch(VK_RBUTTON); break;
+    case WM_MBUTTONDOWN: latch(VK_MBUTTON); break;
+    default: break;
     }
 }
 
 MSG toSystem(const Message& msg)
 {
-    if (gLast.hwnd == win32::toHwnd(msg.window) && gLast.message == msg.msg && gLast.wParam == msg.wParam &&
-        gLast.lParam == msg.lParam)
+    if (gLast.hwnd == win32::toHwnd(msg.window) && gLast.message == msg.msg && gLast.wParam == msg.wParam
+        && gLast.lParam == msg.lParam)
         return gLast;
     MSG system{};
     system.hwnd = win32::toHwnd(msg.window);
@@ -120,8 +113,8 @@ bool waitMessage(uint32_t timeoutMicroseconds)
     const int64_t wakeAt = start + int64_t(timeoutMicroseconds) * frequency / 1000000;
     const uint32_t wholeMs = timeoutMicroseconds / 1000;
     // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
-    if (wholeMs > 1 &&
-        MsgWaitForMultipleObjectsEx(0, nullptr, wholeMs - 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
+    if (wholeMs > 1
+        && MsgWaitForMultipleObjectsEx(0, nullptr, wholeMs - 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
         return true;
     for (;;) {
         MSG pending;
@@ -165,11 +158,8 @@ LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam 
         }
         return 0;
     }
-    case WM_NCDESTROY:
-        win32::forgetPresentsTo(hwnd);
-        break;
-    default:
-        break;
+    case WM_NCDESTROY: win32::forgetPresentsTo(hwnd); break;
+    default: break;
     }
     return DefWindowProcA(hwnd, msg, wParam, lParam);
 }

@@ -49,10 +49,20 @@ void rememberPresent(const Present& present)
 bool clip(int64_t areaWidth, int64_t areaHeight, int64_t& x, int64_t& y, int64_t& otherX, int64_t& otherY,
           int64_t& width, int64_t& height)
 {
-    if (x < 0) { width += x; otherX -= x; x = 0; }
-    if (y < 0) { height += y; otherY -= y; y = 0; }
-    if (x + width > areaWidth) width = areaWidth - x;
-    if (y + height > areaHeight) height = areaHeight - y;
+    if (x < 0) {
+        width += x;
+        otherX -= x;
+        x = 0;
+    }
+    if (y < 0) {
+        height += y;
+        otherY -= y;
+        y = 0;
+    }
+    if (x + width > areaWidth)
+        width = areaWidth - x;
+    if (y + height > areaHeight)
+        height = areaHeight - y;
     return width > 0 && height > 0;
 }
 
@@ -157,9 +167,9 @@ Bitmap* createDibSection(DeviceContext* dc, const BitmapHeader& header, uint8_t*
 {
     if (bits)
         *bits = nullptr;
-    if (!dc || !bits || header.size != sizeof(BITMAPINFOHEADER) || header.planes != 1 ||
-        header.compression != kCompressionRgb || (header.bitCount != 24 && header.bitCount != 32) ||
-        header.width <= 0 || header.height <= 0 || header.width > kMaxBitmapSide || header.height > kMaxBitmapSide)
+    if (!dc || !bits || header.size != sizeof(BITMAPINFOHEADER) || header.planes != 1
+        || header.compression != kCompressionRgb || (header.bitCount != 24 && header.bitCount != 32)
+        || header.width <= 0 || header.height <= 0 || header.width > kMaxBitmapSide || header.height > kMaxBitmapSide)
         return nullptr;
     const int64_t pitch = (int64_t(header.width) * (header.bitCount / 8) + 3) / 4 * 4;
     if (pitch * header.height > kMaxBitmapBytes)
@@ -230,8 +240,8 @@ bool deleteDC(DeviceContext* dc)
     return deleted;
 }
 
-bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height, DeviceContext* src,
-            int32_t sx, int32_t sy)
+bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t height, DeviceContext* src, int32_t sx,
+            int32_t sy)
 {
     if (!dst || !src || !src->selected || !isMemoryDC(src) || width < 0 || height < 0)
         return false;
@@ -248,8 +258,8 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
     if (!BitBlt(dst->hdc, int(toX), int(toY), int(w), int(h), src->hdc, int(x), int(y), SRCCOPY))
         return false;
     if (dst->window)
-        rememberPresent(Present{dst->window, src, int32_t(x), int32_t(y), int32_t(toX), int32_t(toY), int32_t(w),
-                                int32_t(h)});
+        rememberPresent(
+            Present{dst->window, src, int32_t(x), int32_t(y), int32_t(toX), int32_t(toY), int32_t(w), int32_t(h)});
     // The caller may read the pixels right away.
     GdiFlush();
     return true;
@@ -364,19 +374,18 @@ Bitmap* loadBitmapResource(uint16_t id)
     if (hasForeignMasks(id))
         return nullptr;
     // A DIB section keeps the resource's own depth (1 to 32 bits).
-    HANDLE image = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0,
-                              LR_CREATEDIBSECTION);
+    HANDLE image = LoadImageA(GetModuleHandleA(nullptr), MAKEINTRESOURCEA(id), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION);
     if (!image)
         return nullptr;
     HBITMAP handle = static_cast<HBITMAP>(image);
     DIBSECTION section;
     const int bits = GetObjectA(handle, sizeof section, &section) == sizeof section ? section.dsBm.bmBitsPixel : 0;
-    bool decoded = section.dsBm.bmBits && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 ||
-                                           bits == 32);
+    bool decoded =
+        section.dsBm.bmBits && (bits == 1 || bits == 4 || bits == 8 || bits == 16 || bits == 24 || bits == 32);
     // 32 bits with masks: only the layout of the other 32-bit bitmaps.
     if (decoded && bits == 32 && section.dsBmih.biCompression == BI_BITFIELDS)
-        decoded = section.dsBitfields[0] == 0x00FF0000u && section.dsBitfields[1] == 0x0000FF00u &&
-                  section.dsBitfields[2] == 0x000000FFu;
+        decoded = section.dsBitfields[0] == 0x00FF0000u && section.dsBitfields[1] == 0x0000FF00u
+                  && section.dsBitfields[2] == 0x000000FFu;
     if (!decoded) {
         DeleteObject(handle);
         return nullptr;

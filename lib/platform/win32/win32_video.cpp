@@ -21,19 +21,19 @@ constexpr WORD kIconResource = 1;
 static_assert(offsetof(CREATESTRUCTA, lpCreateParams) == offsetof(CreateInfo, createParam),
               "the create message's parameter is the system's creation record");
 static_assert(sizeof(Box) == sizeof(RECT) && sizeof(Point) == sizeof(POINT), "rectangles are the system's");
-static_assert(kMsgCreate == WM_CREATE && kMsgDestroy == WM_DESTROY && kMsgActivate == WM_ACTIVATE &&
-                  kMsgPaint == WM_PAINT && kMsgClose == WM_CLOSE && kMsgQuit == WM_QUIT &&
-                  kMsgNcCreate == WM_NCCREATE && kMsgKeyDown == WM_KEYDOWN && kMsgKeyUp == WM_KEYUP &&
-                  kMsgChar == WM_CHAR && kMsgMouseWheel == WM_MOUSEWHEEL && kWheelDelta == WHEEL_DELTA &&
-                  kMouseShift == MK_SHIFT,
+static_assert(kMsgCreate == WM_CREATE && kMsgDestroy == WM_DESTROY && kMsgActivate == WM_ACTIVATE
+                  && kMsgPaint == WM_PAINT && kMsgClose == WM_CLOSE && kMsgQuit == WM_QUIT
+                  && kMsgNcCreate == WM_NCCREATE && kMsgKeyDown == WM_KEYDOWN && kMsgKeyUp == WM_KEYUP
+                  && kMsgChar == WM_CHAR && kMsgMouseWheel == WM_MOUSEWHEEL && kWheelDelta == WHEEL_DELTA
+                  && kMouseShift == MK_SHIFT,
               "message numbers are the system's");
-static_assert(kStylePopup == WS_POPUP && kStyleCaption == WS_CAPTION && kStyleSysMenu == WS_SYSMENU &&
-                  kStyleThickFrame == WS_THICKFRAME && kStyleClipSiblings == WS_CLIPSIBLINGS &&
-                  kStyleClipChildren == WS_CLIPCHILDREN && kExStyleAppWindow == WS_EX_APPWINDOW &&
-                  kClassOwnDC == CS_OWNDC && kClassHRedraw == CS_HREDRAW && kClassVRedraw == CS_VREDRAW,
+static_assert(kStylePopup == WS_POPUP && kStyleCaption == WS_CAPTION && kStyleSysMenu == WS_SYSMENU
+                  && kStyleThickFrame == WS_THICKFRAME && kStyleClipSiblings == WS_CLIPSIBLINGS
+                  && kStyleClipChildren == WS_CLIPCHILDREN && kExStyleAppWindow == WS_EX_APPWINDOW
+                  && kClassOwnDC == CS_OWNDC && kClassHRedraw == CS_HREDRAW && kClassVRedraw == CS_VREDRAW,
               "styles are the system's");
-static_assert(kPosNoSize == SWP_NOSIZE && kPosNoMove == SWP_NOMOVE && kPosNoZOrder == SWP_NOZORDER &&
-                  kPosFrameChanged == SWP_FRAMECHANGED && kPosNoCopyBits == SWP_NOCOPYBITS,
+static_assert(kPosNoSize == SWP_NOSIZE && kPosNoMove == SWP_NOMOVE && kPosNoZOrder == SWP_NOZORDER
+                  && kPosFrameChanged == SWP_FRAMECHANGED && kPosNoCopyBits == SWP_NOCOPYBITS,
               "placement flags are the system's");
 
 // What this backend keeps per window, in the window's extra bytes.
@@ -61,10 +61,8 @@ bool isPlatformMessage(UINT msg)
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_CHAR:
-    case WM_MOUSEWHEEL:
-        return true;
-    default:
-        return false;
+    case WM_MOUSEWHEEL: return true;
+    default: return false;
     }
 }
 
@@ -193,9 +191,8 @@ bool adjustWindowRect(Box& rect, uint32_t style, bool menu, uint32_t exStyle)
     return AdjustWindowRectEx(reinterpret_cast<RECT*>(&rect), style, menu ? TRUE : FALSE, exStyle) != 0;
 }
 
-NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style,
-                           int32_t x, int32_t y, int32_t width, int32_t height, Instance* instance,
-                           void* createParam)
+NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int32_t x,
+                           int32_t y, int32_t width, int32_t height, Instance* instance, void* createParam)
 {
     const auto found = className ? gClasses.find(className) : gClasses.end();
     if (found == gClasses.end()) {
@@ -206,8 +203,8 @@ NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* 
     gCreating = found->second;
     gCreatingStyle = style;
     gCreatingExStyle = exStyle;
-    HWND hwnd = CreateWindowExA(exStyle, className, title ? title : "", style & ~DWORD(WS_VISIBLE), x, y,
-                                width, height, nullptr, nullptr, module, createParam);
+    HWND hwnd = CreateWindowExA(exStyle, className, title ? title : "", style & ~DWORD(WS_VISIBLE), x, y, width, height,
+                                nullptr, nullptr, module, createParam);
     gCreating = nullptr;
     return win32::toNative(hwnd);
 }

@@ -1,6 +1,6 @@
 // File dialogs and message boxes answered from a queue, and recorded.
-#include "testing_internal.h"
 #include "../../common/dialogpaths.h"
+#include "testing_internal.h"
 
 #include <deque>
 #include <optional>
