@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test: the normal build
+# Installs what is missing, checks the tree's formatting and includes,
+# builds, and runs every test: the normal build
 # (unit, end-to-end and install cases), the Debian package, the sanitizer
 # build (unit cases), then the Windows build under Wine (label windows).
 source "$(dirname "$0")/scripts/setup.sh"
 source "$ROOT/scripts/windows.sh"
-ensure_packages "${JOV_PACKAGES[@]}" "${JOV_PACKAGE_TOOLS[@]}" "${JOV_WINDOWS_PACKAGES[@]}"
+ensure_packages "${JOV_PACKAGES[@]}" "${JOV_CHECK_TOOLS[@]}" "${JOV_PACKAGE_TOOLS[@]}" "${JOV_WINDOWS_PACKAGES[@]}"
 trap stop_wine EXIT
 
+"$ROOT/scripts/check_tree.sh"
 configure_and_build build
 (cd "$ROOT/build" && ctest --output-on-failure -j "$JOBS")
 

@@ -15,6 +15,9 @@ JOV_PACKAGES=(
   man-db desktop-file-utils
 )
 
+# What ./test.sh's tree checks need: the formatter the house style is written for.
+JOV_CHECK_TOOLS=(clang-format python3)
+
 # What ./package-linux.sh needs besides: dpkg-shlibdeps, dpkg-deb and lintian.
 JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 
