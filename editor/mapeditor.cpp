@@ -10,6 +10,7 @@
 #include "platform/platform.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -300,7 +301,40 @@ void MapEditor::pressButton(int button, int32_t number)
             mPalette.click(cursor(), mCurrentTile);
         return;
     }
+    if (keyFired(plat::kVkEscape) && mTools.cancelRectangle())
+        return;
     mTools.dragTo(cursor(), namesTile(number) ? number : -1, keyDown(plat::kVkShift));
+    // Escape now cancels the rectangle instead of closing the window.
+    if (mTools.drag() == PaintTools::Drag::Rectangle)
+        gWindow->setCloseOnEscape(false);
+    scrollWhileHeld();
+}
+
+// While a button is held the arrows and the wheel still scroll, and a drag
+// near an edge of the view scrolls towards it. The cell shown under the
+// cursor is painted first; the drag goes on from the new position on the
+// next frame.
+void MapEditor::scrollWhileHeld()
+{
+    plat::Point step{-wheelNotches(true) * kWheelStep, -wheelNotches(false) * kWheelStep};
+    const std::pair<int, plat::Point> arrows[] = {{plat::kVkUp, {0, -kScrollStep}},
+                                                  {plat::kVkDown, {0, kScrollStep}},
+                                                  {plat::kVkLeft, {-kScrollStep, 0}},
+                                                  {plat::kVkRight, {kScrollStep, 0}}};
+    for (const auto& [key, delta] : arrows) {
+        if (keyFired(key)) {
+            step.x += delta.x;
+            step.y += delta.y;
+        }
+    }
+    const plat::Point pos = cursor();
+    if (mTools.scrollsAtEdges(pos)) {
+        const plat::Point edge = mView.edgeScroll(pos);
+        step.x += edge.x;
+        step.y += edge.y;
+    }
+    if (step.x != 0 || step.y != 0)
+        mView.scrollBy(step.x, step.y);
 }
 
 bool MapEditor::stepSelection()
@@ -364,9 +398,9 @@ void MapEditor::endOfFrame(bool buttonActed)
         mTools.buttonsReleased();
         mPalette.buttonsReleased();
     }
-    // Escape closes the window again once the palette is shut and the key
-    // that shut it is up.
-    if (!mPalette.isOpen() && !keyDown(plat::kVkEscape))
+    // Escape closes the window again once the palette is shut, no rectangle
+    // is dragged and the key that shut or dropped them is up.
+    if (!mPalette.isOpen() && mTools.drag() != PaintTools::Drag::Rectangle && !keyDown(plat::kVkEscape))
         gWindow->setCloseOnEscape(true);
 }
 

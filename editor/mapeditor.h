@@ -95,6 +95,7 @@ private:
 
     // The actions of update's table.
     void pressButton(int button, int32_t number);
+    void scrollWhileHeld();
     bool stepSelection();
     bool fileCommand();
     bool scrollPaletteByWheel();

@@ -45,6 +45,20 @@ bool MapView::showsCanvasWhole() const
            && mScrollY + VIEWHEIGHT <= kCanvasHeight;
 }
 
+plat::Point MapView::clampToView(plat::Point pos) const
+{
+    return plat::Point{std::clamp(pos.x, kViewX, kViewX + VIEWWIDTH - 1),
+                       std::clamp(pos.y, kViewY, kViewY + VIEWHEIGHT - 1)};
+}
+
+plat::Point MapView::edgeScroll(plat::Point pos) const
+{
+    const auto towardsEdge = [](int32_t at, int32_t low, int32_t high) {
+        return at < low + kEdgeZone ? -kEdgeStep : at >= high - kEdgeZone ? kEdgeStep : 0;
+    };
+    return plat::Point{towardsEdge(pos.x, kViewX, kViewX + VIEWWIDTH), towardsEdge(pos.y, kViewY, kViewY + VIEWHEIGHT)};
+}
+
 bool MapView::cellAt(plat::Point pos, Cell& cell) const
 {
     if (pos.x < kViewX || pos.y < kViewY)

@@ -51,6 +51,13 @@ public:
     bool contains(plat::Point pos) const;
     // Whether the view shows the canvas whole: no part of it lies off the canvas.
     bool showsCanvasWhole() const;
+    // The nearest point of the view.
+    plat::Point clampToView(plat::Point pos) const;
+    // The scroll a drag near (or past) an edge asks for on one frame:
+    // kEdgeStep towards each edge pos lies within kEdgeZone of.
+    static constexpr int32_t kEdgeZone = 24;
+    static constexpr int32_t kEdgeStep = 16;
+    plat::Point edgeScroll(plat::Point pos) const;
 
     // The cell under a client position; false left of or above the view,
     // where nothing paints. Right of or below it the cell may lie off the

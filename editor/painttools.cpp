@@ -18,10 +18,31 @@ void PaintTools::beginStepFor(int button)
 
 void PaintTools::dragTo(plat::Point pos, int32_t number, bool shift)
 {
+    if (mCancelled)
+        return;
+    if (mDrag == Drag::None) {
+        mPressPos = pos;
+        mPressInView = mView.contains(pos);
+    }
+    const plat::Point at = mDrag != Drag::None && mPressInView ? mView.clampToView(pos) : pos;
     if (mDrag == Drag::Rectangle || (mDrag != Drag::Stroke && shift))
-        dragRectangle(pos, number);
+        dragRectangle(at, number);
     else if (number >= 0)
-        strokeTo(pos, number);
+        strokeTo(at, number);
+}
+
+bool PaintTools::scrollsAtEdges(plat::Point pos) const
+{
+    return mDrag != Drag::None && mPressInView && (pos.x != mPressPos.x || pos.y != mPressPos.y);
+}
+
+bool PaintTools::cancelRectangle()
+{
+    if (mDrag != Drag::Rectangle)
+        return false;
+    mDrag = Drag::None;
+    mCancelled = true;
+    return true;
 }
 
 void PaintTools::endStepIfReleased()
@@ -36,6 +57,7 @@ void PaintTools::buttonsReleased()
 {
     if (mDrag == Drag::Stroke)
         mDrag = Drag::None;
+    mCancelled = false;
 }
 
 void PaintTools::paintCell(Cell cell, int32_t number)

@@ -29,13 +29,20 @@ public:
     void beginStepFor(int button);
     // Then the stroke or rectangle goes on to the cell under pos; Shift at
     // a press starts a rectangle. number < 0 paints nothing (a rectangle is
-    // still shown).
+    // still shown). A drag pressed inside the view stays there: past an
+    // edge it goes on along the edge.
     void dragTo(plat::Point pos, int32_t number, bool shift);
+    // A drag pressed in the view whose cursor has moved since: the view
+    // scrolls when the cursor nears an edge.
+    bool scrollsAtEdges(plat::Point pos) const;
+    // Drops a rectangle being dragged, painting nothing; the buttons then
+    // do nothing until let go. False when no rectangle was dragged.
+    bool cancelRectangle();
     // At the start of a frame: the step of a button let go ends.
     void endStepIfReleased();
     // The next step begins with the next press (after an undo, a load).
     void forgetButton() { mStepButton = 0; }
-    // A frame in which no button acted: a stroke ends.
+    // A frame in which no button acted: a stroke ends, the buttons work again.
     void buttonsReleased();
     // Paints a rectangle dragged to its end; false when none was dragged.
     bool finishRectangle();
@@ -68,5 +75,8 @@ private:
     Cell mFrom{0, 0};
     Cell mTo{0, 0};
     int32_t mNumber = 0;
-    int mStepButton = 0;  // the virtual key whose step is open, 0 for none
+    plat::Point mPressPos{0, 0};  // where the drag began
+    bool mPressInView = false;
+    bool mCancelled = false;  // a rectangle dropped while its button stays down
+    int mStepButton = 0;      // the virtual key whose step is open, 0 for none
 };

@@ -187,14 +187,14 @@ TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
         EXPECT_EQ(editor().getCells()[cellIndex(column, 0)], 4) << column;
 }
 
-TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeys)
+TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeysButScrolling)
 {
     headless::setCursorClientPos(100, 60);
     frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, plat::kVkControl, 'E'},
               kAfterAnyDelay);
     EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 4) << "left, not right";
     EXPECT_EQ(editor().getCurrentTile(), 4);
-    EXPECT_EQ(editor().getScrollY(), 0);
+    EXPECT_EQ(editor().getScrollY(), layout::kKeyStep) << "the arrows still scroll, after the paint";
     EXPECT_TRUE(headless::dialogs().empty());
 
     frameWith(editor(), {plat::kVkRButton, plat::kVkSpace}, kAfterAnyDelay);

@@ -428,11 +428,60 @@ private:
             mStroke.reset();
     }
 
+    // A drag pressed in the view stays in it, and scrolls near its edges
+    // once the cursor has moved since the press.
     void button(const Input& input, int32_t number)
     {
         ++mCounts.paints;
-        const std::optional<Cell> cell = cellUnder(input);
-        if (mRect || (!mStroke && input.down.at(plat::kVkShift))) {
+        if (!mStroke && !mRect) {
+            mPressX = input.x;
+            mPressY = input.y;
+            mPressInView = input.x >= layout::kViewLeft && input.x < layout::kViewRight && input.y >= layout::kViewTop
+                           && input.y < layout::kViewBottom;
+        }
+        int32_t x = input.x;
+        int32_t y = input.y;
+        if ((mStroke || mRect) && mPressInView) {
+            x = std::clamp(x, layout::kViewLeft, layout::kViewRight - 1);
+            y = std::clamp(y, layout::kViewTop, layout::kViewBottom - 1);
+        }
+        drag(x, y, input.down.at(plat::kVkShift), number);
+        // Then the arrows scroll as without a button, and the edges.
+        int32_t dx = 0;
+        int32_t dy = 0;
+        const std::pair<int, Cell> arrows[] = {{plat::kVkUp, {0, -layout::kKeyStep}},
+                                               {plat::kVkDown, {0, layout::kKeyStep}},
+                                               {plat::kVkLeft, {-layout::kKeyStep, 0}},
+                                               {plat::kVkRight, {layout::kKeyStep, 0}}};
+        for (const auto& [key, step] : arrows) {
+            if (fired(key)) {
+                dx += step.column;
+                dy += step.row;
+                ++mCounts.scrolls;
+            }
+        }
+        if ((mStroke || mRect) && mPressInView && (input.x != mPressX || input.y != mPressY)) {
+            const auto towardsEdge = [](int32_t at, int32_t low, int32_t high) {
+                return at < low + 24 ? -16 : at >= high - 24 ? 16 : 0;
+            };
+            dx += towardsEdge(input.x, layout::kViewLeft, layout::kViewRight);
+            dy += towardsEdge(input.y, layout::kViewTop, layout::kViewBottom);
+        }
+        mScrollX = scrolled(mScrollX, dx, layout::kCanvasWidth - layout::kViewWidth);
+        mScrollY = scrolled(mScrollY, dy, layout::kCanvasHeight - layout::kViewHeight);
+    }
+
+    // Never below 0; a step past the limit stops one short of it.
+    static int32_t scrolled(int32_t scroll, int32_t delta, int32_t limit)
+    {
+        const int32_t moved = scroll + delta;
+        return moved < 0 ? 0 : moved > limit ? limit - 1 : moved;
+    }
+
+    void drag(int32_t x, int32_t y, bool shift, int32_t number)
+    {
+        const std::optional<Cell> cell = cellUnder(x, y);
+        if (mRect || (!mStroke && shift)) {
             if (!cell)
                 return;
             if (!mRect) {
@@ -453,16 +502,16 @@ private:
                 if (line[i].column < 64 && line[i].row < 81)
                     mCells[size_t(line[i].column) * 81 + size_t(line[i].row)] = number;
         } else {
-            paint(input, number);
+            paint(x, y, number);
         }
         mStroke.emplace(*cell, number);
     }
 
-    std::optional<Cell> cellUnder(const Input& input) const
+    std::optional<Cell> cellUnder(int32_t x, int32_t y) const
     {
-        if (input.x < layout::kViewLeft || input.y < layout::kViewTop)
+        if (x < layout::kViewLeft || y < layout::kViewTop)
             return std::nullopt;
-        return Cell{(input.x - layout::kViewLeft + mScrollX) / 32, (input.y - layout::kViewTop + mScrollY) / 32};
+        return Cell{(x - layout::kViewLeft + mScrollX) / 32, (y - layout::kViewTop + mScrollY) / 32};
     }
 
     // A stroke lasts while its button is down; one that changed a cell
@@ -496,14 +545,14 @@ private:
 
     // The cell under the cursor: nothing above or left of the view, nor
     // beyond the grid.
-    void paint(const Input& input, int32_t number)
+    void paint(int32_t x, int32_t y, int32_t number)
     {
-        if (input.x < layout::kViewLeft || input.y < layout::kViewTop) {
+        if (x < layout::kViewLeft || y < layout::kViewTop) {
             ++mCounts.paintsOutside;
             return;
         }
-        const int32_t column = (input.x - layout::kViewLeft + mScrollX) / 32;
-        const int32_t row = (input.y - layout::kViewTop + mScrollY) / 32;
+        const int32_t column = (x - layout::kViewLeft + mScrollX) / 32;
+        const int32_t row = (y - layout::kViewTop + mScrollY) / 32;
         if (column >= 64 || row >= 81) {
             ++mCounts.paintsOutside;
             return;
@@ -570,6 +619,9 @@ private:
     int32_t mTile = 4;
     int32_t mScrollX = 0;
     int32_t mScrollY = 0;
+    int32_t mPressX = 0;
+    int32_t mPressY = 0;
+    bool mPressInView = false;
     bool mDirty = true;
     std::deque<std::optional<std::string>> mAnswers;
     std::deque<int> mBoxAnswers;

@@ -126,13 +126,117 @@ TEST_F(Tools, StrokeThroughTheGridEdgePaintsOnlyCellsOfTheGrid)
     EXPECT_EQ(expected.size(), 4u);
 }
 
-TEST_F(Tools, StrokeLeavingTheViewLeftStartsAfreshWhenItComesBack)
+// Past the view's edge the stroke goes on along the edge, with no gap when
+// it comes back.
+TEST_F(Tools, StrokeLeavingTheViewGoesOnAlongItsEdge)
 {
     headless::setKeyDown(kLeftButton, true);
     frameAt(editor(), cellX(5), cellY(5), {kLeftButton});
-    frameAt(editor(), 20, cellY(5), {kLeftButton});  // left of the view: paints nothing
+    frameAt(editor(), 20, cellY(5), {kLeftButton});  // left of the view: column 0 at the edge
+    ASSERT_EQ(editor().getScrollX(), 0);
     frameAt(editor(), cellX(1), cellY(9), {kLeftButton});
-    EXPECT_EQ(paintedCells(editor()), (std::set<std::pair<int32_t, int32_t>>{{5, 5}, {1, 9}}));
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (int32_t column = 0; column <= 5; ++column)
+        expected.insert({column, 5});
+    for (const Cell& cell : cellLine(Cell{0, 5}, Cell{1, 9}))
+        expected.insert({cell.column, cell.row});
+    EXPECT_EQ(paintedCells(editor()), expected);
+}
+
+// A stroke dragged to the bottom edge scrolls the view a key step a frame
+// and paints on down the column, to the last row at the scroll limit.
+TEST_F(Tools, StrokeAtAnEdgeScrollsTheViewAndPaintsOn)
+{
+    const int32_t nearBottom = layout::kViewBottom - 5;
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(5), cellY(10), {kLeftButton});
+    for (int frame = 1; frame <= 10; ++frame) {
+        frameAt(editor(), cellX(5), nearBottom, {kLeftButton});
+        ASSERT_EQ(editor().getScrollY(), frame * layout::kKeyStep) << frame;
+    }
+    ASSERT_EQ(editor().getScrollX(), 0);
+    // Each frame paints the cell under the cursor before it scrolls.
+    const int32_t lastRow = (nearBottom - layout::kViewTop + 9 * layout::kKeyStep) / 32;
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (int32_t row = 10; row <= lastRow; ++row)
+        expected.insert({5, row});
+    EXPECT_EQ(paintedCells(editor()), expected);
+
+    for (int frame = 0; frame < 200; ++frame)
+        frameAt(editor(), cellX(5), nearBottom, {kLeftButton});
+    EXPECT_EQ(editor().getScrollY(), layout::kMaxScrollY);
+    EXPECT_EQ(cell(editor(), 5, MAPROWS - 1), 4) << "the last row";
+}
+
+// Only a drag that moved scrolls: a click held still near an edge paints its
+// cell and leaves the view alone, as does a press outside the view.
+TEST_F(Tools, HeldClickNearAnEdgeDoesNotScroll)
+{
+    struct Case {
+        const char* name;
+        int32_t x, y;
+    };
+    const Case cases[] = {{"bottom edge", cellX(3), layout::kViewBottom - 3},
+                          {"left edge", layout::kViewLeft + 2, cellY(4)},
+                          {"right of the view", layout::kViewRight + 40, cellY(4)}};
+    for (const Case& c : cases) {
+        headless::setKeyDown(kLeftButton, true);
+        for (int frame = 0; frame < 10; ++frame)
+            frameAt(editor(), c.x, c.y, {kLeftButton});
+        EXPECT_EQ(editor().getScrollX(), 0) << c.name;
+        EXPECT_EQ(editor().getScrollY(), 0) << c.name;
+        headless::releaseAllKeys();
+        frameAt(editor(), c.x, c.y, {});
+    }
+}
+
+TEST_F(Tools, RectangleGrowsWhileTheViewScrollsAtTheEdge)
+{
+    const int32_t nearRight = layout::kViewRight - 2;
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(2), cellY(2), {});
+    for (int frame = 1; frame <= 5; ++frame)
+        frameAt(editor(), nearRight, cellY(4), {});
+    ASSERT_EQ(editor().getScrollX(), 5 * layout::kKeyStep);
+    headless::releaseAllKeys();
+    frameAt(editor(), nearRight, cellY(4), {});
+    // The corner was last moved before the fifth frame's scroll.
+    const int32_t lastColumn = (nearRight - layout::kViewLeft + 4 * layout::kKeyStep) / 32;
+    std::set<std::pair<int32_t, int32_t>> expected;
+    for (int32_t column = 2; column <= lastColumn; ++column)
+        for (int32_t row = 2; row <= 4; ++row)
+            expected.insert({column, row});
+    EXPECT_EQ(paintedCells(editor()), expected);
+}
+
+// Escape drops a rectangle being dragged: nothing is painted, no question is
+// asked, and the held button does not start another until it is let go.
+TEST_F(Tools, EscapeCancelsARectangleBeingDragged)
+{
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(1), cellY(1), {});
+    frameAt(editor(), cellX(3), cellY(3), {});
+    EXPECT_FALSE(gWindow->closesOnEscape()) << "Escape is the rectangle's while it is dragged";
+    frameAt(editor(), cellX(4), cellY(4), {kEscape});
+    frameAt(editor(), cellX(5), cellY(5), {});
+    frameAt(editor(), cellX(6), cellY(6), {});
+    headless::releaseAllKeys();
+    frameAt(editor(), cellX(6), cellY(6), {});
+    frameAt(editor(), cellX(6), cellY(6), {});
+    EXPECT_TRUE(paintedCells(editor()).empty());
+    EXPECT_FALSE(editor().isModified());
+    EXPECT_TRUE(headless::messageBoxes().empty());
+    EXPECT_TRUE(gWindow->closesOnEscape()) << "with nothing in progress Escape closes again";
+
+    // The next drag works as ever.
+    headless::setKeyDown(kShift, true);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(1), cellY(1), {});
+    headless::releaseAllKeys();
+    frameAt(editor(), cellX(2), cellY(1), {});
+    EXPECT_EQ(paintedCells(editor()), (std::set<std::pair<int32_t, int32_t>>{{1, 1}}));
 }
 
 TEST_F(Tools, RightButtonStrokesTheGroundTile)
@@ -340,7 +444,7 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     frameAt(editor(), cellX(1), cellY(0), {kLeftButton, kKeyF, kMiddleButton});
     EXPECT_EQ(cell(editor(), 1, 0), 5) << "the button paints";
     EXPECT_EQ(editor().getCurrentTile(), 5) << "no pick";
-    EXPECT_EQ(editor().getScrollY(), 0) << "the wheel notch went with that frame";
+    EXPECT_EQ(editor().getScrollY(), layout::kWheelStep) << "the wheel still scrolls under a held button";
 
     // A dialog in the way: what was down with Ctrl+E does nothing.
     turnWheel(-120, false);
@@ -348,11 +452,11 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     EXPECT_EQ(headless::dialogs().size(), 1u);
     EXPECT_EQ(cell(editor(), 0, 1), 9) << "the dialog, not the fill";
     EXPECT_EQ(editor().getCurrentTile(), 5) << "not the picker (the cell holds 9)";
-    EXPECT_EQ(editor().getScrollY(), 0) << "not the wheel";
+    EXPECT_EQ(editor().getScrollY(), layout::kWheelStep) << "not the wheel";
     EXPECT_FALSE(editor().isPaletteOpen()) << "not Tab";
 
     frameAt(editor(), cellX(3), cellY(0), {kDown, kTab}, kAfterAnyDelay);
-    EXPECT_EQ(editor().getScrollY(), layout::kKeyStep);
+    EXPECT_EQ(editor().getScrollY(), layout::kWheelStep + layout::kKeyStep);
     EXPECT_FALSE(editor().isPaletteOpen()) << "Down, not Tab";
 
     frameAt(editor(), cellX(3), cellY(0), {kTab, kKeyF}, kAfterAnyDelay);
