@@ -25,6 +25,8 @@ char gFilename[256];
 const char kMapFilter[] = "BrisokaMap\0*.bkm\0";  // the literal adds the list's final NUL
 const char kExportFilter[] = "Ascii File\0*.txt\0";
 const char kAppCaption[] = "Brisoka Level Ed";
+const char kBackgroundPath[] = "images/UIBackground.bmp";
+constexpr uint8_t kBackdropGrey = 200;
 
 plat::FileDialog makeFileDialog(const char* filter, const char* title, const char* defExt)
 {
@@ -118,8 +120,22 @@ void MapEditor::placeTile(uint32_t newTileNumber)
 void MapEditor::init(const char* tilesetPath)
 {
     mTileset.init(tilesetPath);
-    mBackground.loadBMP("images/UIBackground.bmp");
+    loadBackground();
     rebuildCanvas();
+}
+
+// Without its picture the screen gets a plain light backdrop, so that the
+// caption and the status line (black text) stay readable.
+void MapEditor::loadBackground()
+{
+    std::string reason;
+    if (mBackground.loadBMP(kBackgroundPath, reason))
+        return;
+    const std::string text =
+        std::string("Could not load ") + kBackgroundPath + ": " + reason + ". The editor goes on without it.";
+    plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
+    if (mBackground.create(gWindow->getClientWidth(), gWindow->getClientHeight(), 4))
+        mBackground.clear(kBackdropGrey, kBackdropGrey, kBackdropGrey);
 }
 
 void MapEditor::rebuildCanvas()

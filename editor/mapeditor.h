@@ -88,6 +88,7 @@ private:
     static const Command kCommands[];
 
     void requestRedraw() { mDirty = true; }
+    void loadBackground();
     bool namesTile(int32_t number) const;
     void drawChanges(const std::vector<CellChange>& changes);
     // The save command; true when the map was written.

@@ -585,11 +585,24 @@ protected:
     void writeData() override { edtest::writeSolidTileset("tiles/worldtile.png", 8, 2); }
 };
 
-TEST_F(EditorNoBackground, MissingBackgroundIsTolerated)
+// The editor runs on: one warning names the file and why, and a plain light
+// backdrop takes the picture's place, so the label area stays readable.
+TEST_F(EditorNoBackground, MissingBackgroundIsSaidOnceAndReplacedByABackdrop)
 {
+    ASSERT_EQ(headless::messageBoxes().size(), 1u);
+    const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
+    EXPECT_EQ(box.caption, "Brisoka Level Ed");
+    EXPECT_EQ(box.text, "Could not load images/UIBackground.bmp: cannot open: No such file or directory. The editor "
+                        "goes on without it.");
+    EXPECT_EQ(box.type & plat::kMbIconMask, plat::kMbIconWarning);
     editor().draw();
+    editor().draw();
+    EXPECT_EQ(headless::messageBoxes().size(), 1u) << "once";
     const headless::Frame& frame = headless::lastFrame();
-    EXPECT_EQ(edtest::frameRgb(frame, 10, 10), 0u) << "the back buffer keeps what it held";
+    const uint32_t backdrop = 0xC8C8C8;
+    for (const auto& [x, y] : {std::pair{10, 10}, {layout::kScreenWidth - 1, layout::kScreenHeight - 1},
+                                {layout::kLabelRight - 2, layout::kLabelBottom - 2}})
+        EXPECT_EQ(edtest::frameRgb(frame, x, y), backdrop) << x << ", " << y;
     EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
     const Image& preview = *editor().getTileset().getTile(4, false);
     EXPECT_EQ(edtest::frameRgb(frame, layout::kPreviewMiddleX, layout::kPreviewMiddleY),
