@@ -7,6 +7,7 @@
 #include "jovwindow.h"
 #include "labels.h"
 #include "mapcanvas.h"
+#include "overlay.h"
 #include "platform/platform.h"
 
 #include <string>
@@ -92,6 +93,7 @@ MapEditor::MapEditor()
     // The tools' keys act once a press, and again only when held on.
     setKeyDelay(plat::kVkTab, 0.3f);
     setKeyDelay('f', 0.3f);
+    setKeyDelay('g', 0.3f);
     setKeyDelay(plat::kVkZ, 0.3f);
     setKeyDelay(plat::kVkY, 0.3f);
 
@@ -183,14 +185,56 @@ void MapEditor::draw()
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), MapView::kPanelX, MapView::kPanelY, &texRect);
     }
 
+    if (mGridShown)
+        drawGrid(*back);
+    if (mHover.onMap)
+        outlineClipped(*back, mView.cellOnScreen(mHover.cell), mView.screenRect());
     mTools.draw(*back);
     if (mPalette.isOpen())
-        mPalette.draw(*back, mCurrentTile);
+        mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
     drawLabels();
 
     gWindow->noteComposedFrame(frame);
     gWindow->present();
     mDirty = false;
+}
+
+// One-pixel lines on the cells' left and top edges, over the view.
+void MapEditor::drawGrid(Image& back) const
+{
+    const Rect view = mView.screenRect();
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+        const int32_t x = mView.cellOnScreen(Cell{column, 0}).left;
+        contrastClipped(back, Rect(x, view.top, x + 1, view.bottom), view);
+    }
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        const int32_t y = mView.cellOnScreen(Cell{0, row}).top;
+        contrastClipped(back, Rect(view.left, y, view.right, y + 1), view);
+    }
+}
+
+MapEditor::Hover MapEditor::hoverAt(plat::Point pos) const
+{
+    Hover hover;
+    if (mPalette.isOpen()) {
+        hover.paletteTile =
+            mView.paletteTileAt(pos, mPalette.scroll(), mTileset.getColumns(), int32_t(mTileset.getMaxTileIndex()));
+        return hover;
+    }
+    hover.onMap = mView.contains(pos) && mView.cellAt(pos, hover.cell) && inGrid(hover.cell);
+    if (!hover.onMap)
+        hover.cell = Cell{0, 0};
+    return hover;
+}
+
+// The outline and the status line follow the cursor from cell to cell.
+void MapEditor::trackCursor()
+{
+    const Hover hover = hoverAt(cursor());
+    if (hover == mHover)
+        return;
+    mHover = hover;
+    requestRedraw();
 }
 
 void MapEditor::drawLabels()
@@ -271,6 +315,12 @@ const MapEditor::Command MapEditor::kCommands[] = {
     {[](MapEditor&) { return keyFired(plat::kVkTab); },
      [](MapEditor& e) {
          e.mPalette.toggle();
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return keyFired('g'); },
+     [](MapEditor& e) {
+         e.mGridShown = !e.mGridShown;
          return true;
      },
      false},
@@ -410,6 +460,7 @@ bool MapEditor::fill()
 
 void MapEditor::endOfFrame(bool buttonActed)
 {
+    trackCursor();
     if (!buttonActed) {
         mTools.buttonsReleased();
         mPalette.buttonsReleased();

@@ -71,6 +71,7 @@ public:
     const Image& getCanvas() const { return mCanvas; }
     const Tileset& getTileset() const { return mTileset; }
     bool isPaletteOpen() const { return mPalette.isOpen(); }
+    bool isGridShown() const { return mGridShown; }
     int32_t getPaletteScrollX() const { return mPalette.scroll().x; }
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
     // The base name of the map file last saved or loaded; "untitled" before.
@@ -105,6 +106,20 @@ private:
     bool scrollByWheel();
     void endOfFrame(bool buttonActed);
 
+    // What lies under the cursor: a cell of the map, or a tile of the open
+    // palette; outlined on the view and named on the status line.
+    struct Hover {
+        bool onMap = false;
+        Cell cell{0, 0};
+        int32_t paletteTile = -1;
+        bool operator==(const Hover& other) const
+        {
+            return onMap == other.onMap && cell == other.cell && paletteTile == other.paletteTile;
+        }
+    };
+    Hover hoverAt(plat::Point pos) const;
+    void trackCursor();
+    void drawGrid(Image& back) const;
     void drawLabels();
 
     Tileset mTileset;
@@ -116,6 +131,8 @@ private:
     Palette mPalette;
     RecoveryFile mRecovery;
     int32_t mCurrentTile;
+    Hover mHover;
+    bool mGridShown = false;
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };

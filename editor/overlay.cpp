@@ -33,3 +33,30 @@ void blendClipped(Image& image, const Image& src, int32_t x, int32_t y, const Re
     Rect source(dest.left - x, dest.top - y, dest.right - x, dest.bottom - y);
     image.blitAlpha(src, dest.left, dest.top, &source);
 }
+
+void outlineClipped(Image& image, const Rect& rect, const Rect& clip)
+{
+    frameClipped(image, rect, 1, clip, kOutlineLight);
+    const Rect inner(rect.left + 1, rect.top + 1, rect.right - 1, rect.bottom - 1);
+    if (inner.left < inner.right && inner.top < inner.bottom)
+        frameClipped(image, inner, 1, clip, kOutlineDark);
+}
+
+void contrastClipped(Image& image, Rect rect, const Rect& clip)
+{
+    if (image.getChannels() != 4 || !clipRect(rect, clip))
+        return;
+    Rect inImage(0, 0, image.getWidth(), image.getHeight());
+    if (!clipRect(rect, inImage))
+        return;
+    for (int32_t y = rect.top; y < rect.bottom; ++y) {
+        uint8_t* pixel = image.getLinePtr(image.getHeight() - 1 - y) + size_t(rect.left) * 4;
+        for (int32_t x = rect.left; x < rect.right; ++x, pixel += 4) {
+            // Bytes blue, green, red: a light pixel is halved, a dark one
+            // goes half way to white.
+            const int luma = (pixel[0] * 1 + pixel[1] * 6 + pixel[2] * 3) / 10;
+            for (int c = 0; c < 3; ++c)
+                pixel[c] = uint8_t(luma >= 128 ? pixel[c] / 2 : pixel[c] + (255 - pixel[c]) / 2);
+        }
+    }
+}

@@ -9,6 +9,8 @@
 using OverlayColor = uint8_t[3];  // red, green, blue
 
 constexpr OverlayColor kHighlight = {255, 220, 0};
+constexpr OverlayColor kOutlineLight = {255, 255, 255};
+constexpr OverlayColor kOutlineDark = {0, 0, 0};
 
 // rect cut to clip; false when nothing is left.
 bool clipRect(Rect& rect, const Rect& clip);
@@ -17,3 +19,9 @@ void fillClipped(Image& image, Rect rect, const Rect& clip, const OverlayColor& 
 void frameClipped(Image& image, const Rect& rect, int32_t thickness, const Rect& clip, const OverlayColor& color);
 // Blends the whole of src at (x, y), only inside clip.
 void blendClipped(Image& image, const Image& src, int32_t x, int32_t y, const Rect& clip);
+// A one-pixel light frame just inside rect with a dark one inside it: reads
+// on any tile.
+void outlineClipped(Image& image, const Rect& rect, const Rect& clip);
+// Pushes every pixel of rect away from middle grey (light ones darker, dark
+// ones lighter), so a line drawn so reads on any picture. 4-channel images.
+void contrastClipped(Image& image, Rect rect, const Rect& clip);

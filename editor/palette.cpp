@@ -44,7 +44,7 @@ bool Palette::click(plat::Point pos, int32_t& selected)
     return true;
 }
 
-void Palette::draw(Image& back, int32_t selected) const
+void Palette::draw(Image& back, int32_t selected, int32_t hovered) const
 {
     const Rect view = mView.screenRect();
     const int32_t columns = mTileset.getColumns();
@@ -58,5 +58,7 @@ void Palette::draw(Image& back, int32_t selected) const
         }
         fillClipped(back, tile, view, kPaletteBackdrop);
         blendClipped(back, *mTileset.getTile(uint32_t(number), true), tile.left, tile.top, view);
+        if (number == hovered)
+            outlineClipped(back, tile, view);
     }
 }

@@ -30,8 +30,9 @@ public:
     void buttonsReleased() { mButtonsIgnored = false; }
 
     // Overlay: grid lines between the tiles, each tile on a dark backdrop,
-    // the selected one framed; all of it inside the view.
-    void draw(Image& back, int32_t selected) const;
+    // the selected one framed, the one under the cursor outlined; all of it
+    // inside the view.
+    void draw(Image& back, int32_t selected, int32_t hovered) const;
 
 private:
     int32_t tileCount() const { return int32_t(mTileset.getMaxTileIndex()); }

@@ -600,8 +600,9 @@ TEST_F(EditorNoBackground, MissingBackgroundIsSaidOnceAndReplacedByABackdrop)
     EXPECT_EQ(headless::messageBoxes().size(), 1u) << "once";
     const headless::Frame& frame = headless::lastFrame();
     const uint32_t backdrop = 0xC8C8C8;
-    for (const auto& [x, y] : {std::pair{10, 10}, {layout::kScreenWidth - 1, layout::kScreenHeight - 1},
-                                {layout::kLabelRight - 2, layout::kLabelBottom - 2}})
+    for (const auto& [x, y] : {std::pair{10, 10},
+                               {layout::kScreenWidth - 1, layout::kScreenHeight - 1},
+                               {layout::kLabelRight - 2, layout::kLabelBottom - 2}})
         EXPECT_EQ(edtest::frameRgb(frame, x, y), backdrop) << x << ", " << y;
     EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::tileColor(0, 0)));
     const Image& preview = *editor().getTileset().getTile(4, false);

@@ -426,6 +426,15 @@ private:
         }
         if (!buttonActed)
             mStroke.reset();
+        // The outline of the cell under the cursor follows it.
+        std::optional<Cell> hover;
+        if (input.x >= layout::kViewLeft && input.x < layout::kViewRight && input.y >= layout::kViewTop
+            && input.y < layout::kViewBottom)
+            hover = cellUnder(input.x, input.y);
+        if (hover != mHover) {
+            mHover = hover;
+            mDirty = true;
+        }
     }
 
     // A drag pressed in the view stays in it, and scrolls near its edges
@@ -619,6 +628,7 @@ private:
     int32_t mTile = 4;
     int32_t mScrollX = 0;
     int32_t mScrollY = 0;
+    std::optional<Cell> mHover;
     int32_t mPressX = 0;
     int32_t mPressY = 0;
     bool mPressInView = false;

@@ -373,6 +373,7 @@ TEST_F(Tools, FillDoesNothingOverTheSameTileOrAwayFromTheView)
 {
     loadCells([](int32_t c, int32_t) { return c < 3 ? 4 : 0; });
     const MapCells before = editor().getCells();
+    frameAt(editor(), cellX(1), cellY(1), {});  // the cursor's outline goes there first
     editor().draw();
     frameAt(editor(), cellX(1), cellY(1), {kKeyF}, kAfterAnyDelay);
     EXPECT_FALSE(editor().isDirty()) << "already the selected tile";
@@ -464,6 +465,89 @@ TEST_F(Tools, ClassicCommandsComeFirst)
     EXPECT_EQ(cell(editor(), 3, 0), 0) << "Tab, not F";
 }
 
+// --- Where the cursor is.
+
+// The cell under the cursor is outlined, a light pixel outside a dark one,
+// and the outline follows the cursor; off the view there is none.
+TEST_F(Tools, TheCellUnderTheCursorIsOutlined)
+{
+    const uint32_t light = 0xFFFFFF;
+    const uint32_t dark = 0x000000;
+    const uint32_t ground = edtest::rgbOf(edtest::tileColor(0, 0));
+    const int32_t left = layout::kViewLeft + 2 * 32;  // cell (2, 3)
+    const int32_t top = layout::kViewTop + 3 * 32;
+    frameAt(editor(), cellX(2), cellY(3), {});
+    editor().draw();
+    const headless::Frame& frame = headless::lastFrame();
+    EXPECT_EQ(edtest::frameRgb(frame, left, top + 10), light) << "left edge";
+    EXPECT_EQ(edtest::frameRgb(frame, left + 31, top + 10), light) << "right edge";
+    EXPECT_EQ(edtest::frameRgb(frame, left + 10, top + 31), light) << "bottom edge";
+    EXPECT_EQ(edtest::frameRgb(frame, left + 1, top + 10), dark) << "its dark inside";
+    EXPECT_EQ(edtest::frameRgb(frame, left + 2, top + 10), ground) << "the cell itself";
+    EXPECT_EQ(edtest::frameRgb(frame, left - 1, top + 10), ground) << "the cell beside";
+
+    frameAt(editor(), cellX(5), cellY(3), {});
+    ASSERT_TRUE(editor().isDirty()) << "another cell: drawn again";
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left, top + 10), ground) << "the outline left with the cursor";
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left + 3 * 32, top + 10), light);
+
+    frameAt(editor(), cellX(5) + 3, cellY(3) + 3, {});
+    EXPECT_FALSE(editor().isDirty()) << "the same cell: nothing to draw";
+    frameAt(editor(), layout::kPreviewLeft, cellY(3), {});
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left + 3 * 32, top + 10), ground) << "beside the view: none";
+}
+
+class ToolsContrast : public Tools {
+protected:
+    static constexpr Rgba kWhite{240, 240, 230, 255};
+    static constexpr Rgba kBlack{5, 5, 5, 255};
+    // Tile 0 near white, tile 1 near black.
+    void writeData() override
+    {
+        edtest::writePng("tiles/worldtile.png", 8 * 32, 32,
+                         [](int32_t x, int32_t) { return x / 32 == 1 ? kBlack : kWhite; });
+    }
+    static int luma(uint32_t rgb) { return int((rgb >> 16 & 0xFF) * 3 + (rgb >> 8 & 0xFF) * 6 + (rgb & 0xFF)) / 10; }
+};
+
+// G shows one-pixel lines on the cells' edges that read on light and dark
+// tiles alike, and hides them again; they follow the scroll.
+TEST_F(ToolsContrast, GTogglesAGridThatReadsOnAnyTile)
+{
+    loadCells([](int32_t c, int32_t) { return c % 2; });  // even columns light, odd dark
+    frameAt(editor(), layout::kPreviewLeft, 60, {kKeyG}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isGridShown());
+    editor().draw();
+    const headless::Frame& shown = headless::lastFrame();
+    const int32_t y = layout::kViewTop + 40;
+    for (int32_t column : {2, 3}) {
+        const int32_t x = layout::kViewLeft + column * 32;
+        const int tile = luma(edtest::frameRgb(shown, x + 5, y));
+        const int line = luma(edtest::frameRgb(shown, x, y));
+        EXPECT_GE(std::abs(line - tile), 90) << "column " << column << ": tile " << tile << ", line " << line;
+        EXPECT_EQ(edtest::frameRgb(shown, x + 1, y), edtest::frameRgb(shown, x + 5, y)) << "one pixel wide";
+    }
+    const int32_t rowLine = layout::kViewTop + 32;
+    EXPECT_NE(edtest::frameRgb(shown, layout::kViewLeft + 10, rowLine),
+              edtest::frameRgb(shown, layout::kViewLeft + 10, rowLine + 1))
+        << "the rows' edges too";
+
+    frameAt(editor(), layout::kPreviewLeft, 60, {kRight}, kAfterAnyDelay);
+    editor().draw();
+    const int32_t shifted = layout::kViewLeft + 2 * 32 - layout::kKeyStep;
+    EXPECT_NE(edtest::frameRgb(headless::lastFrame(), shifted, y),
+              edtest::frameRgb(headless::lastFrame(), shifted + 5, y))
+        << "the lines move with the view";
+
+    frameAt(editor(), layout::kPreviewLeft, 60, {kKeyG}, kAfterAnyDelay);
+    EXPECT_FALSE(editor().isGridShown());
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), shifted, y),
+              edtest::frameRgb(headless::lastFrame(), shifted + 5, y));
+}
+
 // --- The palette.
 
 TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
@@ -500,6 +584,22 @@ TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
     frameWith(editor(), {});
     frameAt(editor(), cellX(6), cellY(6), {kLeftButton});
     EXPECT_EQ(cell(editor(), 6, 6), 11);
+}
+
+// In the palette the tile under the cursor is outlined.
+TEST_F(Tools, PaletteOutlinesTheTileUnderTheCursor)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    const int32_t left = kPaletteLeft + layout::kPalettePitch * 2;  // tile 10: column 2, row 1
+    const int32_t top = kPaletteTop + layout::kPalettePitch;
+    frameAt(editor(), left + 10, top + 10, {});
+    editor().draw();
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left, top + 10), 0xFFFFFFu);
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left + 1, top + 10), 0x000000u);
+    frameAt(editor(), left - 1, top + 10, {});  // the border between tiles 9 and 10
+    editor().draw();
+    EXPECT_NE(edtest::frameRgb(headless::lastFrame(), left, top + 10), 0xFFFFFFu) << "on a border: none";
 }
 
 TEST_F(Tools, WhileThePaletteIsOpenNothingPaintsFillsPicksOrScrollsTheMap)

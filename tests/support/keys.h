@@ -23,6 +23,7 @@ constexpr int kKeyA = 'A';
 constexpr int kKeyC = 'C';
 constexpr int kKeyE = 'E';
 constexpr int kKeyF = 'F';
+constexpr int kKeyG = 'G';
 constexpr int kKeyO = 'O';
 constexpr int kKeyS = 'S';
 constexpr int kKeyY = 'Y';
