@@ -401,6 +401,38 @@ def check_area(shot, want_rows, x, y, what, skips=None, describe=None):
             % (what, bad, x + dx, y + dy, where, want, seen))
 
 
+def cursor_outline_only(shot, want_rows, unknown, scroll_x, scroll_y):
+    """Whether the view differs from the expected rows only by the outline of
+    the cell under the pointer: a white ring one pixel wide on the cell's
+    edge with a black one inside it, on one cell."""
+    cell = None
+    for dy, want in enumerate(want_rows):
+        w = len(want) // 3
+        seen = shot.row(VIEW_X, VIEW_Y + dy, w)
+        if seen == want:
+            continue
+        for dx in range(w):
+            i = dx * 3
+            if seen[i:i + 3] == want[i:i + 3] or any(a <= dx < b for a, b in unknown[dy]):
+                continue
+            cx, cy = scroll_x + dx, scroll_y + dy
+            here = (cx // TILE, cy // TILE)
+            if cell is None:
+                cell = here
+            if here != cell:
+                return False
+            u, v = cx % TILE, cy % TILE
+            if min(u, v, TILE - 1 - u, TILE - 1 - v) == 0:
+                expected = b"\xff\xff\xff"
+            elif min(u, v, TILE - 1 - u, TILE - 1 - v) == 1:
+                expected = b"\0\0\0"
+            else:
+                return False
+            if seen[i:i + 3] != expected:
+                return False
+    return True
+
+
 def background_complaint(shot, background):
     """Everything outside the view, the preview and the caption is background."""
     holes = [(VIEW_X, VIEW_Y, VIEW_X + VIEW_W, VIEW_Y + VIEW_H),
@@ -546,8 +578,14 @@ def cmd_expect(args):
             return " = canvas (%d, %d), cell (%d, %d) holding %d" % (
                 cx, cy, cx // TILE, cy // TILE, canvas.cells[(cx // TILE) * ROWS + cy // TILE])
 
-        checks.append(lambda s: check_area(s, want, VIEW_X, VIEW_Y, "view at scroll (%d, %d)" % (sx, sy),
-                                           unknown, describe))
+        def view_complaint(s, want=want, unknown=unknown, sx=sx, sy=sy, describe=describe):
+            complaint = check_area(s, want, VIEW_X, VIEW_Y, "view at scroll (%d, %d)" % (sx, sy), unknown, describe)
+            # The pointer's cell may be outlined wherever it rests.
+            if complaint and cursor_outline_only(s, want, unknown, sx, sy):
+                return None
+            return complaint
+
+        checks.append(view_complaint)
     if args.preview is not None:
         preview = bilinear_preview(tiles[args.preview])
         checks.append(lambda s: check_area(s, preview, PREVIEW_X, PREVIEW_Y,

@@ -533,10 +533,12 @@ print(sum(1 for i in range(0, len(pixels) - 2, 3)
   expect "a click on tile 23 selects it and shuts the palette" --view 0,0 --ops "$ops" --preview 23 \
     --caption-separated "$E2E_OUT/tile4.ppm"
 
-  # Across 18 cells of row 0: the press and six moves within 0.1 s.
+  # Across 18 cells of row 0: the press and six moves within 0.1 s, ending
+  # short of the right edge's scrolling zone (the view is at the top and
+  # left limits already).
   local x
   xdotool mousemove --sync $((WIN_X + 60)) $((WIN_Y + 60)) mousedown 1
-  for x in 140 236 332 428 524 620; do
+  for x in 140 236 332 428 524 610; do
     xdotool mousemove $((WIN_X + x)) $((WIN_Y + 60)) sleep 0.016
   done
   xdotool mouseup 1
