@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -147,17 +148,12 @@ bool text(Screen& s, int x, int y, const std::string& str, int size, Col c)
 std::vector<std::string> wrap(const std::string& str, size_t width)
 {
     std::vector<std::string> words;
-    size_t at = 0;
-    while (at < str.size()) {
-        size_t end = str.find(' ', at);
-        if (end == std::string::npos)
-            end = str.size();
-        std::string word = str.substr(at, end - at);
+    std::istringstream in(str);
+    for (std::string word; in >> word;) {
         if (word == "/" && !words.empty())
             words.back() += " /";
-        else if (!word.empty())
+        else
             words.push_back(word);
-        at = end + 1;
     }
     std::vector<std::string> lines;
     for (const std::string& word : words) {
