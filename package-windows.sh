@@ -33,13 +33,26 @@ Brisoka Level Ed - v.1 (BETA)
 Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
 images\UIBackground.bmp from here, and its file dialogs start in maps\.
 
-  left button          paint the selected tile
-  right button         paint tile 0 (the ground)
-  Space / Shift+Space  next / previous tile
-  arrow keys           scroll the view
-  Ctrl+O / Ctrl+S      open / save a map file (.bkm)
-  Ctrl+E               export the map as text (.txt)
-  Escape               quit
+Keys (F1 in the editor shows them over the map view):
+
+  left button                paint the selected tile; dragged, a stroke
+  right button               paint tile 0 (the ground), the same way
+  Shift + left / right drag  a rectangle of the selected tile / of tile 0
+  middle button              pick the tile of the cell under the cursor
+  F                          fill the connected cells of the same tile
+  Tab                        open / close the tile palette
+  Space / Shift+Space        next / previous tile
+  arrow keys                 scroll the view
+  wheel / Shift+wheel        scroll the view vertically / horizontally
+  G                          show / hide the grid between the cells
+  F1                         show every key, until any key is pressed
+  Ctrl+Z                     undo the last stroke, rectangle or fill
+  Ctrl+Y / Ctrl+Shift+Z      redo
+  Ctrl+O                     open a map file (.bkm)
+  Ctrl+S                     save the map file (.bkm)
+  Ctrl+E                     export the map as text (.txt)
+  Escape                     close the palette, cancel a rectangle,
+                             otherwise quit
 
 bkmtool.exe is the command line (bkmtool.exe --help): map information,
 text export, pictures, and conversion to and from Tiled's formats.
