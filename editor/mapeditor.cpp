@@ -5,6 +5,7 @@
 #include "jovassert.h"
 #include "jovinput.h"
 #include "jovwindow.h"
+#include "keyhelp.h"
 #include "labels.h"
 #include "mapcanvas.h"
 #include "overlay.h"
@@ -94,6 +95,7 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkTab, 0.3f);
     setKeyDelay('f', 0.3f);
     setKeyDelay('g', 0.3f);
+    setVirtualKeyDelay(plat::kVkF1, 0.3f);
     setKeyDelay(plat::kVkZ, 0.3f);
     setKeyDelay(plat::kVkY, 0.3f);
 
@@ -192,6 +194,8 @@ void MapEditor::draw()
     mTools.draw(*back);
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
+    if (isKeyHelpShown())
+        drawKeyHelp(*back, gWindow->getBackBufferDC(), mView.screenRect());
     drawLabels();
 
     gWindow->noteComposedFrame(frame);
@@ -248,6 +252,7 @@ void MapEditor::drawLabels()
 // commands first, then the tools'. Entries that test the palette come
 // before the map's own use of the same input.
 const MapEditor::Command MapEditor::kCommands[] = {
+    {[](MapEditor& e) { return e.mKeyHelp != KeyHelp::Hidden; }, [](MapEditor& e) { return e.keyHelpInput(); }, false},
     {[](MapEditor&) { return leftButtonFired(); },
      [](MapEditor& e) {
          e.pressButton(plat::kVkLButton, e.mCurrentTile);
@@ -321,6 +326,13 @@ const MapEditor::Command MapEditor::kCommands[] = {
     {[](MapEditor&) { return keyFired('g'); },
      [](MapEditor& e) {
          e.mGridShown = !e.mGridShown;
+         return true;
+     },
+     false},
+    {[](MapEditor&) { return virtualKeyFired(plat::kVkF1); },
+     [](MapEditor& e) {
+         e.mKeyHelp = KeyHelp::Shown;
+         gWindow->setCloseOnEscape(false);
          return true;
      },
      false},
@@ -403,6 +415,28 @@ void MapEditor::scrollWhileHeld()
         mView.scrollBy(step.x, step.y);
 }
 
+bool MapEditor::keyHelpInput()
+{
+    const bool down = anyKeyDown();
+    switch (mKeyHelp) {
+    case KeyHelp::Shown:
+        if (!down)
+            mKeyHelp = KeyHelp::Armed;
+        return false;
+    case KeyHelp::Armed:
+        if (!down)
+            return false;
+        mKeyHelp = KeyHelp::Closing;
+        return true;
+    case KeyHelp::Closing:
+        if (!down)
+            mKeyHelp = KeyHelp::Hidden;
+        return false;
+    case KeyHelp::Hidden: break;
+    }
+    return false;
+}
+
 bool MapEditor::stepSelection()
 {
     const int32_t tileCount = int32_t(mTileset.getMaxTileIndex());
@@ -465,9 +499,11 @@ void MapEditor::endOfFrame(bool buttonActed)
         mTools.buttonsReleased();
         mPalette.buttonsReleased();
     }
-    // Escape closes the window again once the palette is shut, no rectangle
-    // is dragged and the key that shut or dropped them is up.
-    if (!mPalette.isOpen() && mTools.drag() != PaintTools::Drag::Rectangle && !keyDown(plat::kVkEscape))
+    // Escape closes the window again once the palette and the key overlay
+    // are shut, no rectangle is dragged and the key that shut or dropped
+    // them is up.
+    if (!mPalette.isOpen() && mTools.drag() != PaintTools::Drag::Rectangle && mKeyHelp == KeyHelp::Hidden
+        && !keyDown(plat::kVkEscape))
         gWindow->setCloseOnEscape(true);
 }
 

@@ -72,6 +72,7 @@ public:
     const Tileset& getTileset() const { return mTileset; }
     bool isPaletteOpen() const { return mPalette.isOpen(); }
     bool isGridShown() const { return mGridShown; }
+    bool isKeyHelpShown() const { return mKeyHelp == KeyHelp::Shown || mKeyHelp == KeyHelp::Armed; }
     int32_t getPaletteScrollX() const { return mPalette.scroll().x; }
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
     // The base name of the map file last saved or loaded; "untitled" before.
@@ -117,6 +118,11 @@ private:
             return onMap == other.onMap && cell == other.cell && paletteTile == other.paletteTile;
         }
     };
+    // The key overlay (F1) stays until a key is pressed after the one that
+    // showed it is up; that key, or button, then does nothing else until
+    // every key is up.
+    enum class KeyHelp { Hidden, Shown, Armed, Closing };
+    bool keyHelpInput();
     Hover hoverAt(plat::Point pos) const;
     void trackCursor();
     void drawGrid(Image& back) const;
@@ -133,6 +139,7 @@ private:
     int32_t mCurrentTile;
     Hover mHover;
     bool mGridShown = false;
+    KeyHelp mKeyHelp = KeyHelp::Hidden;
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };

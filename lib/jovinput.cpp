@@ -71,6 +71,12 @@ bool keyFired(int key)
     return slotFired(key);
 }
 
+bool virtualKeyFired(int key)
+{
+    JOV_ASSERT((unsigned int)key < kMaxKeys);
+    return slotFired(key);
+}
+
 bool leftButtonFired()
 {
     return slotFired(plat::kVkLButton);
@@ -88,7 +94,11 @@ bool middleButtonFired()
 
 void setKeyDelay(int key, float delay)
 {
-    key = foldKey(key);
+    setVirtualKeyDelay(foldKey(key), delay);
+}
+
+void setVirtualKeyDelay(int key, float delay)
+{
     JOV_ASSERT((unsigned int)key < kMaxKeys);
     // The countdown starts full: a key cannot fire until it has run down.
     gKeyTimers[key].countdown = delay;

@@ -23,6 +23,10 @@ extern KeyTimer gKeyTimers[kMaxKeys];
 // of the frame it made due).
 void updateInput(float step);
 bool keyFired(int key);
+// The same for a virtual-key number taken as it is: the keys whose numbers
+// are those of lower-case letters (F1 to F11, the numeric keypad).
+bool virtualKeyFired(int virtualKey);
+void setVirtualKeyDelay(int virtualKey, float delay);
 bool leftButtonFired();
 bool rightButtonFired();
 bool middleButtonFired();

@@ -322,6 +322,7 @@ constexpr int kVkUp = 0x26;
 constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 constexpr int kVkF = 0x46;
+constexpr int kVkF1 = 0x70;
 constexpr int kVkY = 0x59;
 constexpr int kVkZ = 0x5A;
 

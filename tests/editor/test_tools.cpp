@@ -499,6 +499,42 @@ TEST_F(Tools, TheCellUnderTheCursorIsOutlined)
     EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), left + 3 * 32, top + 10), ground) << "beside the view: none";
 }
 
+// F1 shows the key overlay over the view until a key is pressed once F1 is
+// up; the key that shuts it, Escape or a button included, does nothing else
+// until let go.
+TEST_F(Tools, F1ShowsTheKeysUntilAnyKey)
+{
+    const uint32_t ground = edtest::rgbOf(edtest::tileColor(0, 0));
+    const int32_t x = layout::kViewLeft + 20;  // on the overlay's panel, away from its text
+    const int32_t y = layout::kViewBottom - 20;
+    struct Case {
+        const char* name;
+        std::vector<int> keys;
+    };
+    const Case cases[] = {{"Space", {kSpace}}, {"Escape", {kEscape}}, {"the left button", {kLeftButton}}};
+    for (const Case& c : cases) {
+        frameAt(editor(), cellX(2), cellY(2), {kF1}, kAfterAnyDelay);
+        ASSERT_TRUE(editor().isKeyHelpShown()) << c.name;
+        EXPECT_FALSE(gWindow->closesOnEscape()) << "Escape is the overlay's";
+        editor().draw();
+        EXPECT_NE(edtest::frameRgb(headless::lastFrame(), x, y), ground) << "the view is covered";
+        frameAt(editor(), cellX(2), cellY(2), {kF1}, kAfterAnyDelay);
+        EXPECT_TRUE(editor().isKeyHelpShown()) << "F1 held on";
+        frameAt(editor(), cellX(2), cellY(2), {});
+        EXPECT_TRUE(editor().isKeyHelpShown()) << "until a key";
+
+        for (int frame = 0; frame < 3; ++frame)
+            frameAt(editor(), cellX(2), cellY(2), c.keys, kAfterAnyDelay);
+        EXPECT_FALSE(editor().isKeyHelpShown()) << c.name;
+        EXPECT_EQ(editor().getCurrentTile(), 4) << c.name << " did nothing else";
+        EXPECT_TRUE(paintedCells(editor()).empty()) << c.name << " did nothing else";
+        frameAt(editor(), cellX(2), cellY(2), {});
+        EXPECT_TRUE(gWindow->closesOnEscape()) << c.name;
+        editor().draw();
+        EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), x, y), ground) << c.name;
+    }
+}
+
 class ToolsContrast : public Tools {
 protected:
     static constexpr Rgba kWhite{240, 240, 230, 255};

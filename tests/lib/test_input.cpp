@@ -328,6 +328,28 @@ TEST(InputCursor, ClientPositionsCanLieOutsideTheClientArea)
     }
 }
 
+// F1's number is that of 'p': the letter forms mean P, the virtual-key
+// forms F1, each with a delay of its own.
+TEST(Input, VirtualKeyFormsTakeNumbersThatLettersShare)
+{
+    headless::reset();
+    ASSERT_EQ(plat::kVkF1, 'p');
+    setVirtualKeyDelay(plat::kVkF1, 0.5f);
+    setKeyDelay('p', 0.0f);
+    headless::setKeyDown(plat::kVkF1, true);
+    updateInput(0.25f);
+    EXPECT_FALSE(keyFired('p')) << "P is up";
+    EXPECT_FALSE(virtualKeyFired(plat::kVkF1)) << "F1's own delay has not run down";
+    updateInput(0.25f);
+    EXPECT_TRUE(virtualKeyFired(plat::kVkF1));
+    EXPECT_FALSE(virtualKeyFired(plat::kVkF1)) << "and starts again";
+    headless::setKeyDown(plat::kVkF1, false);
+    headless::setKeyDown('P', true);
+    updateInput(0.02f);
+    EXPECT_TRUE(keyFired('p'));
+    EXPECT_FALSE(virtualKeyFired(plat::kVkF1));
+}
+
 TEST(InputDeathTest, AssertionsQuoteTheirExpressions)
 {
     headless::reset();
@@ -345,6 +367,8 @@ TEST(InputDeathTest, AssertionsQuoteTheirExpressions)
         {"(unsigned int)key < kMaxKeys", [] { keyFired(256); }},
         {"(unsigned int)key < kMaxKeys", [] { keyFired(-3); }},
         {"(unsigned int)key < kMaxKeys", [] { setKeyDelay(1000, 0.5f); }},
+        {"(unsigned int)key < kMaxKeys", [] { virtualKeyFired(256); }},
+        {"(unsigned int)key < kMaxKeys", [] { setVirtualKeyDelay(-1, 0.5f); }},
     };
     for (const Case& c : cases)
         EXPECT_DEATH(c.call(), assertionPattern(c.expression, "jovinput.cpp")) << c.expression;

@@ -18,6 +18,7 @@ constexpr int kLeft = plat::kVkLeft;
 constexpr int kUp = plat::kVkUp;
 constexpr int kRight = plat::kVkRight;
 constexpr int kDown = plat::kVkDown;
+constexpr int kF1 = plat::kVkF1;
 
 constexpr int kKeyA = 'A';
 constexpr int kKeyC = 'C';
