@@ -280,6 +280,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
         {"getWindowPlacement", !getWindowPlacement(stale, placement)},
         {"setUserData", setUserData(stale, 5) == 0 && getUserData(stale) == 0},
         {"showWindow", !showWindow(stale, kShowNormal)},
+        {"setWindowText", !setWindowText(stale, "Gone")},
         {"destroyWindow", !destroyWindow(stale)},
     };
     for (const auto& call : calls)
@@ -290,6 +291,35 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
     setLastError(0);
     EXPECT_EQ(setWindowStyle(stale, kStylePopup), 0u);
     EXPECT_EQ(getLastError(), kErrorInvalidHandle);
+}
+
+// The title is UTF-8 as the window system (and so the window manager and
+// the taskbar) holds it; bytes that are no UTF-8 arrive as U+FFFD.
+TEST_F(ContractWindows, ASetTitleReadsBackFromTheWindowSystem)
+{
+    TestWindow window(160, 80);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    const struct {
+        const char* set;
+        const char* shown;
+    } cases[] = {
+        {"Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *",
+         "Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *"},
+        {"\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C \xCE\xA9 \xE2\x80\xA6 \xF0\x9F\x98\x80",
+         "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C \xCE\xA9 \xE2\x80\xA6 \xF0\x9F\x98\x80"},
+        {"bad \xFF\xC3 end", "bad \xEF\xBF\xBD\xEF\xBF\xBD end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(setWindowText(window.handle, c.set)) << c.shown;
+        std::string seen;
+        EXPECT_TRUE(waitFor([&] {
+            pump();
+            seen = contract::windowTitle(window.handle);
+            return seen == c.shown;
+        })) << "set "
+            << c.shown << ", the window system holds " << seen;
+    }
 }
 
 TEST_F(ContractMessages, QuitMessageCarriesTheExitCode)

@@ -108,6 +108,34 @@ TEST(WindowCreate, SecondCreateFailsAndLeavesTheWindowAlone)
     EXPECT_EQ(headless::debugText(), "");
 }
 
+TEST(WindowCreate, SetTitleShowsItsUtf8Text)
+{
+    headless::reset();
+    Window unmade;
+    EXPECT_FALSE(unmade.setTitle("No window")) << "before create";
+    ASSERT_TRUE(createGlobalWindow());
+    plat::NativeWindow* hwnd = gWindow->getHwnd();
+    struct Case {
+        const char* set;
+        const char* shown;
+    } cases[] = {
+        {"Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *",
+         "Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *"},
+        {"\xCE\xA9 \xF0\x9F\x98\x80", "\xCE\xA9 \xF0\x9F\x98\x80"},
+        {"bad \xFF\xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(gWindow->setTitle(c.set)) << c.shown;
+        EXPECT_EQ(headless::windowTitle(hwnd), c.shown);
+    }
+    gWindow->setTitle("Last");
+    plat::destroyWindow(hwnd);
+    EXPECT_FALSE(gWindow->setTitle("Gone"));
+    EXPECT_EQ(plat::getLastError(), plat::kErrorInvalidHandle);
+    EXPECT_EQ(headless::windowTitle(hwnd), "Last");
+}
+
 TEST(WindowCreate, NullInstanceChangesNothing)
 {
     headless::reset();
