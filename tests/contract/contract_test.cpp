@@ -904,6 +904,54 @@ TEST_F(ContractText, CalcRectMeasuresTheTextWithoutDrawing)
     EXPECT_LE(inked.bottom, measured.bottom);
 }
 
+namespace {
+
+int32_t measuredWidth(DeviceContext* dc, const std::string& text)
+{
+    Box box{0, 0, 0, 0};
+    drawText(dc, text.data(), int(text.size()), &box, kDrawTextCalcRect);
+    return box.right;
+}
+
+// The picture of the text drawn on black at (2, 2).
+std::vector<uint8_t> drawnPixels(const std::string& text)
+{
+    TextTarget target(120, 30, 32);
+    target.fill(0, 0, 0, 0);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+    Box box{2, 2, 120, 30};
+    drawText(target.dc, text.data(), int(text.size()), &box, kDrawTextLeft);
+    return std::vector<uint8_t>(target.bits, target.bits + size_t(target.pitch) * size_t(target.height));
+}
+
+}  // namespace
+
+// Text is UTF-8, measured and drawn: a two-byte letter is one letter, and
+// each maximal subpart of bytes that are no UTF-8 is one U+FFFD.
+TEST_F(ContractText, TextIsUtf8WhenMeasuredAndDrawn)
+{
+    TextTarget target(40, 20, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    EXPECT_EQ(measuredWidth(target.dc, "\xC3\xA9"), measuredWidth(target.dc, "e")) << "e with an acute accent";
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* bytes;
+        std::string same;
+    } cases[] = {
+        {"x\xFFy", "x" + replacement + "y"},
+        {"x\xE2\x80y", "x" + replacement + "y"},
+        {"x\xC0\xAFy", "x" + replacement + replacement + "y"},
+        {"x\xED\xA0\x80y", "x" + replacement + replacement + replacement + "y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(measuredWidth(target.dc, c.bytes), 0) << c.bytes;
+        EXPECT_EQ(measuredWidth(target.dc, c.bytes), measuredWidth(target.dc, c.same)) << c.bytes;
+        EXPECT_EQ(drawnPixels(c.bytes), drawnPixels(c.same)) << c.bytes;
+    }
+    EXPECT_NE(drawnPixels("x\xFFy"), drawnPixels("xy")) << "the replacement character is drawn";
+}
+
 TEST_F(ContractText, TextBeyondTheBitmapIsClipped)
 {
     TextTarget target(30, 10, 32);
