@@ -304,11 +304,9 @@ TEST_F(ContractWindows, ASetTitleReadsBackFromTheWindowSystem)
         const char* set;
         const char* shown;
     } cases[] = {
-        {"Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *",
-         "Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *"},
-        {"\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C \xCE\xA9 \xE2\x80\xA6 \xF0\x9F\x98\x80",
-         "\xD0\xA3\xD1\x80\xD0\xBE\xD0\xB2\xD0\xB5\xD0\xBD\xD1\x8C \xCE\xA9 \xE2\x80\xA6 \xF0\x9F\x98\x80"},
-        {"bad \xFF\xC3 end", "bad \xEF\xBF\xBD\xEF\xBF\xBD end"},
+        {"Brisoka Level Ed - v.1 (BETA) - my level é.bkm *", "Brisoka Level Ed - v.1 (BETA) - my level é.bkm *"},
+        {"Уровень Ω … 😀", "Уровень Ω … 😀"},
+        {"bad \xFF\xC3 end", "bad �� end"},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(setWindowText(window.handle, c.set)) << c.shown;

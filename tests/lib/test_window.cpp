@@ -119,10 +119,9 @@ TEST(WindowCreate, SetTitleShowsItsUtf8Text)
         const char* set;
         const char* shown;
     } cases[] = {
-        {"Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *",
-         "Brisoka Level Ed - v.1 (BETA) - my level \xC3\xA9.bkm *"},
-        {"\xCE\xA9 \xF0\x9F\x98\x80", "\xCE\xA9 \xF0\x9F\x98\x80"},
-        {"bad \xFF\xC3", "bad \xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"Brisoka Level Ed - v.1 (BETA) - my level é.bkm *", "Brisoka Level Ed - v.1 (BETA) - my level é.bkm *"},
+        {"Уровень Ω … 😀", "Уровень Ω … 😀"},
+        {"bad \xFF\xC3", "bad ��"},
         {nullptr, ""},
     };
     for (const Case& c : cases) {
