@@ -945,9 +945,9 @@ TEST_F(ContractText, TextIsUtf8WhenMeasuredAndDrawn)
     for (const auto& c : cases) {
         EXPECT_GT(measuredWidth(target.dc, c.bytes), 0) << c.bytes;
         EXPECT_EQ(measuredWidth(target.dc, c.bytes), measuredWidth(target.dc, c.same)) << c.bytes;
-        EXPECT_EQ(drawnPixels(c.bytes), drawnPixels(c.same)) << c.bytes;
+        EXPECT_TRUE(drawnPixels(c.bytes) == drawnPixels(c.same)) << c.bytes << ": other pixels";
     }
-    EXPECT_NE(drawnPixels("x\xFFy"), drawnPixels("xy")) << "the replacement character is drawn";
+    EXPECT_TRUE(drawnPixels("x\xFFy") != drawnPixels("xy")) << "the replacement character is drawn";
 }
 
 TEST_F(ContractText, TextBeyondTheBitmapIsClipped)
