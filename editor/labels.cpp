@@ -1,9 +1,13 @@
 #include "labels.h"
 
+#include "jovutf8.h"
+
+#include <vector>
+
 namespace {
 
 const char kLabel[] = "Tile Number ";
-const char kEllipsis[] = "\x85";
+const char kEllipsis[] = "\xE2\x80\xA6";  // U+2026 in UTF-8
 
 }  // namespace
 
@@ -32,16 +36,52 @@ void drawCaption(plat::DeviceContext* dc, const plat::Box& box, int32_t tile)
     plat::drawText(dc, number.c_str(), int(number.size()), &numberBox, plat::kDrawTextRight);
 }
 
+namespace {
+
+// Where the code points of the text start, and its size last.
+std::vector<size_t> codePointStarts(const std::string& text)
+{
+    std::vector<size_t> starts{0};
+    for (size_t pos = 0; pos < text.size(); starts.push_back(pos))
+        utf8::next(text.data(), text.size(), pos);
+    return starts;
+}
+
+// The stem with its middle cut out for the ellipsis, then tail and mark
+// whole: the fewest code points cut that make it fit, three quarters of
+// those kept from the stem's start and the rest from its end. Empty when not
+// even the ellipsis, tail and mark fit.
+std::string cutMiddle(plat::DeviceContext* dc, const std::string& stem, const std::string& tail,
+                      const std::string& mark, int32_t width)
+{
+    const std::vector<size_t> starts = codePointStarts(stem);
+    const size_t count = starts.size() - 1;
+    for (size_t keep = count; keep-- > 0;) {
+        const size_t fromEnd = keep / 4;
+        const std::string text =
+            stem.substr(0, starts[keep - fromEnd]) + kEllipsis + stem.substr(starts[count - fromEnd]) + tail + mark;
+        if (textWidth(dc, text) <= width)
+            return text;
+    }
+    return std::string();
+}
+
+}  // namespace
+
 std::string statusText(plat::DeviceContext* dc, const std::string& fileName, bool modified, int32_t width)
 {
     const std::string mark = modified ? " *" : "";
     if (textWidth(dc, fileName + mark) <= width)
         return fileName + mark;
-    // The longest start of the name that fits with the ellipsis and the mark.
-    size_t keep = fileName.size();
-    while (keep > 0 && textWidth(dc, fileName.substr(0, keep) + kEllipsis + mark) > width)
-        --keep;
-    return fileName.substr(0, keep) + kEllipsis + mark;
+    // The extension runs from the last dot, unless that dot begins the name.
+    const size_t dot = fileName.rfind('.');
+    std::string shown;
+    if (dot != std::string::npos && dot > 0)
+        shown = cutMiddle(dc, fileName.substr(0, dot), fileName.substr(dot), mark, width);
+    // Without room for the whole extension the name is cut as one stem.
+    if (shown.empty())
+        shown = cutMiddle(dc, fileName, "", mark, width);
+    return shown.empty() ? kEllipsis + mark : shown;
 }
 
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,

@@ -23,9 +23,12 @@ bool numberFitsBeside(int32_t labelWidth, int32_t numberWidth, int32_t boxWidth)
 // line when it fits beside the label, else on the line below.
 void drawCaption(plat::DeviceContext* dc, const plat::Box& box, int32_t tile);
 
-// The file name, " *" after it while modified, shortened with an ellipsis
-// (byte 0x85 of the Windows Western code page) to fit width pixels; the
-// mark is never cut.
+// The file name (UTF-8), " *" after it while modified, to fit width pixels:
+// the whole name when it fits, else cut in the middle for an ellipsis
+// (U+2026), keeping the name's start, the end of its stem and its extension
+// whole ("forest_le…03.bkm"); the name is cut as a whole only when the
+// extension leaves no room. Never cut inside a code point; the mark is never
+// cut.
 std::string statusText(plat::DeviceContext* dc, const std::string& fileName, bool modified, int32_t width);
 
 // The caption at the box's top and the status line kStatusLineOffset below.

@@ -329,6 +329,11 @@ bool Window::setWindowSize(int wid, int hgt)
     return true;
 }
 
+bool Window::setTitle(const char* utf8)
+{
+    return plat::setWindowText(mHwnd, utf8);
+}
+
 bool Window::setStyle(uint32_t style, uint32_t exStyle)
 {
     // A 0 result is also the previous value 0; only the last error tells a

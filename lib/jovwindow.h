@@ -104,6 +104,9 @@ public:
     void clearBackBuffer(uint8_t red, uint8_t blue, uint8_t green);
     bool setWindowSize(int wid, int hgt);
     bool setStyle(uint32_t style, uint32_t exStyle);
+    // The title (UTF-8) in the caption and wherever the system names the
+    // window; false before create or once the window is gone.
+    bool setTitle(const char* utf8);
     bool setClientSize(int wid, int hgt);
     bool toggleFullscreen();
 

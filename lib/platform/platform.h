@@ -139,6 +139,8 @@ int getBkMode(DeviceContext* dc);
 constexpr uint32_t kInvalidColor = 0xFFFFFFFFu;
 uint32_t setTextColor(DeviceContext* dc, uint32_t color);  // previous colour, kInvalidColor on failure
 uint32_t getTextColor(DeviceContext* dc);                  // kInvalidColor for a null context
+// Text is UTF-8 in every backend: a byte that is no UTF-8 shows as U+FFFD,
+// one for each maximal subpart of an ill-formed sequence.
 // Text with the top-left of its box at (x, y). len bytes of text.
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len);
 // Text on the top line of rect, left- or right-aligned (kDrawText*), clipped
@@ -221,7 +223,8 @@ bool adjustWindowRect(Box& rect, uint32_t style, bool menu, uint32_t exStyle);
 // Creates a window of the registered class. Before it returns, the class's
 // procedure receives kMsgNcCreate and then kMsgCreate with a CreateInfo that
 // carries createParam. x or y kUseDefault: the system chooses. The window is
-// hidden until showWindow. Null on failure (unknown class, no display, ...).
+// hidden until showWindow. The title is UTF-8, as in setWindowText. Null on
+// failure (unknown class, no display, ...).
 NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* title, uint32_t style, int32_t x,
                            int32_t y, int32_t width, int32_t height, Instance* instance, void* createParam);
 // Destroys the window: its procedure receives kMsgDestroy first.
@@ -235,6 +238,11 @@ constexpr int kShowNormal = 1;
 constexpr int kShow = 5;
 bool showWindow(NativeWindow* window, int command);  // true if it was visible before
 bool updateWindow(NativeWindow* window);
+
+// Sets the window's title (its caption, and its name to the window
+// manager): UTF-8, a byte that is no UTF-8 shown as U+FFFD; null is empty.
+// False for a window that is gone, or never was.
+bool setWindowText(NativeWindow* window, const char* utf8);
 
 bool getClientRect(NativeWindow* window, Box& rect);  // left, top 0
 bool getWindowRect(NativeWindow* window, Box& rect);  // outer, screen coordinates

@@ -33,6 +33,11 @@ void click(plat::NativeWindow* window);
 // (up) or toward, with Shift held or not.
 void turnWheel(plat::NativeWindow* window, bool up, bool shift);
 
+// The window's title as the window system holds it for others to read (a
+// window manager, a taskbar), in UTF-8; empty when it cannot be read. The
+// window has been focused first.
+std::string windowTitle(plat::NativeWindow* window);
+
 // The window's client area as the screen shows it, 0xRRGGBB per pixel;
 // 0xFF000000 outside what could be read.
 struct Capture {

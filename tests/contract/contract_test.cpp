@@ -280,6 +280,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
         {"getWindowPlacement", !getWindowPlacement(stale, placement)},
         {"setUserData", setUserData(stale, 5) == 0 && getUserData(stale) == 0},
         {"showWindow", !showWindow(stale, kShowNormal)},
+        {"setWindowText", !setWindowText(stale, "Gone")},
         {"destroyWindow", !destroyWindow(stale)},
     };
     for (const auto& call : calls)
@@ -290,6 +291,33 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
     setLastError(0);
     EXPECT_EQ(setWindowStyle(stale, kStylePopup), 0u);
     EXPECT_EQ(getLastError(), kErrorInvalidHandle);
+}
+
+// The title is UTF-8 as the window system (and so the window manager and
+// the taskbar) holds it; bytes that are no UTF-8 arrive as U+FFFD.
+TEST_F(ContractWindows, ASetTitleReadsBackFromTheWindowSystem)
+{
+    TestWindow window(160, 80);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    const struct {
+        const char* set;
+        const char* shown;
+    } cases[] = {
+        {"Brisoka Level Ed - v.1 (BETA) - my level é.bkm *", "Brisoka Level Ed - v.1 (BETA) - my level é.bkm *"},
+        {"Уровень Ω … 😀", "Уровень Ω … 😀"},
+        {"bad \xFF\xC3 end", "bad �� end"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(setWindowText(window.handle, c.set)) << c.shown;
+        std::string seen;
+        EXPECT_TRUE(waitFor([&] {
+            pump();
+            seen = contract::windowTitle(window.handle);
+            return seen == c.shown;
+        })) << "set "
+            << c.shown << ", the window system holds " << seen;
+    }
 }
 
 TEST_F(ContractMessages, QuitMessageCarriesTheExitCode)
@@ -872,6 +900,54 @@ TEST_F(ContractText, CalcRectMeasuresTheTextWithoutDrawing)
     EXPECT_GE(inked.right, measured.right - 4);
     EXPECT_GE(inked.top, measured.top);
     EXPECT_LE(inked.bottom, measured.bottom);
+}
+
+namespace {
+
+int32_t measuredWidth(DeviceContext* dc, const std::string& text)
+{
+    Box box{0, 0, 0, 0};
+    drawText(dc, text.data(), int(text.size()), &box, kDrawTextCalcRect);
+    return box.right;
+}
+
+// The picture of the text drawn on black at (2, 2).
+std::vector<uint8_t> drawnPixels(const std::string& text)
+{
+    TextTarget target(120, 30, 32);
+    target.fill(0, 0, 0, 0);
+    setBkMode(target.dc, kBkTransparent);
+    setTextColor(target.dc, 0xFFFFFF);
+    Box box{2, 2, 120, 30};
+    drawText(target.dc, text.data(), int(text.size()), &box, kDrawTextLeft);
+    return std::vector<uint8_t>(target.bits, target.bits + size_t(target.pitch) * size_t(target.height));
+}
+
+}  // namespace
+
+// Text is UTF-8, measured and drawn: a two-byte letter is one letter, and
+// each maximal subpart of bytes that are no UTF-8 is one U+FFFD.
+TEST_F(ContractText, TextIsUtf8WhenMeasuredAndDrawn)
+{
+    TextTarget target(40, 20, 32);
+    ASSERT_NE(target.bitmap, nullptr);
+    EXPECT_EQ(measuredWidth(target.dc, "\xC3\xA9"), measuredWidth(target.dc, "e")) << "e with an acute accent";
+    const std::string replacement = "\xEF\xBF\xBD";
+    const struct {
+        const char* bytes;
+        std::string same;
+    } cases[] = {
+        {"x\xFFy", "x" + replacement + "y"},
+        {"x\xE2\x80y", "x" + replacement + "y"},
+        {"x\xC0\xAFy", "x" + replacement + replacement + "y"},
+        {"x\xED\xA0\x80y", "x" + replacement + replacement + replacement + "y"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_GT(measuredWidth(target.dc, c.bytes), 0) << c.bytes;
+        EXPECT_EQ(measuredWidth(target.dc, c.bytes), measuredWidth(target.dc, c.same)) << c.bytes;
+        EXPECT_TRUE(drawnPixels(c.bytes) == drawnPixels(c.same)) << c.bytes << ": other pixels";
+    }
+    EXPECT_TRUE(drawnPixels("x\xFFy") != drawnPixels("xy")) << "the replacement character is drawn";
 }
 
 TEST_F(ContractText, TextBeyondTheBitmapIsClipped)

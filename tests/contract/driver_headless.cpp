@@ -117,6 +117,11 @@ void turnWheel(plat::NativeWindow* window, bool up, bool shift)
     headless::postMouseWheel(window, up ? plat::kWheelDelta : -plat::kWheelDelta, shift);
 }
 
+std::string windowTitle(plat::NativeWindow* window)
+{
+    return headless::windowTitle(window);
+}
+
 Capture capture(plat::NativeWindow*)
 {
     const headless::Frame& frame = headless::lastFrame();

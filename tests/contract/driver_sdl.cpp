@@ -90,6 +90,13 @@ void turnWheel(plat::NativeWindow* window, bool up, bool shift)
         runTool("xdotool click --window " + xidOf(window) + " " + button);
 }
 
+std::string windowTitle(plat::NativeWindow* window)
+{
+    // The window's name property as the window manager reads it (the UTF-8
+    // one first); runTool takes off the line end.
+    return runTool("xdotool getwindowname " + xidOf(window));
+}
+
 Capture capture(plat::NativeWindow* window)
 {
     Capture shot;

@@ -174,6 +174,20 @@ void turnWheel(plat::NativeWindow*, bool up, bool shift)
         sendKey(VK_LSHIFT, false);
 }
 
+std::string windowTitle(plat::NativeWindow* window)
+{
+    // The text the system holds, as another program reads it: GetWindowTextW
+    // would ask the window's procedure, which is of the narrow character set.
+    wchar_t wide[512];
+    const int length = InternalGetWindowText(hwndOf(window), wide, 512);
+    const int size = WideCharToMultiByte(CP_UTF8, 0, wide, length, nullptr, 0, nullptr, nullptr);
+    if (length <= 0 || size <= 0)
+        return std::string();
+    std::string text(size_t(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, wide, length, &text[0], size, nullptr, nullptr);
+    return text;
+}
+
 Capture capture(plat::NativeWindow* window)
 {
     Capture shot;

@@ -742,28 +742,44 @@ TEST(Labels, StatusTextShortensTheNameAndKeepsTheMark)
 {
     ASSERT_TRUE(edtest::openWindow());
     plat::DeviceContext* dc = gWindow->getBackBufferDC();
-    // The text model: 8 pixels a byte, so 100 pixels hold 12 bytes.
+    // The text model: 8 pixels a code point, so 100 pixels hold 12 and 128
+    // pixels 16. A cut keeps the name's start, the end of its stem (a
+    // quarter of what is kept of the stem) and the extension whole.
     struct Case {
         const char* name;
         bool modified;
+        int32_t width;
         const char* shown;
     } cases[] = {
-        {"untitled", false, "untitled"},
-        {"untitled", true, "untitled *"},
-        {"level-12.bkm", false, "level-12.bkm"},
-        {"level-12.bkm", true, "level-12.\x85 *"},
-        {"a-much-longer-name.bkm", false, "a-much-long\x85"},
-        {"", true, " *"},
+        {"untitled", false, 100, "untitled"},
+        {"untitled", true, 100, "untitled *"},
+        {"level-12.bkm", false, 100, "level-12.bkm"},
+        {"level-12.bkm", true, 100, "leve…2.bkm *"},
+        {"a-much-longer-name.bkm", false, 100, "a-much…e.bkm"},
+        {"", true, 100, " *"},
+        {"forest_level_03.bkm", false, 128, "forest_le…03.bkm"},
+        {"forest_level_03.bkm", false, 152, "forest_level_03.bkm"},
+        {"abcdefghijklmno.bkm", false, 40, "….bkm"},
+        // Never inside a code point: é and 😀 go whole or not at all.
+        {"my level é.bkm", false, 112, "my level é.bkm"},
+        {"my level é.bkm", false, 100, "my lev…é.bkm"},
+        {"éééééééé.bkm", true, 100, "éééé…é.bkm *"},
+        {"😀😀😀😀😀-😀😀😀😀.bkm", false, 100, "😀😀😀😀😀-…😀.bkm"},
+        // Bytes that are no UTF-8 take a glyph each and stay as they were.
+        {"bad\xFF\xFEname-of-a-level.bkm", false, 100, "bad\xFF\xFEn…l.bkm"},
+        // No extension, or one that leaves no room: the name is cut as one stem.
+        {".hiddenlongname", false, 100, ".hiddenlo…me"},
+        {"map.averyverylongext", false, 100, "map.avery…xt"},
+        {"abc", true, 10, "… *"},  // no room at all: the ellipsis and the mark
     };
     for (const Case& c : cases)
-        EXPECT_EQ(statusText(dc, c.name, c.modified, 100), c.shown) << c.name;
-    EXPECT_EQ(statusText(dc, "abc", true, 10), "\x85 *") << "no room at all: the ellipsis and the mark";
+        EXPECT_EQ(statusText(dc, c.name, c.modified, c.width), c.shown) << c.name << " in " << c.width;
 }
 
 TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
 {
     auto statusGlyphs = [] {
-        // Glyph outlines on the status line's top row, one per byte.
+        // Glyph outlines on the status line's top row, one per code point.
         std::string marks;
         for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
             marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
@@ -783,6 +799,19 @@ TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
     edtest::writeBytes("maps/bad.bkm", std::vector<uint8_t>(5, 1));
     editor().loadMap("maps/bad.bkm");
     EXPECT_EQ(editor().getFileName(), "b.bkm") << "a refused file names nothing";
+}
+
+// A file name in UTF-8 reaches the status line a glyph a code point.
+TEST_F(Tools, StatusLineShowsAUtf8NameAsItsCodePoints)
+{
+    headless::queueDialogChoice(mDir + "/maps/\xC3\xA9 \xC3\xA9.bkm");
+    frameWith(editor(), {kCtrl, 'S'}, kAfterAnyDelay);
+    ASSERT_EQ(editor().getFileName(), "\xC3\xA9 \xC3\xA9.bkm");
+    editor().draw();
+    std::string marks;
+    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
+        marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
+    EXPECT_EQ(marks, "#.#####......");
 }
 
 TEST_F(Tools, StatusLineMarksAModifiedMap)

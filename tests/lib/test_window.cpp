@@ -108,6 +108,33 @@ TEST(WindowCreate, SecondCreateFailsAndLeavesTheWindowAlone)
     EXPECT_EQ(headless::debugText(), "");
 }
 
+TEST(WindowCreate, SetTitleShowsItsUtf8Text)
+{
+    headless::reset();
+    Window unmade;
+    EXPECT_FALSE(unmade.setTitle("No window")) << "before create";
+    ASSERT_TRUE(createGlobalWindow());
+    plat::NativeWindow* hwnd = gWindow->getHwnd();
+    struct Case {
+        const char* set;
+        const char* shown;
+    } cases[] = {
+        {"Brisoka Level Ed - v.1 (BETA) - my level é.bkm *", "Brisoka Level Ed - v.1 (BETA) - my level é.bkm *"},
+        {"Уровень Ω … 😀", "Уровень Ω … 😀"},
+        {"bad \xFF\xC3", "bad ��"},
+        {nullptr, ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(gWindow->setTitle(c.set)) << c.shown;
+        EXPECT_EQ(headless::windowTitle(hwnd), c.shown);
+    }
+    gWindow->setTitle("Last");
+    plat::destroyWindow(hwnd);
+    EXPECT_FALSE(gWindow->setTitle("Gone"));
+    EXPECT_EQ(plat::getLastError(), plat::kErrorInvalidHandle);
+    EXPECT_EQ(headless::windowTitle(hwnd), "Last");
+}
+
 TEST(WindowCreate, NullInstanceChangesNothing)
 {
     headless::reset();

@@ -1,6 +1,7 @@
 // Text output, clearing, geometry, styles and the fullscreen toggle; and the
 // headless text model underneath.
 #include "imagebytes.h"
+#include "jovutf8.h"
 #include "jovwindow.h"
 #include "platform/headless/testing/headless_testing.h"
 
@@ -49,13 +50,14 @@ void fillPattern(Image& image)
     }
 }
 
-// The pixels the text model inks for a text at (x, y): each non-blank byte
-// outlines a kGlyphWidth x kGlyphHeight box, one advance after the last.
+// The pixels the text model inks for a text at (x, y): each non-blank code
+// point outlines a kGlyphWidth x kGlyphHeight box, one advance after the last.
 std::vector<bool> inkedPixels(const std::string& text, int x, int y, int width, int height)
 {
     std::vector<bool> inked(size_t(width) * size_t(height), false);
-    for (size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == ' ')
+    const std::u32string codes = utf8::decode(text.data(), text.size());
+    for (size_t i = 0; i < codes.size(); ++i) {
+        if (codes[i] == ' ')
             continue;
         const int left = x + int(i) * headless::kGlyphAdvance;
         for (int py = y; py < y + headless::kGlyphHeight; ++py)
@@ -507,6 +509,9 @@ TEST(HeadlessText, DrawTextAlignsAndClipsToTheRectangle)
         {"abc", plat::kDrawTextRight, {5, 2, 50, 18}, 50 - 3 * headless::kGlyphAdvance},
         {"12", plat::kDrawTextRight, {0, 0, 60, 20}, 60 - 2 * headless::kGlyphAdvance},
         {"abcdefgh", plat::kDrawTextLeft, {10, 4, 30, 10}, 10},  // clipped on the right and below
+        {"\xC3\xA9t\xC3\xA9", plat::kDrawTextRight, {5, 2, 50, 18}, 50 - 3 * headless::kGlyphAdvance},
+        {"\xF0\x9F\x98\x80!", plat::kDrawTextRight, {0, 0, 60, 20}, 60 - 2 * headless::kGlyphAdvance},
+        {"a\xFF\xE2\x80 b", plat::kDrawTextLeft, {1, 2, 60, 18}, 1},  // two replacement glyphs, a blank
     };
     for (const Case& c : cases) {
         image.clear(0, 0, 0);
@@ -521,4 +526,33 @@ TEST(HeadlessText, DrawTextAlignsAndClipsToTheRectangle)
             }
     }
     EXPECT_EQ(plat::drawText(dc, nullptr, -1, nullptr, 0), 0);
+}
+
+// One glyph box a code point, however many bytes it takes; each maximal
+// subpart of bytes that are no UTF-8 is one box too.
+TEST(HeadlessText, EveryCodePointIsOneGlyphBox)
+{
+    headless::reset();
+    Image image;
+    ASSERT_TRUE(image.create(8, 8, 4));
+    struct Case {
+        const char* text;
+        int glyphs;
+    } cases[] = {
+        {"", 0},
+        {"abc", 3},
+        {"\xC3\xA9", 1},
+        {"\xE2\x80\xA6 *", 3},
+        {"\xF0\x9F\x98\x80", 1},
+        {"\xFF\xFE", 2},
+        {"\xE2\x80", 1},
+        {"\xED\xA0\x80", 3},
+        {"my level \xC3\x83\xC2\xA9", 11},
+    };
+    for (const Case& c : cases) {
+        plat::Box rect{3, 4, 3, 4};
+        EXPECT_EQ(plat::drawText(image.getDC(), c.text, -1, &rect, plat::kDrawTextCalcRect), headless::kGlyphHeight);
+        EXPECT_EQ(rect.right, 3 + c.glyphs * headless::kGlyphAdvance) << c.text;
+        EXPECT_EQ(rect.bottom, 4 + headless::kGlyphHeight) << c.text;
+    }
 }

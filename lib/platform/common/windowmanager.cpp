@@ -1,8 +1,11 @@
 #include "windowmanager.h"
 
+#include "jovutf8.h"
+
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <utility>
 
 namespace plat {
 
@@ -117,7 +120,7 @@ NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* 
     NativeWindow& window = *owned;
     window.className = className;
     window.proc = cls->second.proc;
-    window.title = title ? title : "";
+    window.title = title ? utf8::repaired(title, std::strlen(title)) : "";
     window.style = style;
     window.exStyle = exStyle;
     window.dc.window = &window;
@@ -234,6 +237,20 @@ uint32_t setWindowStyle(NativeWindow* window, uint32_t style)
 uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle)
 {
     return replaceStyle(window, &NativeWindow::exStyle, exStyle);
+}
+
+bool setWindowText(NativeWindow* handle, const char* text)
+{
+    NativeWindow* window = wm::live(handle);
+    if (!window)
+        return false;
+    std::string title = text ? utf8::repaired(text, std::strlen(text)) : "";
+    if (const uint32_t error = wm::applyTitle(*window, title)) {
+        gLastError = error;
+        return false;
+    }
+    window->title = std::move(title);
+    return true;
 }
 
 void setLastError(uint32_t error)

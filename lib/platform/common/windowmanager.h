@@ -3,7 +3,7 @@
 // headless backends): the class registry, the window table and the liveness
 // of handles, the user slot, the last-error value, message delivery, the
 // default window procedure, creation and destruction in the model's order,
-// style changes and the debugger output. The backend supplies the native
+// style and title changes and the debugger output. The backend supplies the native
 // half of a window through the hooks at the end and keeps its own message
 // queue, geometry, painting and input.
 #pragma once
@@ -28,7 +28,7 @@ struct BackendWindowDeleter {
 struct NativeWindow {
     std::string className;
     WindowProc proc = nullptr;
-    std::string title;
+    std::string title;  // well-formed UTF-8
     uint32_t style = 0;
     uint32_t exStyle = 0;
     intptr_t userData = 0;
@@ -67,6 +67,9 @@ void destroyNative(NativeWindow& window);
 // about to store; 0 on success, else the last-error value to report (the
 // old style stays).
 uint32_t applyStyle(NativeWindow& window, uint32_t style, bool extended);
+// Shows a title (well-formed UTF-8) that setWindowText is about to store; 0
+// on success, else the last-error value to report (the old title stays).
+uint32_t applyTitle(NativeWindow& window, const std::string& title);
 // Called before each message reaches a window's procedure.
 void noteDelivery(NativeWindow& window, uint32_t msg);
 

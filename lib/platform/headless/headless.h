@@ -9,11 +9,13 @@
 // bottom and kFrameCaption + kFrameBorder on top; a popup has none. A window
 // created at kUseDefault is placed at (kDefaultX, kDefaultY).
 //
-// Text model: every byte of text is a glyph box kGlyphWidth x kGlyphHeight
-// pixels, advancing by kGlyphAdvance. A blank draws nothing; any other byte
-// fills its box's outline (a one-pixel frame) in the text colour. Opaque mode
-// first fills the whole text box with the background colour (white). The
-// text box of n bytes is n * kGlyphAdvance wide and kGlyphHeight high;
+// Text model: text is UTF-8, and every code point is a glyph box
+// kGlyphWidth x kGlyphHeight pixels, advancing by kGlyphAdvance; a byte that
+// is no UTF-8 reads as U+FFFD, one box for each maximal subpart of an
+// ill-formed sequence. A blank draws nothing; any other code point fills its
+// box's outline (a one-pixel frame) in the text colour. Opaque mode first
+// fills the whole text box with the background colour (white). The text box
+// of n code points is n * kGlyphAdvance wide and kGlyphHeight high;
 // kDrawTextRight puts its right edge on rect.right; kDrawTextCalcRect gives
 // that box without drawing.
 #pragma once

@@ -1,7 +1,9 @@
 // What reaches a headless window: each block transfer lands in the window's
 // client surface, the virtual display's picture of it. Also the text model:
-// every byte a glyph box, drawn as its outline.
+// every code point a glyph box, drawn as its outline.
 #include "headless_internal.h"
+
+#include "jovutf8.h"
 
 #include <algorithm>
 #include <climits>
@@ -110,8 +112,16 @@ void outlineBox(plat::Bitmap& bitmap, const plat::Box& clip, int64_t left, int64
     fillBox(bitmap, clip, right - 1, top + 1, right, bottom - 1, color);
 }
 
-// The text's box is len glyph advances wide and one glyph high, its top-left
-// at (x, y). Nothing is drawn outside clip.
+int64_t glyphCount(const char* text, int len)
+{
+    int64_t count = 0;
+    for (size_t pos = 0; pos < size_t(len); ++count)
+        utf8::next(text, size_t(len), pos);
+    return count;
+}
+
+// The text's box is a glyph advance a code point wide and one glyph high,
+// its top-left at (x, y). Nothing is drawn outside clip.
 void renderText(plat::DeviceContext& dc, const plat::Box& clip, int64_t x, int64_t y, const char* text, int len)
 {
     plat::Bitmap& bitmap = *dc.selected;
@@ -120,12 +130,10 @@ void renderText(plat::DeviceContext& dc, const plat::Box& clip, int64_t x, int64
     if (area.left >= area.right || area.top >= area.bottom)
         return;
     if (dc.bkMode == plat::kBkOpaque)
-        fillBox(bitmap, area, x, y, x + int64_t(len) * kGlyphAdvance, y + kGlyphHeight, dc.bkColor);
-    for (int i = 0; i < len; ++i) {
-        const int64_t left = x + int64_t(i) * kGlyphAdvance;
-        if (left >= area.right)
-            break;
-        if (text[i] != ' ')
+        fillBox(bitmap, area, x, y, x + glyphCount(text, len) * kGlyphAdvance, y + kGlyphHeight, dc.bkColor);
+    int64_t left = x;
+    for (size_t pos = 0; pos < size_t(len) && left < area.right; left += kGlyphAdvance) {
+        if (utf8::next(text, size_t(len), pos) != ' ')
             outlineBox(bitmap, area, left, y, dc.textColor);
     }
 }
@@ -190,7 +198,7 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
         return 0;
     if (len < 0)
         len = int(std::min<size_t>(std::strlen(text), size_t(INT32_MAX)));
-    const int64_t extent = int64_t(len) * headless::kGlyphAdvance;
+    const int64_t extent = headless::glyphCount(text, len) * headless::kGlyphAdvance;
     if (format & kDrawTextCalcRect) {
         rect->right = int32_t(std::min<int64_t>(rect->left + extent, INT32_MAX));
         rect->bottom = int32_t(std::min<int64_t>(int64_t(rect->top) + headless::kGlyphHeight, INT32_MAX));

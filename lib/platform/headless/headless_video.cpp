@@ -192,6 +192,11 @@ uint32_t applyStyle(NativeWindow&, uint32_t, bool)
     return failing(Fault::SetWindowStyle) ? kErrorAccessDenied : 0;
 }
 
+uint32_t applyTitle(NativeWindow&, const std::string&)
+{
+    return 0;  // the record is the display's title
+}
+
 void noteDelivery(NativeWindow& window, uint32_t msg)
 {
     if (headless::detail::gHooks.delivered)

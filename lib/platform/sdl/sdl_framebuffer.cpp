@@ -2,6 +2,8 @@
 // device contexts with a system sans-serif font through SDL2_ttf.
 #include "sdl_internal.h"
 
+#include "jovutf8.h"
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -214,37 +216,17 @@ const RenderedText* rendered(TTF_Font* face, const std::string& utf8)
     return &gRendered.emplace(utf8, text).first->second;
 }
 
-// Code points of the bytes 0x80 to 0x9F in the Windows Western code page
-// (0 where it has none); the other bytes are their own code points.
-constexpr uint16_t kCp1252High[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
-};
-
-// Text bytes are single-byte characters of the Windows Western code page, as
-// a program of the narrow character set writes them (0x85 is the ellipsis);
-// SDL2_ttf wants UTF-8. Zero bytes and bytes the code page leaves undefined
-// draw nothing.
+// Text is UTF-8; SDL2_ttf gets it well-formed, whatever was passed in (a
+// file name is outside input), and as a C string: zero code points draw
+// nothing.
 std::string toUtf8(const char* text, int len)
 {
     std::string out;
     out.reserve(size_t(len));
-    for (int i = 0; i < len; ++i) {
-        const unsigned char byte = static_cast<unsigned char>(text[i]);
-        const uint32_t code = byte >= 0x80 && byte < 0xA0 ? kCp1252High[byte - 0x80] : byte;
-        if (code == 0)
-            continue;
-        if (code < 0x80) {
-            out.push_back(char(code));
-        } else if (code < 0x800) {
-            out.push_back(char(0xC0 | (code >> 6)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        } else {
-            out.push_back(char(0xE0 | (code >> 12)));
-            out.push_back(char(0x80 | ((code >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (code & 0x3F)));
-        }
+    for (size_t pos = 0; pos < size_t(len);) {
+        const char32_t code = utf8::next(text, size_t(len), pos);
+        if (code != 0)
+            utf8::append(out, code);
     }
     return out;
 }

@@ -199,6 +199,12 @@ uint32_t applyStyle(NativeWindow& window, uint32_t style, bool extended)
     return 0;
 }
 
+uint32_t applyTitle(NativeWindow& window, const std::string& title)
+{
+    SDL_SetWindowTitle(window.native->sdl, title.c_str());
+    return 0;
+}
+
 void noteDelivery(NativeWindow&, uint32_t)
 {
 }

@@ -1,7 +1,9 @@
 // Win32 backend: GDI memory device contexts, DIB sections, BitBlt to memory
-// and to windows, text with DrawText and the context's default font, and
+// and to windows, text with DrawTextW and the context's default font, and
 // bitmap resources of the executable.
 #include "win32_internal.h"
+
+#include "jovutf8.h"
 
 #include <algorithm>
 #include <cstring>
@@ -310,16 +312,38 @@ uint32_t getTextColor(DeviceContext* dc)
     return color == CLR_INVALID ? kInvalidColor : color;
 }
 
+namespace win32 {
+
+std::wstring widen(const char* text, size_t len)
+{
+    std::wstring wide;
+    wide.reserve(len);
+    for (size_t pos = 0; pos < len;) {
+        const char32_t code = utf8::next(text, len, pos);
+        if (code < 0x10000) {
+            wide.push_back(wchar_t(code));
+            continue;
+        }
+        // Beyond the first plane: a surrogate pair.
+        wide.push_back(wchar_t(0xD800 + ((code - 0x10000) >> 10)));
+        wide.push_back(wchar_t(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    }
+    return wide;
+}
+
+}  // namespace win32
+
 bool textOut(DeviceContext* dc, int32_t x, int32_t y, const char* text, int len)
 {
     if (!dc || !text || len < 0 || dc->window || !dc->selected)
         return false;
+    const std::wstring wide = win32::widen(text, size_t(len));
     SIZE extent{0, 0};
-    if (len > 0 && !GetTextExtentPoint32A(dc->hdc, text, len, &extent))
+    if (!wide.empty() && !GetTextExtentPoint32W(dc->hdc, wide.data(), int(wide.size()), &extent))
         return false;
     const RECT box{x, y, LONG(int64_t(x) + extent.cx), LONG(int64_t(y) + extent.cy)};
     FourthBytesKept kept(dc, box);
-    return TextOutA(dc->hdc, x, y, text, len) != 0;
+    return TextOutW(dc->hdc, x, y, wide.data(), int(wide.size())) != 0;
 }
 
 int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned format)
@@ -328,19 +352,20 @@ int drawText(DeviceContext* dc, const char* text, int len, Box* rect, unsigned f
         return 0;
     if (len < 0)
         len = int(std::strlen(text));
+    const std::wstring wide = win32::widen(text, size_t(len));
     RECT box{rect->left, rect->top, rect->right, rect->bottom};
     const UINT line = DT_TOP | DT_SINGLELINE | DT_NOPREFIX;
     const UINT flags = (format & kDrawTextRight ? DT_RIGHT : DT_LEFT) | line;
     if (format & kDrawTextCalcRect) {
         // Only measured, from the left edge whatever the alignment: the box
         // grows or shrinks to the text, nothing is drawn.
-        const int height = DrawTextA(dc->hdc, text, len, &box, DT_LEFT | line | DT_CALCRECT);
+        const int height = DrawTextW(dc->hdc, wide.data(), int(wide.size()), &box, DT_LEFT | line | DT_CALCRECT);
         if (height)
             *rect = Box{box.left, box.top, box.right, box.bottom};
         return height;
     }
     FourthBytesKept kept(dc, box);
-    return DrawTextA(dc->hdc, text, len, &box, flags);
+    return DrawTextW(dc->hdc, wide.data(), int(wide.size()), &box, flags);
 }
 
 namespace {

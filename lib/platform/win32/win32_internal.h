@@ -15,6 +15,9 @@
 #endif
 #include <windows.h>
 
+#include <cstddef>
+#include <string>
+
 namespace plat {
 
 struct Bitmap {
@@ -61,6 +64,13 @@ HWND mainWindow();
 // lives. False when there is nothing to show again.
 bool repaintFromLastPresent(HWND hwnd, HDC paintDc);
 void forgetPresentsTo(HWND hwnd);
+
+// UTF-8 text in the system's wide characters (win32_framebuffer.cpp), so
+// that no call depends on the code page; a byte that is no UTF-8 becomes
+// U+FFFD, as in every backend.
+std::wstring widen(const char* text, size_t len);
+// Sets the window's title from UTF-8 text (win32_video.cpp).
+bool storeTitle(HWND hwnd, const char* text);
 
 // A message's wParam in platform.h's form (win32_events.cpp).
 WParam platformWParam(UINT msg, WPARAM wParam);

@@ -203,9 +203,12 @@ NativeWindow* createWindow(uint32_t exStyle, const char* className, const char* 
     gCreating = found->second;
     gCreatingStyle = style;
     gCreatingExStyle = exStyle;
-    HWND hwnd = CreateWindowExA(exStyle, className, title ? title : "", style & ~DWORD(WS_VISIBLE), x, y, width, height,
-                                nullptr, nullptr, module, createParam);
+    // The title is UTF-8: it goes in wide once the window is there.
+    HWND hwnd = CreateWindowExA(exStyle, className, "", style & ~DWORD(WS_VISIBLE), x, y, width, height, nullptr,
+                                nullptr, module, createParam);
     gCreating = nullptr;
+    if (hwnd)
+        win32::storeTitle(hwnd, title);
     return win32::toNative(hwnd);
 }
 
@@ -225,6 +228,25 @@ intptr_t getUserData(NativeWindow* window)
 {
     HWND hwnd = win32::liveWindow(window);
     return hwnd ? GetWindowLongPtrA(hwnd, GWLP_USERDATA) : 0;
+}
+
+namespace win32 {
+
+bool storeTitle(HWND hwnd, const char* text)
+{
+    const std::wstring title = widen(text ? text : "", text ? std::strlen(text) : 0);
+    // SetWindowTextW would pass the text through this window's procedure,
+    // which is of the narrow character set, narrowed to the code page; the
+    // wide default processing stores it whole.
+    return DefWindowProcW(hwnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(title.c_str())) != 0;
+}
+
+}  // namespace win32
+
+bool setWindowText(NativeWindow* window, const char* utf8)
+{
+    HWND hwnd = win32::liveWindow(window);
+    return hwnd && win32::storeTitle(hwnd, utf8);
 }
 
 bool showWindow(NativeWindow* window, int command)
