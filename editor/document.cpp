@@ -44,6 +44,7 @@ MapRead MapDocument::load(const char* path)
         return read;
     mCells = cells;
     mFileName = baseName(path);
+    mHasFile = true;
     mHistory.clear();
     return read;
 }
@@ -56,6 +57,7 @@ bool MapDocument::save(const std::string& path, std::string& reason)
         return false;
     mHistory.markSaved();
     mFileName = baseName(path);
+    mHasFile = true;
     return true;
 }
 

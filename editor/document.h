@@ -33,6 +33,7 @@ public:
 
     // The base name of the file last saved or loaded; "untitled" before.
     const std::string& fileName() const { return mFileName; }
+    bool hasFile() const { return mHasFile; }
 
     // Replaces the cells with a map file's; on Read the history starts anew.
     MapRead load(const char* path);
@@ -47,4 +48,5 @@ private:
     MapCells mCells;
     History mHistory;
     std::string mFileName = "untitled";
+    bool mHasFile = false;
 };

@@ -84,12 +84,27 @@ std::string statusText(plat::DeviceContext* dc, const std::string& fileName, boo
     return shown.empty() ? kEllipsis + mark : shown;
 }
 
+std::string cellText(int32_t column, int32_t row, int32_t number)
+{
+    return std::to_string(column) + ", " + std::to_string(row) + " \u00b7 " + std::to_string(number);
+}
+
+std::string paletteTileText(int32_t number)
+{
+    return "tile " + std::to_string(number);
+}
+
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
-                   bool modified)
+                   bool modified, const std::string& cursorLine)
 {
     drawCaption(dc, box, tile);
     plat::Box statusBox = box;
     statusBox.top += kStatusLineOffset;
     const std::string status = statusText(dc, fileName, modified, statusBox.right - statusBox.left);
     plat::drawText(dc, status.c_str(), int(status.size()), &statusBox, plat::kDrawTextLeft);
+    if (cursorLine.empty())
+        return;
+    plat::Box cursorBox = box;
+    cursorBox.top += kCursorLineOffset;
+    plat::drawText(dc, cursorLine.c_str(), int(cursorLine.size()), &cursorBox, plat::kDrawTextLeft);
 }

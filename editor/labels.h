@@ -9,8 +9,10 @@
 
 // Pixels at least between "Tile Number " and a number beside it.
 constexpr int32_t kCaptionGap = 2;
-// The status line's top, below the caption's two lines.
+// The status line's top, below the caption's two lines, and the line that
+// says where the cursor is, below it.
 constexpr int32_t kStatusLineOffset = 40;
+constexpr int32_t kCursorLineOffset = 60;
 
 // Width of the text in the context's font; 0 when it cannot be measured.
 int32_t textWidth(plat::DeviceContext* dc, const std::string& text);
@@ -31,6 +33,12 @@ void drawCaption(plat::DeviceContext* dc, const plat::Box& box, int32_t tile);
 // cut.
 std::string statusText(plat::DeviceContext* dc, const std::string& fileName, bool modified, int32_t width);
 
-// The caption at the box's top and the status line kStatusLineOffset below.
+// What lies under the cursor: a map cell's column and row and the number it
+// holds ("12, 40 · 17"), a palette tile's number ("tile 17"), or nothing.
+std::string cellText(int32_t column, int32_t row, int32_t number);
+std::string paletteTileText(int32_t number);
+
+// The caption at the box's top, the status line kStatusLineOffset below and
+// the cursor's line (UTF-8, cut to the box) kCursorLineOffset below.
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
-                   bool modified);
+                   bool modified, const std::string& cursorLine = "");

@@ -11,7 +11,7 @@ MapEditor* startEditor()
     static_assert(plat::kExStyleAppWindow == 0x00040000, "an application window");
 
     WindowDesc winInfo;
-    winInfo.title = "Brisoka Level Ed - v.1 (BETA)";
+    winInfo.title = MapEditor::kWindowTitle;
     winInfo.style = kStyle;
     winInfo.exStyle = plat::kExStyleAppWindow;
     winInfo.width = 1024;

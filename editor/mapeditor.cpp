@@ -231,6 +231,19 @@ MapEditor::Hover MapEditor::hoverAt(plat::Point pos) const
     return hover;
 }
 
+// The title names the map once it has a file, marked while modified; an
+// untitled map keeps the program's own title.
+void MapEditor::updateTitle()
+{
+    std::string title = kWindowTitle;
+    if (mDocument.hasFile())
+        title += " - " + mDocument.fileName() + (isModified() ? " *" : "");
+    if (title == mTitle)
+        return;
+    if (gWindow->setTitle(title.c_str()))
+        mTitle = title;
+}
+
 // The outline and the status line follow the cursor from cell to cell.
 void MapEditor::trackCursor()
 {
@@ -245,7 +258,12 @@ void MapEditor::drawLabels()
 {
     const Rect area = mView.labelRect();
     const plat::Box textRect{area.left, area.top, area.right, area.bottom};
-    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified());
+    std::string cursorLine;
+    if (mHover.onMap)
+        cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
+    else if (mHover.paletteTile >= 0)
+        cursorLine = paletteTileText(mHover.paletteTile);
+    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine);
 }
 
 // The order of the entries is the order of the tests: the classic editor's
@@ -495,6 +513,7 @@ bool MapEditor::fill()
 void MapEditor::endOfFrame(bool buttonActed)
 {
     trackCursor();
+    updateTitle();
     if (!buttonActed) {
         mTools.buttonsReleased();
         mPalette.buttonsReleased();
@@ -565,6 +584,7 @@ void MapEditor::loadMap(const char* path)
     rebuildCanvas();
     mTools.forgetButton();
     removeRecovery();
+    updateTitle();
 }
 
 void MapEditor::saveMap()
@@ -580,9 +600,10 @@ bool MapEditor::saveWithDialog()
     if (plat::getSaveFileName(dialog)) {
         std::string reason;
         saved = mDocument.save(gFilename, reason);
-        if (saved)
+        if (saved) {
             removeRecovery();
-        else
+            updateTitle();
+        } else
             reportWriteError(gFilename, "save the map", "Map Save Error", reason);
     }
     requestRedraw();

@@ -18,6 +18,9 @@
 
 class MapEditor {
 public:
+    // The window's title while the map has no file.
+    static constexpr const char* kWindowTitle = "Brisoka Level Ed - v.1 (BETA)";
+
     // The program's one editor, built on the first call. Needs the window.
     static MapEditor* getInstance();
 
@@ -125,6 +128,7 @@ private:
     bool keyHelpInput();
     Hover hoverAt(plat::Point pos) const;
     void trackCursor();
+    void updateTitle();
     void drawGrid(Image& back) const;
     void drawLabels();
 
@@ -140,6 +144,7 @@ private:
     Hover mHover;
     bool mGridShown = false;
     KeyHelp mKeyHelp = KeyHelp::Hidden;
+    std::string mTitle = kWindowTitle;  // the title last set
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };

@@ -801,6 +801,58 @@ TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
     EXPECT_EQ(editor().getFileName(), "b.bkm") << "a refused file names nothing";
 }
 
+// Glyph outlines on a line of the label area, one mark per code point.
+std::string glyphsOnLine(int32_t top)
+{
+    std::string marks;
+    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
+        marks += edtest::frameRgb(headless::lastFrame(), x, top) == 0 ? '#' : '.';
+    return marks;
+}
+
+// Below the status line: the cell under the cursor and its number, or the
+// palette tile under it, or nothing.
+TEST_F(Tools, TheLabelAreaSaysWhereTheCursorIs)
+{
+    loadCells([](int32_t c, int32_t r) { return c == 3 && r == 5 ? 12 : 0; });
+    frameAt(editor(), cellX(3), cellY(5), {});
+    editor().draw();
+    EXPECT_EQ(glyphsOnLine(layout::kCursorLineTop), "##.#.#.##....") << "\"3, 5 \u00b7 12\"";
+    frameAt(editor(), layout::kPreviewLeft, cellY(5), {});
+    editor().draw();
+    EXPECT_EQ(glyphsOnLine(layout::kCursorLineTop), ".............") << "beside the view";
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    frameAt(editor(), kPaletteLeft + layout::kPalettePitch * 3 + 5, kPaletteTop + layout::kPalettePitch + 5, {});
+    editor().draw();
+    EXPECT_EQ(glyphsOnLine(layout::kCursorLineTop), "####.##......") << "\"tile 11\"";
+}
+
+// The title names the map once it has a file, with " *" while it is
+// modified; an untitled map keeps the program's title.
+TEST_F(Tools, TitleNamesTheMapOnceItHasAFile)
+{
+    const std::string program = "Brisoka Level Ed - v.1 (BETA)";
+    auto title = [] { return headless::windowTitle(gWindow->getHwnd()); };
+    EXPECT_EQ(title(), program);
+    frameAt(editor(), cellX(2), cellY(2), {kLeftButton});
+    frameAt(editor(), cellX(2), cellY(2), {});
+    ASSERT_TRUE(editor().isModified());
+    EXPECT_EQ(title(), program) << "untitled, however modified";
+
+    headless::queueDialogChoice(mDir + "/maps/forest_level_03.bkm");
+    frameWith(editor(), {kCtrl, 'S'}, kAfterAnyDelay);
+    EXPECT_EQ(title(), program + " - forest_level_03.bkm");
+    frameAt(editor(), cellX(4), cellY(2), {kLeftButton});
+    frameAt(editor(), cellX(4), cellY(2), {});
+    EXPECT_EQ(title(), program + " - forest_level_03.bkm *");
+    frameWith(editor(), {kCtrl, kKeyZ}, kAfterAnyDelay);
+    EXPECT_EQ(title(), program + " - forest_level_03.bkm") << "undone to the saved cells";
+
+    edtest::writeBytes("maps/my level \xC3\xA9.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 0; }));
+    editor().loadMap("maps/my level \xC3\xA9.bkm");
+    EXPECT_EQ(title(), program + " - my level \xC3\xA9.bkm");
+}
+
 // A file name in UTF-8 reaches the status line a glyph a code point.
 TEST_F(Tools, StatusLineShowsAUtf8NameAsItsCodePoints)
 {

@@ -46,6 +46,8 @@ constexpr int32_t kLabelRight = 800;
 constexpr int32_t kLabelBottom = 250;
 constexpr int32_t kStatusLineOffset = 40;
 constexpr int32_t kStatusLineTop = kLabelTop + kStatusLineOffset;
+// Below it, where the cursor is.
+constexpr int32_t kCursorLineTop = kLabelTop + 60;
 
 // The palette over the view: tiles a gap apart, the first a gap in from
 // the view's corner, one every pitch.
