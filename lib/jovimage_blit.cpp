@@ -189,8 +189,8 @@ void Image::blitOver(const Image& src, int32_t x, int32_t y, Rect* rect)
         blitRect(src, x, y, rect, true, kernels::composeOver);
         return;
     }
-    JOV_ASSERT(mChannels == 4);
-    blit(src, x, y, rect);
+    blitRect(src, x, y, rect, true,
+             eachLine([](uint8_t* d, const uint8_t* s, int32_t count) { convertLine(d, 4, s, 3, count); }));
 }
 
 void Image::blitColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t keyRed, uint8_t keyGreen,

@@ -47,8 +47,8 @@ std::vector<uint8_t> canvasBytes(const Image& canvas)
 }
 
 // Tile 0 ground; tile 4 red on its left half; tile 5 half-opaque blue on its
-// top half; tile 6 opaque yellow: blending over a cell and drawing it afresh
-// give different pixels.
+// top half; tile 6 opaque yellow: a cell drawn over what it showed, not
+// afresh, shows.
 class Undo : public edtest::EditorTest {
 protected:
     void writeData() override
@@ -103,13 +103,14 @@ TEST_F(Undo, StrokeIsOneStepAndUndoDrawsTheCellsAsARebuild)
     const MapCells loaded = editor().getCells();
     const std::vector<uint8_t> loadedCanvas = canvasBytes(editor().getCanvas());
 
-    // One stroke over three cells; painting blends over what was there.
+    // One stroke over three cells, drawn as a rebuild draws them: nothing of
+    // the mark or of tile 5 stays in sight.
     stroke(editor(), {{60, 60}, {100, 60}, {140, 60}});
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 4);
     EXPECT_EQ(cell(2, 0), 4);
     const MapCells painted = editor().getCells();
-    EXPECT_NE(canvasBytes(editor().getCanvas()), rebuiltCanvas(painted)) << "the blend leaves the old tiles in sight";
+    EXPECT_EQ(canvasBytes(editor().getCanvas()), rebuiltCanvas(painted)) << "painting draws as a rebuild does";
     EXPECT_TRUE(editor().isModified());
 
     undoKey(editor());
@@ -127,8 +128,8 @@ TEST_F(Undo, StrokeIsOneStepAndUndoDrawsTheCellsAsARebuild)
     editor().draw();
     const headless::Frame& frame = headless::lastFrame();
     const Rgba ground{0, 200, 0, 255};
-    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::blendOver(Rgba{220, 0, 0, 255}, ground)))
-        << "tile 4's red half over the ground";
+    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(Rgba{220, 0, 0, 255}))
+        << "tile 4's opaque red half as it is";
     EXPECT_EQ(edtest::frameRgb(frame, 75, 55), edtest::rgbOf(ground)) << "its clear half shows the ground alone";
     EXPECT_EQ(edtest::frameRgb(frame, 90, 55), edtest::frameRgb(frame, 55, 55))
         << "cell (1, 0) the same: tile 5 is not in sight under it";
