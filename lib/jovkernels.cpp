@@ -89,6 +89,39 @@ void walkUp(uint8_t*& dst, ptrdiff_t& dstStep, const uint8_t*& src, ptrdiff_t& s
     srcStep = -srcStep;
 }
 
+using RectRule = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+using LineRule = void (*)(uint8_t*, const uint8_t*, int32_t);
+
+// A rectangle line by line, `count` pixels of each.
+template <LineRule rule>
+void lineByLine(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
+{
+    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
+        rule(dst, src, count);
+}
+
+// A rule for 4-byte pixels in its three versions.
+struct PixelRule {
+    RectRule scalar;
+    RectRule sse2;
+    RectRule avx2;
+};
+
+// The version of the path taken; blocks that overlap take the scalar one.
+void onPath(const PixelRule& rule, uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep,
+            int32_t count, int32_t lines)
+{
+    if (lines <= 0 || count <= 0)
+        return;
+    if (!apart(dst, dstStep, src, srcStep, size_t(count) * 4, lines)) {
+        rule.scalar(dst, dstStep, src, srcStep, count, lines);
+        return;
+    }
+    walkUp(dst, dstStep, src, srcStep, lines);
+    const RectRule version = gPath == Path::Avx2 ? rule.avx2 : gPath == Path::Sse2 ? rule.sse2 : rule.scalar;
+    version(dst, dstStep, src, srcStep, count, lines);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -129,21 +162,16 @@ inline __m128i blendFour(__m128i s, __m128i d)
     return _mm_add_epi8(d, _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(low, odd)));
 }
 
-// From pixel i on: groups of four, then the last few one by one.
-inline void alphaTailSse2(uint8_t* dst, const uint8_t* src, int32_t i, int32_t count)
+// Groups of four, then the last few one by one.
+void alphaLineSse2(uint8_t* dst, const uint8_t* src, int32_t count)
 {
+    int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), blendFour(s, d));
     }
     alphaLineScalar(dst + 4 * i, src + 4 * i, count - i);
-}
-
-void alphaRectSse2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
-{
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        alphaTailSse2(dst, src, 0, count);
 }
 
 __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src,
@@ -167,10 +195,16 @@ __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstSt
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_add_epi8(d, carry));
         }
         if (i < count)
-            alphaTailSse2(dst, src, i, count);
+            alphaLineSse2(dst + 4 * i, src + 4 * i, count - i);
     }
 }
 
+#endif
+
+#ifdef JOV_KERNELS_X86
+const PixelRule kAlpha{lineByLine<alphaLineScalar>, lineByLine<alphaLineSse2>, alphaRectAvx2};
+#else
+const PixelRule kAlpha{lineByLine<alphaLineScalar>, lineByLine<alphaLineScalar>, lineByLine<alphaLineScalar>};
 #endif
 
 }  // namespace
@@ -178,26 +212,12 @@ __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstSt
 void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                      int32_t lines)
 {
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        alphaLineScalar(dst, src, count);
+    kAlpha.scalar(dst, dstStep, src, srcStep, count, lines);
 }
 
 void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
-    if (lines <= 0 || count <= 0)
-        return;
-    if (!apart(dst, dstStep, src, srcStep, size_t(count) * 4, lines)) {
-        alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
-        return;
-    }
-    walkUp(dst, dstStep, src, srcStep, lines);
-    switch (gPath) {
-#ifdef JOV_KERNELS_X86
-    case Path::Avx2: alphaRectAvx2(dst, dstStep, src, srcStep, count, lines); return;
-    case Path::Sse2: alphaRectSse2(dst, dstStep, src, srcStep, count, lines); return;
-#endif
-    default: alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
-    }
+    onPath(kAlpha, dst, dstStep, src, srcStep, count, lines);
 }
 
 // ---------------------------------------------------------------------------
@@ -246,9 +266,10 @@ inline bool allOpaque(__m128i d)
     return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), alpha)) == 0xFFFF;
 }
 
-// From pixel i on: groups of four, then the last few one by one.
-inline void overTailSse2(uint8_t* dst, const uint8_t* src, int32_t i, int32_t count)
+// Groups of four, then the last few one by one.
+void overLineSse2(uint8_t* dst, const uint8_t* src, int32_t count)
 {
+    int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
         if (!allOpaque(d)) {
@@ -259,13 +280,6 @@ inline void overTailSse2(uint8_t* dst, const uint8_t* src, int32_t i, int32_t co
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), overFourOpaque(s, d));
     }
     overLineScalar(dst + 4 * i, src + 4 * i, count - i);
-}
-
-void composeOverSse2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
-                     int32_t lines)
-{
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        overTailSse2(dst, src, 0, count);
 }
 
 __attribute__((target("avx2"))) inline __m256i div255Avx2(__m256i x)
@@ -301,10 +315,16 @@ __attribute__((target("avx2"))) void composeOverAvx2(uint8_t* dst, ptrdiff_t dst
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(colours, alpha));
         }
         if (i < count)
-            overTailSse2(dst, src, i, count);
+            overLineSse2(dst + 4 * i, src + 4 * i, count - i);
     }
 }
 
+#endif
+
+#ifdef JOV_KERNELS_X86
+const PixelRule kOver{lineByLine<overLineScalar>, lineByLine<overLineSse2>, composeOverAvx2};
+#else
+const PixelRule kOver{lineByLine<overLineScalar>, lineByLine<overLineScalar>, lineByLine<overLineScalar>};
 #endif
 
 }  // namespace
@@ -312,26 +332,12 @@ __attribute__((target("avx2"))) void composeOverAvx2(uint8_t* dst, ptrdiff_t dst
 void composeOverScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                        int32_t lines)
 {
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        overLineScalar(dst, src, count);
+    kOver.scalar(dst, dstStep, src, srcStep, count, lines);
 }
 
 void composeOver(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
-    if (lines <= 0 || count <= 0)
-        return;
-    if (!apart(dst, dstStep, src, srcStep, size_t(count) * 4, lines)) {
-        composeOverScalar(dst, dstStep, src, srcStep, count, lines);
-        return;
-    }
-    walkUp(dst, dstStep, src, srcStep, lines);
-    switch (gPath) {
-#ifdef JOV_KERNELS_X86
-    case Path::Avx2: composeOverAvx2(dst, dstStep, src, srcStep, count, lines); return;
-    case Path::Sse2: composeOverSse2(dst, dstStep, src, srcStep, count, lines); return;
-#endif
-    default: composeOverScalar(dst, dstStep, src, srcStep, count, lines);
-    }
+    onPath(kOver, dst, dstStep, src, srcStep, count, lines);
 }
 
 // ---------------------------------------------------------------------------

@@ -340,46 +340,34 @@ TEST(BlitAlpha, IntoAFreshImage)
     }
 }
 
-TEST(BlitAlpha, ThreeChannelSourceIsOpaque)
+// A 3-channel source has no alpha: blitAlpha blends it at weight 255 (10
+// under 50 comes out one higher), blitOver copies it, both alpha 255.
+TEST(BlitAlphaAndOver, ThreeChannelSourceIsOpaque)
 {
     headless::reset();
-    Image src;
-    ASSERT_TRUE(src.create(2, 1, 3));
-    setPixel(src, 0, 0, 10, 200, 0, 0);
-    setPixel(src, 1, 0, 255, 255, 255, 0);
-    Image dst;
-    ASSERT_TRUE(dst.create(2, 1, 4));
-    setPixel(dst, 0, 0, 50, 50, 50, 0);
-    setPixel(dst, 1, 0, 0, 0, 0, 100);
-    Rect rect(0, 0, 2, 1);
-    dst.blitAlpha(src, 0, 0, &rect);
-    const uint8_t* d = pixelAt(dst, 0, 0);
-    EXPECT_EQ(d[0], 11) << "10 under 50 at weight 255 comes out one higher";
-    EXPECT_EQ(d[1], 200);
-    EXPECT_EQ(d[2], 1);
-    EXPECT_EQ(d[3], 255);
-    d = pixelAt(dst, 1, 0);
-    EXPECT_EQ(d[0], 255);
-    EXPECT_EQ(d[3], 255);
-}
-
-TEST(BlitOver, ThreeChannelSourceIsCopiedOpaque)
-{
-    headless::reset();
-    Image src;
-    ASSERT_TRUE(src.create(2, 1, 3));
-    setPixel(src, 0, 0, 10, 200, 0, 0);
-    setPixel(src, 1, 0, 255, 255, 255, 0);
-    Image dst;
-    ASSERT_TRUE(dst.create(2, 1, 4));
-    setPixel(dst, 0, 0, 50, 50, 50, 0);
-    setPixel(dst, 1, 0, 0, 0, 0, 100);
-    Rect rect(0, 0, 2, 1);
-    dst.blitOver(src, 0, 0, &rect);
-    const uint8_t expected[2][4] = {{10, 200, 0, 255}, {255, 255, 255, 255}};
-    for (int32_t i = 0; i < 2; ++i)
-        for (int32_t k = 0; k < 4; ++k)
-            EXPECT_EQ(pixelAt(dst, i, 0)[k], expected[i][k]) << "pixel " << i << " byte " << k;
+    const struct {
+        const char* name;
+        void (Image::*member)(const Image&, int32_t, int32_t, Rect*);
+        uint8_t expected[2][4];
+    } cases[] = {
+        {"blitAlpha", &Image::blitAlpha, {{11, 200, 1, 255}, {255, 255, 255, 255}}},
+        {"blitOver", &Image::blitOver, {{10, 200, 0, 255}, {255, 255, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        Image src;
+        ASSERT_TRUE(src.create(2, 1, 3));
+        setPixel(src, 0, 0, 10, 200, 0, 0);
+        setPixel(src, 1, 0, 255, 255, 255, 0);
+        Image dst;
+        ASSERT_TRUE(dst.create(2, 1, 4));
+        setPixel(dst, 0, 0, 50, 50, 50, 0);
+        setPixel(dst, 1, 0, 0, 0, 0, 100);
+        Rect rect(0, 0, 2, 1);
+        (dst.*c.member)(src, 0, 0, &rect);
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_EQ(pixelAt(dst, i, 0)[k], c.expected[i][k]) << c.name << " pixel " << i << " byte " << k;
+    }
 }
 
 TEST(BlitColorKey, KeyPixelsAreSkippedOthersCopiedWithoutAlpha)

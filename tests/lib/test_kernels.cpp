@@ -133,35 +133,6 @@ TEST(BlendRule, KeepsAtWeightZeroAndLandsOnOrJustAboveTheSourceAtFull)
     EXPECT_EQ(kernels::blendByte(255, 0, 1), 1);
 }
 
-// Every (source, destination, weight) for the colour bytes and every
-// (weight, destination alpha) for the alpha byte, through the rectangle
-// walk: one 256-pixel line per destination value, one call per weight.
-TEST_F(KernelPaths, AlphaMatchesTheRuleForEveryByteCombination)
-{
-    std::vector<uint8_t> src(256 * 4);
-    std::vector<uint8_t> start(256 * 256 * 4);
-    for (int32_t d = 0; d < 256; ++d)
-        for (int32_t k = 0; k < 256; ++k)
-            for (int32_t c = 0; c < 4; ++c)
-                start[size_t(d) * 1024 + size_t(k) * 4 + size_t(c)] = uint8_t(d);
-    for (Path path : vectorPaths()) {
-        for (int32_t a = 0; a < 256; ++a) {
-            for (int32_t k = 0; k < 256; ++k) {
-                src[size_t(k) * 4 + 0] = uint8_t(k);
-                src[size_t(k) * 4 + 1] = uint8_t(255 - k);
-                src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
-                src[size_t(k) * 4 + 3] = uint8_t(a);
-            }
-            std::vector<uint8_t> expected = start;
-            std::vector<uint8_t> actual = start;
-            kernels::alphaRectScalar(expected.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_TRUE(kernels::setPath(path));
-            kernels::alphaRect(actual.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_EQ(actual, expected) << name(path) << ", weight " << a;
-        }
-    }
-}
-
 // Widths 1 to 64 at odd pixel offsets, lines walked downward as the blits
 // walk them, over random and mostly opaque destinations: the loop tails,
 // groups with and without a destination that is not opaque, and nothing
@@ -358,35 +329,40 @@ TEST_F(KernelPaths, OverMatchesAModelAtEdgeAlphasInEveryColourByte)
     }
 }
 
-// Every (source, destination, alpha) for each colour byte over opaque
-// destinations, where the vector paths compute: one 256-pixel line per
-// destination value, one call per alpha.
-TEST_F(KernelPaths, OverMatchesTheRuleForEveryByteCombinationOverOpaque)
+// Every (source, destination, alpha) for each colour byte, through the
+// rectangle walk: one 256-pixel line per destination value, one call per
+// alpha. blitAlpha's destination alpha takes every value too, so its alpha
+// byte meets every (weight, destination alpha); composeOver's destinations
+// are opaque, where its vector paths compute.
+TEST_F(KernelPaths, PixelKernelsMatchTheirRuleForEveryByteCombination)
 {
     std::vector<uint8_t> src(256 * 4);
-    std::vector<uint8_t> start(256 * 256 * 4);
-    for (int32_t d = 0; d < 256; ++d)
-        for (int32_t k = 0; k < 256; ++k) {
-            uint8_t* p = &start[size_t(d) * 1024 + size_t(k) * 4];
-            p[0] = uint8_t(d);
-            p[1] = uint8_t(255 - d);
-            p[2] = uint8_t(d ^ 0x5A);
-            p[3] = 255;
-        }
-    for (Path path : vectorPaths()) {
-        for (int32_t a = 0; a < 256; ++a) {
+    for (const auto& kernel : kRectKernels) {
+        const bool opaque = kernel.fast == kernels::composeOver;
+        std::vector<uint8_t> start(256 * 256 * 4);
+        for (int32_t d = 0; d < 256; ++d)
             for (int32_t k = 0; k < 256; ++k) {
-                src[size_t(k) * 4 + 0] = uint8_t(k);
-                src[size_t(k) * 4 + 1] = uint8_t(255 - k);
-                src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
-                src[size_t(k) * 4 + 3] = uint8_t(a);
+                uint8_t* p = &start[size_t(d) * 1024 + size_t(k) * 4];
+                p[0] = uint8_t(d);
+                p[1] = uint8_t(255 - d);
+                p[2] = uint8_t(d ^ 0x5A);
+                p[3] = opaque ? 255 : uint8_t(d);
             }
-            std::vector<uint8_t> expected = start;
-            std::vector<uint8_t> actual = start;
-            kernels::composeOverScalar(expected.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_TRUE(kernels::setPath(path));
-            kernels::composeOver(actual.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_EQ(actual, expected) << name(path) << ", alpha " << a;
+        for (Path path : vectorPaths()) {
+            for (int32_t a = 0; a < 256; ++a) {
+                for (int32_t k = 0; k < 256; ++k) {
+                    src[size_t(k) * 4 + 0] = uint8_t(k);
+                    src[size_t(k) * 4 + 1] = uint8_t(255 - k);
+                    src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
+                    src[size_t(k) * 4 + 3] = uint8_t(a);
+                }
+                std::vector<uint8_t> expected = start;
+                std::vector<uint8_t> actual = start;
+                kernel.scalar(expected.data(), 1024, src.data(), 0, 256, 256);
+                ASSERT_TRUE(kernels::setPath(path));
+                kernel.fast(actual.data(), 1024, src.data(), 0, 256, 256);
+                ASSERT_EQ(actual, expected) << kernel.name << ", " << name(path) << ", alpha " << a;
+            }
         }
     }
 }
