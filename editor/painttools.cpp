@@ -1,6 +1,7 @@
 #include "painttools.h"
 
 #include "jovinput.h"
+#include "mapcanvas.h"
 #include "overlay.h"
 
 #include <algorithm>
@@ -63,9 +64,7 @@ void PaintTools::buttonsReleased()
 void PaintTools::paintCell(Cell cell, int32_t number)
 {
     mDocument.setCell(cell, number);
-    const Rect place = MapView::cellOnCanvas(cell);
-    Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
-    mCanvas.blitAlpha(*mTileset.getTile(uint32_t(number), true), place.left, place.top, &tileRect);
+    drawCell(mCanvas, mDocument.cells(), mTileset.getTiles(), cell.column, cell.row);
 }
 
 void PaintTools::placeAt(plat::Point pos, int32_t number)

@@ -44,9 +44,15 @@ const Image* Tileset::getTile(uint32_t number, bool full) const
     if (!mPreviews[number]) {
         Image* pLImage = new Image;
         mPreviews[number] = pLImage;
-        const bool created = pLImage->create(kPreviewSize, kPreviewSize, 4);
+        // Scaled from the tile weighted by its alpha, blended onto a zeroed
+        // image: its transparent parts black whatever colour they hold.
+        Image weighted;
+        const bool created =
+            pLImage->create(kPreviewSize, kPreviewSize, 4) && weighted.create(TILEWIDTH, TILEHEIGHT, 4);
         FATAL_CHECK("Could not create a tile preview - Tileset::getTile()" && created);
-        pLImage->scaleBilinear(*mTiles[number]);
+        Rect tileRect(0, 0, TILEWIDTH, TILEHEIGHT);
+        weighted.blitAlpha(*mTiles[number], 0, 0, &tileRect);
+        pLImage->scaleBilinear(weighted);
     }
     return mPreviews[number];
 }

@@ -67,6 +67,10 @@ public:
     // that fits the destination; of that, only what lies inside src is drawn.
     void blit(const Image& src, int32_t x, int32_t y, Rect* rect);
     void blitAlpha(const Image& src, int32_t x, int32_t y, Rect* rect);
+    // src over this image by straight-alpha source-over, rounded exactly
+    // (kernels::overPixel); a 3-channel src is opaque, so copied. This image
+    // has 4 channels.
+    void blitOver(const Image& src, int32_t x, int32_t y, Rect* rect);
     void blitColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t keyRed, uint8_t keyGreen,
                       uint8_t keyBlue);
     void blitBlend(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t alpha);
@@ -107,7 +111,7 @@ public:
     void scaleBilinear(const Image& src);
 
 private:
-    // The clipping and line walk shared by the five blits. rectOp(dst,
+    // The clipping and line walk shared by the six blits. rectOp(dst,
     // dstStep, src, srcStep, count, lines) treats a rectangle `count` pixels
     // wide and `lines` high, from its top row, each next line `step` bytes
     // on (down the picture, so minus the pitch); perPixel members require a

@@ -1,4 +1,4 @@
-// The five blits: one clip and line walk, a line rule each.
+// The six blits: one clip and line walk, a line rule each.
 #include "jovimage.h"
 
 #include "jovassert.h"
@@ -17,7 +17,7 @@ inline bool matchesKey(const uint8_t* s, uint8_t keyRed, uint8_t keyGreen, uint8
 }
 
 // Per-line loops of the conversions and of the three blits the editor does
-// not use; the 4-channel copy and blend are in jovkernels. Callers do the
+// not use; the 4-channel copy, blend and over are in jovkernels. Callers do the
 // clipping; dst is always 4 bytes a pixel except in convertLine, src steps by
 // srcChannels.
 
@@ -181,6 +181,16 @@ void Image::blitAlpha(const Image& src, int32_t x, int32_t y, Rect* rect)
         return;
     }
     blitRect(src, x, y, rect, true, eachLine(opaqueAlphaLine));
+}
+
+void Image::blitOver(const Image& src, int32_t x, int32_t y, Rect* rect)
+{
+    if (src.getChannels() == 4) {
+        blitRect(src, x, y, rect, true, kernels::composeOver);
+        return;
+    }
+    blitRect(src, x, y, rect, true,
+             eachLine([](uint8_t* d, const uint8_t* s, int32_t count) { convertLine(d, 4, s, 3, count); }));
 }
 
 void Image::blitColorKey(const Image& src, int32_t x, int32_t y, Rect* rect, uint8_t keyRed, uint8_t keyGreen,

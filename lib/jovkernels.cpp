@@ -89,6 +89,39 @@ void walkUp(uint8_t*& dst, ptrdiff_t& dstStep, const uint8_t*& src, ptrdiff_t& s
     srcStep = -srcStep;
 }
 
+using RectRule = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+using LineRule = void (*)(uint8_t*, const uint8_t*, int32_t);
+
+// A rectangle line by line, `count` pixels of each.
+template <LineRule rule>
+void lineByLine(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
+{
+    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
+        rule(dst, src, count);
+}
+
+// A rule for 4-byte pixels in its three versions.
+struct PixelRule {
+    RectRule scalar;
+    RectRule sse2;
+    RectRule avx2;
+};
+
+// The version of the path taken; blocks that overlap take the scalar one.
+void onPath(const PixelRule& rule, uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep,
+            int32_t count, int32_t lines)
+{
+    if (lines <= 0 || count <= 0)
+        return;
+    if (!apart(dst, dstStep, src, srcStep, size_t(count) * 4, lines)) {
+        rule.scalar(dst, dstStep, src, srcStep, count, lines);
+        return;
+    }
+    walkUp(dst, dstStep, src, srcStep, lines);
+    const RectRule version = gPath == Path::Avx2 ? rule.avx2 : gPath == Path::Sse2 ? rule.sse2 : rule.scalar;
+    version(dst, dstStep, src, srcStep, count, lines);
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -129,21 +162,16 @@ inline __m128i blendFour(__m128i s, __m128i d)
     return _mm_add_epi8(d, _mm_or_si128(_mm_srli_epi16(even, 8), _mm_andnot_si128(low, odd)));
 }
 
-// From pixel i on: groups of four, then the last few one by one.
-inline void alphaTailSse2(uint8_t* dst, const uint8_t* src, int32_t i, int32_t count)
+// Groups of four, then the last few one by one.
+void alphaLineSse2(uint8_t* dst, const uint8_t* src, int32_t count)
 {
+    int32_t i = 0;
     for (; i + 4 <= count; i += 4) {
         const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
         const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), blendFour(s, d));
     }
     alphaLineScalar(dst + 4 * i, src + 4 * i, count - i);
-}
-
-void alphaRectSse2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
-{
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        alphaTailSse2(dst, src, 0, count);
 }
 
 __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src,
@@ -167,10 +195,16 @@ __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstSt
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_add_epi8(d, carry));
         }
         if (i < count)
-            alphaTailSse2(dst, src, i, count);
+            alphaLineSse2(dst + 4 * i, src + 4 * i, count - i);
     }
 }
 
+#endif
+
+#ifdef JOV_KERNELS_X86
+const PixelRule kAlpha{lineByLine<alphaLineScalar>, lineByLine<alphaLineSse2>, alphaRectAvx2};
+#else
+const PixelRule kAlpha{lineByLine<alphaLineScalar>, lineByLine<alphaLineScalar>, lineByLine<alphaLineScalar>};
 #endif
 
 }  // namespace
@@ -178,26 +212,132 @@ __attribute__((target("avx2"))) void alphaRectAvx2(uint8_t* dst, ptrdiff_t dstSt
 void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                      int32_t lines)
 {
-    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep)
-        alphaLineScalar(dst, src, count);
+    kAlpha.scalar(dst, dstStep, src, srcStep, count, lines);
 }
 
 void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
 {
-    if (lines <= 0 || count <= 0)
-        return;
-    if (!apart(dst, dstStep, src, srcStep, size_t(count) * 4, lines)) {
-        alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
-        return;
-    }
-    walkUp(dst, dstStep, src, srcStep, lines);
-    switch (gPath) {
+    onPath(kAlpha, dst, dstStep, src, srcStep, count, lines);
+}
+
+// ---------------------------------------------------------------------------
+// blitOver
+//
+// The vector paths take groups of pixels whose destination is opaque, where
+// the rule is div255(s·sa + d·(255 − sa)) per colour and alpha 255: in
+// 16-bit lanes, even bytes apart from odd ones as in blitAlpha, every sum at
+// most 65025 and div255's at most 65407, so nothing wraps. A group with any
+// other destination takes the scalar rule pixel by pixel.
+
+namespace {
+
+void overLineScalar(uint8_t* dst, const uint8_t* src, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i, dst += 4, src += 4)
+        overPixel(dst, src);
+}
+
 #ifdef JOV_KERNELS_X86
-    case Path::Avx2: alphaRectAvx2(dst, dstStep, src, srcStep, count, lines); return;
-    case Path::Sse2: alphaRectSse2(dst, dstStep, src, srcStep, count, lines); return;
-#endif
-    default: alphaRectScalar(dst, dstStep, src, srcStep, count, lines);
+
+inline __m128i div255Sse2(__m128i x)
+{
+    const __m128i t = _mm_add_epi16(x, _mm_set1_epi16(128));
+    return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+}
+
+// Four pixels over four opaque ones.
+inline __m128i overFourOpaque(__m128i s, __m128i d)
+{
+    const __m128i low = _mm_set1_epi16(0x00FF);
+    __m128i a = _mm_srli_epi32(s, 24);
+    a = _mm_or_si128(a, _mm_slli_epi32(a, 16));
+    const __m128i rest = _mm_xor_si128(a, low);  // 255 − sa
+    const __m128i even =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(s, low), a), _mm_mullo_epi16(_mm_and_si128(d, low), rest));
+    const __m128i odd =
+        _mm_add_epi16(_mm_mullo_epi16(_mm_srli_epi16(s, 8), a), _mm_mullo_epi16(_mm_srli_epi16(d, 8), rest));
+    const __m128i colours = _mm_or_si128(div255Sse2(even), _mm_slli_epi16(div255Sse2(odd), 8));
+    return _mm_or_si128(colours, _mm_set1_epi32(int32_t(0xFF000000u)));
+}
+
+inline bool allOpaque(__m128i d)
+{
+    const __m128i alpha = _mm_set1_epi32(int32_t(0xFF000000u));
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(d, alpha), alpha)) == 0xFFFF;
+}
+
+// Groups of four, then the last few one by one.
+void overLineSse2(uint8_t* dst, const uint8_t* src, int32_t count)
+{
+    int32_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + 4 * i));
+        if (!allOpaque(d)) {
+            overLineScalar(dst + 4 * i, src + 4 * i, 4);
+            continue;
+        }
+        const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 4 * i));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 4 * i), overFourOpaque(s, d));
     }
+    overLineScalar(dst + 4 * i, src + 4 * i, count - i);
+}
+
+__attribute__((target("avx2"))) inline __m256i div255Avx2(__m256i x)
+{
+    const __m256i t = _mm256_add_epi16(x, _mm256_set1_epi16(128));
+    return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
+}
+
+__attribute__((target("avx2"))) void composeOverAvx2(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src,
+                                                     ptrdiff_t srcStep, int32_t count, int32_t lines)
+{
+    const __m256i low = _mm256_set1_epi16(0x00FF);
+    const __m256i alpha = _mm256_set1_epi32(int32_t(0xFF000000u));
+    // Byte 3 of each pixel into bytes 0 and 2, zeros into 1 and 3.
+    const __m256i alphas = _mm256_setr_epi8(3, -1, 3, -1, 7, -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1, 3, -1, 3, -1, 7,
+                                            -1, 7, -1, 11, -1, 11, -1, 15, -1, 15, -1);
+    for (int32_t line = 0; line < lines; ++line, dst += dstStep, src += srcStep) {
+        int32_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + 4 * i));
+            if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(d, alpha), alpha)) != -1) {
+                overLineScalar(dst + 4 * i, src + 4 * i, 8);
+                continue;
+            }
+            const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + 4 * i));
+            const __m256i a = _mm256_shuffle_epi8(s, alphas);
+            const __m256i rest = _mm256_xor_si256(a, low);
+            const __m256i even = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_and_si256(s, low), a),
+                                                  _mm256_mullo_epi16(_mm256_and_si256(d, low), rest));
+            const __m256i odd = _mm256_add_epi16(_mm256_mullo_epi16(_mm256_srli_epi16(s, 8), a),
+                                                 _mm256_mullo_epi16(_mm256_srli_epi16(d, 8), rest));
+            const __m256i colours = _mm256_or_si256(div255Avx2(even), _mm256_slli_epi16(div255Avx2(odd), 8));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + 4 * i), _mm256_or_si256(colours, alpha));
+        }
+        if (i < count)
+            overLineSse2(dst + 4 * i, src + 4 * i, count - i);
+    }
+}
+
+#endif
+
+#ifdef JOV_KERNELS_X86
+const PixelRule kOver{lineByLine<overLineScalar>, lineByLine<overLineSse2>, composeOverAvx2};
+#else
+const PixelRule kOver{lineByLine<overLineScalar>, lineByLine<overLineScalar>, lineByLine<overLineScalar>};
+#endif
+
+}  // namespace
+
+void composeOverScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
+                       int32_t lines)
+{
+    kOver.scalar(dst, dstStep, src, srcStep, count, lines);
+}
+
+void composeOver(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines)
+{
+    onPath(kOver, dst, dstStep, src, srcStep, count, lines);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,4 +1,5 @@
-// The pixel loops behind blitAlpha, the opaque copies and scaleBilinear.
+// The pixel loops behind blitAlpha, blitOver, the opaque copies and
+// scaleBilinear.
 //
 // Each rule has a scalar version, which is its definition, and SSE2 and
 // AVX2 versions that must give the same bytes. The library takes the fastest
@@ -39,6 +40,40 @@ inline uint8_t blendByte(int32_t s, int32_t d, int32_t a)
 void alphaRect(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines);
 void alphaRectScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
                      int32_t lines);
+
+// --- blitOver
+
+// x / 255 rounded to the nearest integer, exactly for 0 <= x <= 65025 (no
+// such x lies halfway).
+inline int32_t div255(int32_t x)
+{
+    return (x + 128 + ((x + 128) >> 8)) >> 8;
+}
+
+// Straight-alpha source-over of one pixel, bytes 0 to 2 colours in any
+// order and byte 3 alpha: out alpha = sa + da·(255 − sa)/255, each colour
+// the mean of s's and d's weighted by sa·255 and da·(255 − sa), both
+// rounded to nearest (colour halves up). Alpha 255 gives s exactly; alpha
+// 0 leaves d, as does anything over a pixel of alpha 0 that s leaves at 0.
+// Over an opaque d this is colour = div255(s·sa + d·(255 − sa)), alpha 255.
+inline void overPixel(uint8_t* d, const uint8_t* s)
+{
+    const int32_t sa = s[3];
+    const int32_t under = d[3] * (255 - sa);
+    const int32_t weight = sa * 255 + under;  // out alpha × 255
+    if (weight == 0)
+        return;
+    for (int32_t k = 0; k < 3; ++k)
+        d[k] = uint8_t((2 * (s[k] * sa * 255 + d[k] * under) + weight) / (2 * weight));
+    d[3] = uint8_t(div255(weight));
+}
+
+// A rectangle of 4-byte pixels, `count` wide and `lines` high: each src
+// pixel composed over its dst pixel by overPixel. Blocks that overlap go
+// pixel by pixel in the walk's order.
+void composeOver(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count, int32_t lines);
+void composeOverScalar(uint8_t* dst, ptrdiff_t dstStep, const uint8_t* src, ptrdiff_t srcStep, int32_t count,
+                       int32_t lines);
 
 // --- Opaque copies
 

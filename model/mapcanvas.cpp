@@ -43,7 +43,7 @@ void drawCellAt(Image& canvas, int32_t number, const TileImages& tiles, int32_t 
         return;
     }
     tileRect = Rect(0, 0, TILEWIDTH, TILEHEIGHT);
-    canvas.blitAlpha(*tiles[size_t(number)], x, y, &tileRect);
+    canvas.blitOver(*tiles[size_t(number)], x, y, &tileRect);
 }
 
 }  // namespace
@@ -53,7 +53,7 @@ bool cutTile(const Image& picture, int32_t column, int32_t row, Image& tile)
     if (!tile.create(TILEWIDTH, TILEHEIGHT, 4))
         return false;
     Rect square(column * TILEWIDTH, row * TILEHEIGHT, (column + 1) * TILEWIDTH, (row + 1) * TILEHEIGHT);
-    tile.blitAlpha(picture, 0, 0, &square);
+    tile.blit(picture, 0, 0, &square);
     return true;
 }
 
@@ -64,8 +64,8 @@ void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, co
     const Image* ground = namesTile(tiles, 0) ? tiles[0] : nullptr;
     const int32_t rangeColumns = cellRange.right - cellRange.left;
     // Every cell of one tile number ends the same: tile 0 with the tile
-    // blended over it. The first such cell is drawn so and the others copy
-    // it, which spares a blend per cell.
+    // composed over it. The first such cell is drawn so and the others copy
+    // it, which spares a composition per cell.
     std::vector<int32_t> firstCell(tiles.size(), -1);
     for (int32_t row = cellRange.top; row < cellRange.bottom; ++row) {
         for (int32_t column = cellRange.left; column < cellRange.right; ++column) {

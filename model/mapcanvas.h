@@ -12,15 +12,15 @@
 using TileImages = std::vector<Image*>;
 
 // Makes tile (column, row) of the picture, counted in tiles from its
-// top-left, into a fresh TILEWIDTH x TILEHEIGHT image of 4 channels. The
-// square is blended onto the zeroed image, not copied: a fully transparent
-// pixel becomes all zeros, a partly transparent one its colour weighted by
-// its alpha. False when the image cannot be created.
+// top-left, into a fresh TILEWIDTH x TILEHEIGHT image of 4 channels: the
+// square's pixels copied as they are. False when the image cannot be
+// created.
 bool cutTile(const Image& picture, int32_t column, int32_t row, Image& tile);
 
 // Draws the cells inside cellRange (in cells, right and bottom exclusive)
 // onto canvas, the range's top-left cell at pixel (0, 0): tile 0 copied
-// under every cell, the cell's own tile blended over it unless it is 0, and a
+// under every cell, the cell's own tile composed over it unless it is 0 (by
+// Image::blitOver: straight-alpha source-over, rounded exactly), and a
 // cell whose number names no tile shows tile 0 crossed by the missing-tile
 // mark. What the canvas held there before is overwritten.
 void drawCells(Image& canvas, const MapCells& cells, const TileImages& tiles, const Rect& cellRange);

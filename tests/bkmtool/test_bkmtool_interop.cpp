@@ -8,8 +8,11 @@
 #include <nlohmann/json.hpp>
 #include <png.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
 
 using namespace bkmtest;
 
@@ -49,15 +52,27 @@ MapCells readBkm(const std::string& path)
     return cells;
 }
 
-// The library's blend of one byte (weight 255 is not a copy: s below d
-// comes out as s + 1).
-int blendByte(int s, int d, int a)
+void writeMap(const std::string& path, const MapCells& cells)
 {
-    return uint8_t(d + (((s - d) * a + 255) >> 8));
+    const std::vector<uint8_t> bytes = encodeMapFile(cells);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-// A folder with the bundled tileset and example map, and one map of every
-// tile number, Qt told to need no display.
+void writePng(const std::string& path, const Picture& picture)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    image.width = png_uint_32(picture.width);
+    image.height = png_uint_32(picture.height);
+    image.format = PNG_FORMAT_RGBA;
+    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, picture.rgba.data(), 0, nullptr));
+}
+
+// A folder with the bundled tileset and example map, one map of every tile
+// number, maps of random tiles (fixed seeds), and a tileset whose tiles past
+// the opaque tile 0 take every alpha over varied colours; Qt told to need no
+// display.
 class BkmtoolInterop : public ::testing::Test {
 protected:
     void SetUp() override
@@ -67,11 +82,25 @@ protected:
         fs::create_directories(mDir + "/maps");
         fs::copy_file(std::string(JOV_SOURCE_DIR) + "/assets/tiles/worldtile.png", mDir + "/tiles/worldtile.png");
         fs::copy_file(std::string(JOV_SOURCE_DIR) + "/assets/maps/example.bkm", mDir + "/maps/example.bkm");
-        const std::vector<uint8_t> every =
-            encodeMapFile(cellsOf([](int32_t column, int32_t row) { return (column + row * MAPCOLUMNS) % 56; }));
-        std::ofstream(mDir + "/maps/every.bkm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(every.data()), std::streamsize(every.size()));
         ASSERT_EQ(::chdir(mDir.c_str()), 0);
+        writeMap("maps/every.bkm",
+                 cellsOf([](int32_t column, int32_t row) { return (column + row * MAPCOLUMNS) % 56; }));
+        for (uint32_t seed : {1u, 2u, 3u}) {
+            std::mt19937 random(seed);
+            writeMap("maps/random" + std::to_string(seed) + ".bkm",
+                     cellsOf([&](int32_t, int32_t) { return int32_t(random() % 56); }));
+        }
+        Picture alphas;
+        alphas.width = 8 * TILEWIDTH;
+        alphas.height = 7 * TILEHEIGHT;
+        for (int32_t y = 0; y < alphas.height; ++y)
+            for (int32_t x = 0; x < alphas.width; ++x) {
+                const int32_t tile = y / TILEHEIGHT * 8 + x / TILEWIDTH;
+                const int32_t alpha = tile == 0 ? 255 : (x * 8 + y * 3 + tile * 40) % 256;
+                alphas.rgba.insert(alphas.rgba.end(), {uint8_t(tile * 37 + x), uint8_t(255 - x % 32 * 7 - y % 3),
+                                                       uint8_t(y % 32 * 8 + x % 5), uint8_t(alpha)});
+            }
+        writePng("tiles/alphas.png", alphas);
         ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }
 
@@ -79,84 +108,63 @@ protected:
 };
 
 const char* kMaps[] = {"example", "every"};
-
-// The tileset as the editor cuts it: each pixel blended onto zeros.
-void writeCutTileset(const Picture& tileset, const std::string& path)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = png_uint_32(tileset.width);
-    image.height = png_uint_32(tileset.height);
-    image.format = PNG_FORMAT_RGBA;
-    std::vector<uint8_t> cut = tileset.rgba;
-    for (size_t i = 0; i < cut.size(); i += 4)
-        for (size_t c = 0; c < 4; ++c)
-            cut[i + c] = uint8_t(blendByte(tileset.rgba[i + c], 0, tileset.rgba[i + 3]));
-    ASSERT_TRUE(png_image_write_to_file(&image, path.c_str(), 0, cut.data(), 0, nullptr));
-}
+const char* kRenderedMaps[] = {"example", "every", "random1", "random2", "random3"};
 
 }  // namespace
 
-// Where a tile pixel is fully transparent the cell shows the ground and
-// where it is opaque the tile: both drawn by Tiled as by us, exactly (up to
-// the library's documented weight-255 rule). Partly transparent pixels
-// differ by design: the editor cuts each tile by blending it onto zeros
-// (colour times alpha, alpha squared) and blends that cut tile again, so
-// there the comparison gives Tiled the tiles as the editor cuts them, and
-// the colours agree within 2. Alpha is left out there: the library blends
-// it like a colour, Tiled's source-over makes it opaque.
+// Every map drawn by tmxrasterizer from our .tmx and by bkmtool render, on
+// the bundled tileset and on one of every alpha: each colour of each pixel
+// within 1 (Qt composes in premultiplied bytes, we round once), and alpha
+// too where tile 0 is opaque. Prints how many pixels differ by more.
 TEST_F(BkmtoolInterop, TmxrasterizerDrawsOurTmxAsWeRenderIt)
 {
-    const Picture tileset = readPng("tiles/worldtile.png");
-    ASSERT_EQ(tileset.width, 256);
-    writeCutTileset(tileset, "tiles/cut.png");
-    for (const char* name : kMaps) {
-        const std::string map = std::string("maps/") + name + ".bkm";
-        ASSERT_EQ(bkmtool({"convert", map, std::string("maps/") + name + ".tmx"}).code, 0);
-        ASSERT_EQ(bkmtool({"convert", map, std::string("maps/") + name + "-cut.tmx", "-t", "tiles/cut.png"}).code, 0);
-        for (const char* which : {"", "-cut"}) {
-            const std::string tmx = std::string("maps/") + name + which + ".tmx";
-            const Outcome run = runProgram(TMXRASTERIZER_PATH, {tmx, std::string("theirs") + which + ".png"});
+    for (const char* tilesetPath : {"tiles/worldtile.png", "tiles/alphas.png"}) {
+        const Picture tileset = readPng(tilesetPath);
+        ASSERT_EQ(tileset.width, 256);
+        ASSERT_EQ(tileset.height, 224);
+        for (const char* name : kRenderedMaps) {
+            const std::string map = std::string("maps/") + name + ".bkm";
+            const std::string tmx = std::string("maps/") + name + ".tmx";
+            ASSERT_EQ(bkmtool({"convert", map, tmx, "-t", tilesetPath}).code, 0);
+            const Outcome run = runProgram(TMXRASTERIZER_PATH, {tmx, "theirs.png"});
             ASSERT_EQ(run.code, 0) << run.err;
-        }
-        ASSERT_EQ(bkmtool({"render", map, "-o", "ours.png"}).code, 0);
-        const Picture theirs = readPng("theirs.png");
-        const Picture theirsCut = readPng("theirs-cut.png");
-        const Picture ours = readPng("ours.png");
-        ASSERT_EQ(theirs.width, ours.width);
-        ASSERT_EQ(theirs.height, ours.height);
-        ASSERT_EQ(theirsCut.width, ours.width);
-        const MapCells cells = readBkm(map);
-        int64_t exact = 0, opaque = 0, partial = 0;
-        for (int32_t y = 0; y < ours.height; ++y) {
-            for (int32_t x = 0; x < ours.width; ++x) {
-                const int32_t number = cells[cellIndex(x / TILEWIDTH, y / TILEHEIGHT)];
-                ASSERT_TRUE(number >= 0 && number < 56) << "maps without cells naming no tile";
-                const int32_t tx = number % 8 * TILEWIDTH + x % TILEWIDTH;
-                const int32_t ty = number / 8 * TILEHEIGHT + y % TILEHEIGHT;
-                const int alpha = number == 0 ? 0 : tileset.at(tx, ty)[3];
-                const uint8_t* ground = tileset.at(x % TILEWIDTH, y % TILEHEIGHT);
-                for (int c = 0; c < 4; ++c) {
-                    const int o = ours.at(x, y)[c];
-                    const int t = theirs.at(x, y)[c];
-                    if (alpha == 0) {
-                        ASSERT_EQ(o, t) << name << " at " << x << "," << y << " channel " << c << ": ground only";
-                        ++exact;
-                    } else if (alpha == 255) {
-                        // Tiled copies the opaque pixel; the library blends it.
-                        ASSERT_EQ(o, blendByte(t, ground[c], 255)) << name << " at " << x << "," << y;
-                        ++opaque;
-                    } else if (c < 3) {
-                        ASSERT_NEAR(o, theirsCut.at(x, y)[c], 2)
-                            << name << " at " << x << "," << y << " channel " << c << " alpha " << alpha;
-                        ++partial;
+            ASSERT_EQ(bkmtool({"render", map, "-t", tilesetPath, "-o", "ours.png"}).code, 0);
+            const Picture theirs = readPng("theirs.png");
+            const Picture ours = readPng("ours.png");
+            ASSERT_EQ(theirs.width, ours.width);
+            ASSERT_EQ(theirs.height, ours.height);
+            ASSERT_EQ(ours.width, MAPCOLUMNS * TILEWIDTH);
+            const MapCells cells = readBkm(map);
+            int64_t differing = 0, partial = 0;
+            std::string first;
+            for (int32_t y = 0; y < ours.height; ++y) {
+                for (int32_t x = 0; x < ours.width; ++x) {
+                    const int32_t number = cells[cellIndex(x / TILEWIDTH, y / TILEHEIGHT)];
+                    ASSERT_TRUE(number >= 0 && number < 56) << "maps without cells naming no tile";
+                    const int32_t tx = number % 8 * TILEWIDTH + x % TILEWIDTH;
+                    const int32_t ty = number / 8 * TILEHEIGHT + y % TILEHEIGHT;
+                    const int alpha = number == 0 ? 0 : tileset.at(tx, ty)[3];
+                    partial += alpha > 0 && alpha < 255;
+                    const bool groundOpaque = tileset.at(x % TILEWIDTH, y % TILEHEIGHT)[3] == 255;
+                    bool differs = false;
+                    for (int c = 0; c < (groundOpaque ? 4 : 3); ++c)
+                        differs = differs || std::abs(ours.at(x, y)[c] - theirs.at(x, y)[c]) > 1;
+                    if (differs && differing++ == 0) {
+                        first = std::to_string(x) + "," + std::to_string(y) + " tile " + std::to_string(number)
+                                + " alpha " + std::to_string(alpha) + ": ours";
+                        for (int c = 0; c < 4; ++c)
+                            first += " " + std::to_string(ours.at(x, y)[c]);
+                        first += ", theirs";
+                        for (int c = 0; c < 4; ++c)
+                            first += " " + std::to_string(theirs.at(x, y)[c]);
                     }
                 }
             }
+            std::printf("%s on %s: %lld of %d pixels differ by more than 1\n", name, tilesetPath,
+                        static_cast<long long>(differing), ours.width * ours.height);
+            EXPECT_EQ(differing, 0) << name << " on " << tilesetPath << ", first at " << first;
+            EXPECT_GT(partial, 0) << "partly transparent tile pixels are drawn";
         }
-        EXPECT_GT(exact, 0);
-        EXPECT_GT(opaque, 0);
-        EXPECT_GT(partial, 0) << "the tileset's soft shadows are partly transparent";
     }
 }
 

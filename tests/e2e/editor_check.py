@@ -6,9 +6,9 @@ Pictures are decoded here (PNG with zlib, BMP by hand), tiles are cut and
 previews enlarged the way the editor does it, and the map view is rebuilt
 from a list of operations:
 
-  map:FILE        the canvas rebuilt from a map file (tile 0, cell blended on top)
-  paint:C,R,T     tile T blended over whatever cell (C, R) shows
-  draw:C,R,T      cell (C, R) drawn afresh with tile T (tile 0, T on top), as undo draws it
+  map:FILE        the canvas rebuilt from a map file (tile 0, cell composed on top)
+  paint:C,R,T     cell (C, R) drawn afresh with tile T (tile 0, T on top), as painting draws it
+  draw:C,R,T      the same, as undo draws it
 
 Commands (run with --help for the options):
 
@@ -121,13 +121,25 @@ def decode_bmp(path):
 
 
 def blend_byte(d, s, a):
-    # The editor's per-pixel alpha rule; Python's >> floors like an arithmetic shift.
+    # The palette's per-pixel alpha rule; Python's >> floors like an arithmetic shift.
     return d + (((s - d) * a + 255) >> 8)
 
 
+def over_pixel(under, top):
+    """A map cell's composition: straight-alpha source-over, out alpha
+    a + d_a(255 - a)/255, colours weighted by a * 255 and d_a(255 - a), each
+    rounded to nearest, halves up (in integers)."""
+    a = top[3]
+    below = under[3] * (255 - a)
+    weight = a * 255 + below
+    if weight == 0:
+        return list(under)
+    colours = [(2 * (top[k] * a * 255 + under[k] * below) + weight) // (2 * weight) for k in range(3)]
+    return colours + [(2 * weight + 255) // 510]
+
+
 def cut_tiles(png_path):
-    """Each 32 x 32 square blended onto all-zero pixels: lists of RGBA ints,
-    top-down, row by row."""
+    """Each 32 x 32 square as it is: lists of RGBA ints, top-down, row by row."""
     width, height, rows = decode_png(png_path)
     tiles = []
     for ty in range(height // TILE):
@@ -135,11 +147,14 @@ def cut_tiles(png_path):
             px = []
             for y in range(TILE):
                 line = rows[ty * TILE + y]
-                for x in range(TILE):
-                    r, g, b, a = line[(tx * TILE + x) * 4:(tx * TILE + x) * 4 + 4]
-                    px.extend((blend_byte(0, r, a), blend_byte(0, g, a), blend_byte(0, b, a), blend_byte(0, a, a)))
+                px.extend(line[tx * TILE * 4:(tx + 1) * TILE * 4])
             tiles.append(px)
     return tiles
+
+
+def weighted(tile):
+    """The tile blended onto all-zero pixels, as its preview is made from it."""
+    return [blend_byte(0, tile[i + k], tile[i + 3]) for i in range(0, len(tile), 4) for k in range(4)]
 
 
 def f32(value):
@@ -267,15 +282,13 @@ class Canvas:
                     self.special[(c, r)] = None
                     continue
                 if n not in over_ground:
-                    over_ground[n] = self.blend(self.tiles[0], self.tiles[n])
+                    over_ground[n] = self.over(self.tiles[0], self.tiles[n])
                 self.special[(c, r)] = over_ground[n]
 
-    def blend(self, under, over):
-        out = list(under)
-        for i in range(0, len(out), 4):
-            a = over[i + 3]
-            for k in range(4):
-                out[i + k] = blend_byte(out[i + k], over[i + k], a)
+    def over(self, under, top):
+        out = []
+        for i in range(0, len(under), 4):
+            out.extend(over_pixel(under[i:i + 4], top[i:i + 4]))
         return out
 
     def apply(self, ops):
@@ -286,19 +299,13 @@ class Canvas:
                     raise SystemExit("%s: not a valid map file" % op[1])
                 self.cells = cells
                 self.rebuild()
-            elif op[0] == "draw":
+            else:
                 _, c, r, t = op
                 self.cells[c * ROWS + r] = t
                 if t == 0:
                     self.special.pop((c, r), None)
                 else:
-                    self.special[(c, r)] = self.blend(self.tiles[0], self.tiles[t]) if self.names_tile(t) else None
-            else:
-                _, c, r, t = op
-                self.cells[c * ROWS + r] = t
-                shown = self.special.get((c, r), self.tiles[0])
-                # Blending over a picture nobody can predict gives another one.
-                self.special[(c, r)] = None if shown is None else self.blend(shown, self.tiles[t])
+                    self.special[(c, r)] = self.over(self.tiles[0], self.tiles[t]) if self.names_tile(t) else None
         self.rows = {}
 
     def cell_rows(self, c, r):
@@ -587,11 +594,11 @@ def cmd_expect(args):
 
         checks.append(view_complaint)
     if args.preview is not None:
-        preview = bilinear_preview(tiles[args.preview])
+        preview = bilinear_preview(weighted(tiles[args.preview]))
         checks.append(lambda s: check_area(s, preview, PREVIEW_X, PREVIEW_Y,
                                            "preview of tile %d" % args.preview))
     if args.not_preview is not None:
-        other = bilinear_preview(tiles[args.not_preview])
+        other = bilinear_preview(weighted(tiles[args.not_preview]))
         checks.append(lambda s: None if check_area(s, other, PREVIEW_X, PREVIEW_Y, "") else
                       "preview: expected something other than tile %d, saw exactly tile %d"
                       % (args.not_preview, args.not_preview))

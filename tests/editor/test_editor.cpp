@@ -170,9 +170,8 @@ TEST_F(Editor, RightButtonPaintsTheGroundTile)
     ASSERT_EQ(editor().getCells()[0], 4);
     clickAt(editor(), 60, 60, plat::kVkRButton);
     EXPECT_EQ(editor().getCells()[0], 0);
-    // Blended over tile 4, not a copy: at full weight a darker byte lands one above.
-    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5),
-              edtest::blendOver(edtest::tileColor(0, 0), edtest::tileColor(4, 0)));
+    // Drawn as a rebuild draws it: tile 0 alone, nothing of tile 4.
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 5, 5), edtest::tileColor(0, 0));
 }
 
 TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
@@ -227,10 +226,12 @@ protected:
     }
 };
 
-TEST_F(EditorOverpaint, PaintingOverATileLeavesBothVisibleUntilRebuilt)
+// A tree's leaves do not stay under a chest painted onto it: the cell shows
+// tile 0 with the last tile over it, as the file holds, and a rebuild
+// changes nothing.
+TEST_F(EditorOverpaint, PaintingOverATileShowsOnlyTheNewTile)
 {
-    using edtest::asCut;
-    using edtest::blendOver;
+    using edtest::over;
     clickAt(editor(), 60, 60);
     frameWith(editor(), {plat::kVkSpace}, kAfterAnyDelay);
     ASSERT_EQ(editor().getCurrentTile(), 5);
@@ -238,16 +239,14 @@ TEST_F(EditorOverpaint, PaintingOverATileLeavesBothVisibleUntilRebuilt)
     EXPECT_EQ(editor().getCells()[0], 5) << "the grid holds only the last number";
 
     const Image& canvas = editor().getCanvas();
-    const Rgba clear = asCut(kClear);
-    EXPECT_EQ(edtest::pixelAt(canvas, 5, 5), blendOver(asCut(kBlue), blendOver(asCut(kRed), kGround)));
-    EXPECT_EQ(edtest::pixelAt(canvas, 25, 5), blendOver(asCut(kBlue), blendOver(clear, kGround)));
-    EXPECT_EQ(edtest::pixelAt(canvas, 5, 25), blendOver(clear, blendOver(asCut(kRed), kGround)))
-        << "tile 4 still shows under tile 5's clear half";
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 5), over(kBlue, kGround));
+    EXPECT_EQ(edtest::pixelAt(canvas, 25, 5), over(kBlue, kGround));
+    EXPECT_EQ(edtest::pixelAt(canvas, 5, 25), kGround) << "nothing of tile 4 under tile 5's clear half";
     EXPECT_EQ(edtest::pixelAt(canvas, 25, 25), kGround);
 
+    const std::vector<uint8_t> painted = imagebytes::bytesOf(canvas);
     editor().rebuildCanvas();
-    EXPECT_EQ(edtest::pixelAt(canvas, 5, 25), kGround) << "rebuilt: tile 5 over tile 0 alone";
-    EXPECT_EQ(edtest::pixelAt(canvas, 5, 5), blendOver(asCut(kBlue), kGround));
+    EXPECT_EQ(imagebytes::bytesOf(canvas), painted) << "a rebuild draws the same";
 }
 
 TEST_F(Editor, PlacingATileThatIsNotInTheTilesetIsAProgrammingError)

@@ -118,7 +118,7 @@ TEST_F(EditorShortcuts, RebuildGivesTheCellByCellCanvas)
             const int32_t number = cells[size_t(column * MAPROWS + row)];
             if (number > 0 && number < 16) {
                 Rect tileRect(0, 0, 32, 32);
-                expected.blitAlpha(*tiles.getTile(uint32_t(number), true), column * 32, row * 32, &tileRect);
+                expected.blitOver(*tiles.getTile(uint32_t(number), true), column * 32, row * 32, &tileRect);
             }
         }
     }

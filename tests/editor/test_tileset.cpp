@@ -108,7 +108,9 @@ TEST(Tileset, NumbersThatNameNoTileGiveNoImage)
     EXPECT_NE(tileset.getTile(15, false), nullptr);
 }
 
-TEST(Tileset, TransparentSquareGivesAllZeroTileAndPreview)
+// A tile keeps the colour its transparent pixels hold; its preview, made
+// from the tile weighted by its alpha, is black and clear there.
+TEST(Tileset, TransparentSquareIsCopiedAndItsPreviewIsAllZero)
 {
     headless::reset();
     const std::string path = makeTempDir() + "/clear.png";
@@ -122,14 +124,18 @@ TEST(Tileset, TransparentSquareGivesAllZeroTileAndPreview)
     for (bool full : {true, false}) {
         const Image* image = tileset.getTile(0, full);
         ASSERT_NE(image, nullptr);
+        const Rgba expected = full ? Rgba{200, 100, 50, 0} : Rgba{0, 0, 0, 0};
         for (int32_t y = 0; y < image->getHeight(); ++y)
             for (int32_t x = 0; x < image->getWidth(); ++x)
-                ASSERT_EQ(edtest::pixelAt(*image, x, y), (Rgba{0, 0, 0, 0})) << x << ", " << y << " full " << full;
+                ASSERT_EQ(edtest::pixelAt(*image, x, y), expected) << x << ", " << y << " full " << full;
     }
     EXPECT_EQ(edtest::pixelAt(*tileset.getTile(1, true), 5, 5), (Rgba{1, 2, 3, 255}));
 }
 
-TEST(Tileset, PartlyTransparentPixelsAreWeightedByTheirAlpha)
+// The tile holds the picture's pixel; its preview is scaled from the pixel
+// weighted by its alpha (colour and alpha times alpha / 256), as previews
+// always looked.
+TEST(Tileset, PartlyTransparentPixelsAreCopiedAndWeightedInThePreview)
 {
     headless::reset();
     const std::string path = makeTempDir() + "/half.png";
@@ -137,9 +143,22 @@ TEST(Tileset, PartlyTransparentPixelsAreWeightedByTheirAlpha)
     edtest::writePng(path, 32, 32, [&](int32_t, int32_t) { return half; });
     Tileset tileset;
     tileset.init(path.c_str());
-    const Rgba cut = edtest::pixelAt(*tileset.getTile(0, true), 3, 4);
-    EXPECT_EQ(cut, edtest::asCut(half));
-    EXPECT_EQ(cut.a, 64);
+    EXPECT_EQ(edtest::pixelAt(*tileset.getTile(0, true), 3, 4), half);
+
+    Image weighted;
+    ASSERT_TRUE(weighted.create(32, 32, 4));
+    for (int32_t y = 0; y < 32; ++y)
+        for (int32_t x = 0; x < 32; ++x) {
+            uint8_t* p = imagebytes::pixelAt(weighted, x, y);
+            p[2] = 100;
+            p[1] = 50;
+            p[0] = 25;
+            p[3] = 64;
+        }
+    Image preview;
+    ASSERT_TRUE(preview.create(Tileset::kPreviewSize, Tileset::kPreviewSize, 4));
+    preview.scaleBilinear(weighted);
+    EXPECT_EQ(imagebytes::bytesOf(*tileset.getTile(0, false)), imagebytes::bytesOf(preview));
 }
 
 struct BadSize {

@@ -262,12 +262,12 @@ protected:
     }
 };
 
-// A partly transparent tile shows how often a cell was painted: each cell
-// of a stroke is blended once, also where two frames' lines meet and while
-// the cursor rests.
-TEST_F(ToolsClearTile, EachCellOfAStrokeIsPaintedOnce)
+// A partly transparent tile shows over tile 0 alone in each cell of a
+// stroke, also where two frames' lines meet and while the cursor rests: a
+// cell painted again is drawn afresh, never blended over itself.
+TEST_F(ToolsClearTile, EachCellOfAStrokeShowsTheTileOverTheGroundOnce)
 {
-    const Rgba once = edtest::blendOver(edtest::asCut(kBlue), kGround);
+    const Rgba once = edtest::over(kBlue, kGround);
     headless::setKeyDown(kLeftButton, true);
     for (int32_t column : {0, 4, 4, 4, 9})
         frameAt(editor(), cellX(column), cellY(0), {kLeftButton});
@@ -599,7 +599,7 @@ TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
         for (int32_t i = 0; i < 2; ++i)
             EXPECT_EQ(edtest::frameRgb(frame, kPaletteLeft + layout::kPalettePitch * j + 10,
                                        kPaletteTop + layout::kPalettePitch * i + 10),
-                      edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(j, i)), kBackdrop)))
+                      edtest::rgbOf(edtest::blendOver(edtest::tileColor(j, i), kBackdrop)))
                 << j << ", " << i;
     const uint32_t yellow = 0xFFDC00;
     EXPECT_EQ(edtest::frameRgb(frame, layout::kViewLeft + layout::kPalettePitch * 4, 60), yellow) << "tile 4 framed";
@@ -718,7 +718,7 @@ TEST_F(ToolsLargeTileset, ArrowsAndWheelScrollAPaletteLargerThanTheView)
     const int32_t y = kPaletteTop + layout::kPalettePitch * 39 - (kPaletteHeight - layout::kViewHeight) + 5;
     editor().draw();
     EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), x, y),
-              edtest::rgbOf(edtest::blendOver(edtest::asCut(edtest::tileColor(31, 39)), Rgba{28, 28, 34, 0})));
+              edtest::rgbOf(edtest::blendOver(edtest::tileColor(31, 39), Rgba{28, 28, 34, 0})));
     EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kViewRight + 3, y), edtest::rgbOf(kBackground))
         << "nothing drawn beside the view";
     frameAt(editor(), x, y, {kLeftButton});

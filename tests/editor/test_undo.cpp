@@ -1,5 +1,6 @@
 // Undo and redo in the editor: strokes as steps, the keys, the canvas drawn
 // again as a rebuild draws it, and the modified state they leave.
+#include "mapcanvas.h"
 #include "mapeditor.h"
 
 #include "jovinput.h"
@@ -47,8 +48,8 @@ std::vector<uint8_t> canvasBytes(const Image& canvas)
 }
 
 // Tile 0 ground; tile 4 red on its left half; tile 5 half-opaque blue on its
-// top half; tile 6 opaque yellow: blending over a cell and drawing it afresh
-// give different pixels.
+// top half; tile 6 opaque yellow: a cell drawn over what it showed, not
+// afresh, shows.
 class Undo : public edtest::EditorTest {
 protected:
     void writeData() override
@@ -103,13 +104,14 @@ TEST_F(Undo, StrokeIsOneStepAndUndoDrawsTheCellsAsARebuild)
     const MapCells loaded = editor().getCells();
     const std::vector<uint8_t> loadedCanvas = canvasBytes(editor().getCanvas());
 
-    // One stroke over three cells; painting blends over what was there.
+    // One stroke over three cells, drawn as a rebuild draws them: nothing of
+    // the mark or of tile 5 stays in sight.
     stroke(editor(), {{60, 60}, {100, 60}, {140, 60}});
     EXPECT_EQ(cell(0, 0), 4);
     EXPECT_EQ(cell(1, 0), 4);
     EXPECT_EQ(cell(2, 0), 4);
     const MapCells painted = editor().getCells();
-    EXPECT_NE(canvasBytes(editor().getCanvas()), rebuiltCanvas(painted)) << "the blend leaves the old tiles in sight";
+    EXPECT_EQ(canvasBytes(editor().getCanvas()), rebuiltCanvas(painted)) << "painting draws as a rebuild does";
     EXPECT_TRUE(editor().isModified());
 
     undoKey(editor());
@@ -127,8 +129,8 @@ TEST_F(Undo, StrokeIsOneStepAndUndoDrawsTheCellsAsARebuild)
     editor().draw();
     const headless::Frame& frame = headless::lastFrame();
     const Rgba ground{0, 200, 0, 255};
-    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(edtest::blendOver(Rgba{220, 0, 0, 255}, ground)))
-        << "tile 4's red half over the ground";
+    EXPECT_EQ(edtest::frameRgb(frame, 55, 55), edtest::rgbOf(Rgba{220, 0, 0, 255}))
+        << "tile 4's opaque red half as it is";
     EXPECT_EQ(edtest::frameRgb(frame, 75, 55), edtest::rgbOf(ground)) << "its clear half shows the ground alone";
     EXPECT_EQ(edtest::frameRgb(frame, 90, 55), edtest::frameRgb(frame, 55, 55))
         << "cell (1, 0) the same: tile 5 is not in sight under it";
@@ -294,3 +296,152 @@ TEST_F(Undo, ModifiedStateFollowsSavesAndUndo)
     redoKey(editor());
     EXPECT_FALSE(editor().isModified());
 }
+
+// --- The canvas as a rebuild of the cells, whatever the tools did.
+
+namespace {
+
+// Tile 0 opaque ground with a texture; tile 1 a tree of leaves at every
+// alpha; tile 2 a chest, opaque in its middle, transparent (but magenta)
+// around it; tile 3 translucent blue over a nearly clear half; tiles 4 to 7
+// partly transparent in varied colours.
+edtest::Rgba overlayTilePixel(int32_t tile, int32_t u, int32_t v)
+{
+    switch (tile) {
+    case 0: return Rgba{uint8_t(40 + 3 * u), uint8_t(120 + 2 * v), 30, 255};
+    case 1: return Rgba{20, uint8_t(90 + 4 * u), uint8_t(10 + v), uint8_t((u * 13 + v * 7) % 256)};
+    case 2: return u >= 8 && u < 24 && v >= 8 && v < 24 ? Rgba{150, 90, 30, 255} : Rgba{255, 0, 255, 0};
+    case 3: return v < 16 ? Rgba{0, 0, 230, 128} : Rgba{200, 200, 200, 1};
+    default:
+        return Rgba{uint8_t(tile * 37 + u * 5), uint8_t(255 - v * 7), uint8_t(u ^ v),
+                    uint8_t((u * 8 + v * 3 + tile * 40) % 256)};
+    }
+}
+
+class UndoOverlays : public Undo {
+protected:
+    void writeData() override
+    {
+        Undo::writeData();
+        edtest::writePng("tiles/worldtile.png", 8 * 32, 32,
+                         [](int32_t x, int32_t y) { return overlayTilePixel(x / 32, x % 32, y); });
+    }
+
+    // The canvas drawn afresh from the editor's cells.
+    std::vector<uint8_t> freshCanvas()
+    {
+        Image fresh;
+        EXPECT_TRUE(fresh.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4));
+        drawMapCanvas(fresh, editor().getCells(), editor().getTileset().getTiles());
+        return canvasBytes(fresh);
+    }
+};
+
+// One thing done in the editor: a stroke through the cells (tile 0 with the
+// right button), a fill at the first cell, a rectangle from the first cell
+// to the second, an undo or a redo.
+struct Act {
+    enum Kind { Stroke, Fill, Rectangle, UndoKey, RedoKey } kind;
+    int32_t tile = 0;
+    std::vector<Cell> cells;
+};
+
+struct ActSequence {
+    const char* name;
+    std::vector<Act> acts;
+};
+
+void PrintTo(const ActSequence& sequence, std::ostream* out)
+{
+    *out << sequence.name;
+}
+
+plat::Point cellPoint(Cell cell)
+{
+    return plat::Point{layout::kViewLeft + cell.column * 32 + 16, layout::kViewTop + cell.row * 32 + 16};
+}
+
+Act strokeOf(int32_t tile, std::vector<Cell> cells)
+{
+    return Act{Act::Stroke, tile, std::move(cells)};
+}
+Act fillOf(int32_t tile, Cell cell)
+{
+    return Act{Act::Fill, tile, {cell}};
+}
+Act rectangleOf(int32_t tile, Cell from, Cell to)
+{
+    return Act{Act::Rectangle, tile, {from, to}};
+}
+const Act kUndo{Act::UndoKey, 0, {}};
+const Act kRedo{Act::RedoKey, 0, {}};
+
+const ActSequence kActSequences[] = {
+    {"TreeThenChest", {strokeOf(1, {{1, 1}}), strokeOf(2, {{1, 1}})}},
+    {"ChestTreeGroundUndoRedo",
+     {strokeOf(2, {{2, 2}}), strokeOf(1, {{2, 2}}), strokeOf(0, {{2, 2}}), kUndo, kUndo, kRedo}},
+    {"CrossingStrokes",
+     {strokeOf(3, {{0, 3}, {8, 3}}), strokeOf(1, {{4, 0}, {4, 8}}), strokeOf(5, {{0, 0}, {8, 8}}),
+      strokeOf(3, {{0, 3}, {8, 3}})}},
+    {"FillsOverTranslucentTiles",
+     {fillOf(1, {5, 5}), strokeOf(2, {{3, 3}, {6, 3}}), fillOf(3, {0, 0}), fillOf(4, {4, 3}), kUndo,
+      fillOf(7, {4, 3})}},
+    {"OverlappingRectangles",
+     {rectangleOf(6, {1, 1}, {6, 5}), rectangleOf(7, {4, 3}, {9, 8}), rectangleOf(2, {10, 10}, {0, 0}), kUndo, kUndo,
+      kRedo, kRedo}},
+    {"UndoAndRedoBetweenTools",
+     {strokeOf(1, {{0, 0}, {5, 5}}), fillOf(2, {10, 10}), rectangleOf(3, {2, 2}, {7, 4}), kUndo, kUndo, kUndo, kRedo,
+      kRedo, strokeOf(4, {{3, 3}, {3, 6}}), kRedo, kUndo, kRedo, strokeOf(0, {{3, 4}, {6, 4}}), kUndo}},
+};
+
+class UndoOverlaysSequence : public UndoOverlays, public ::testing::WithParamInterface<ActSequence> {};
+
+}  // namespace
+
+// After every act the canvas is byte for byte the cells drawn afresh: no
+// tile stays in sight under one painted over it, however the cells came
+// to be.
+TEST_P(UndoOverlaysSequence, CanvasIsAFreshDrawOfTheCellsAfterEveryAct)
+{
+    const MapCells start = editor().getCells();
+    const std::vector<Act>& acts = GetParam().acts;
+    for (size_t i = 0; i < acts.size(); ++i) {
+        const Act& act = acts[i];
+        if (act.tile != 0)
+            selectTile(act.tile);
+        switch (act.kind) {
+        case Act::Stroke: {
+            std::vector<plat::Point> points;
+            for (const Cell& cell : act.cells)
+                points.push_back(cellPoint(cell));
+            stroke(editor(), points, act.tile == 0 ? kRightButton : kLeftButton);
+            break;
+        }
+        case Act::Fill:
+            headless::setCursorClientPos(cellPoint(act.cells[0]).x, cellPoint(act.cells[0]).y);
+            frameWith(editor(), {kKeyF}, kAfterAnyDelay);
+            break;
+        case Act::Rectangle:
+            headless::setKeyDown(kShift, true);
+            headless::setKeyDown(kLeftButton, true);
+            for (const Cell& corner : act.cells) {
+                headless::setCursorClientPos(cellPoint(corner).x, cellPoint(corner).y);
+                frameWith(editor(), {});
+            }
+            headless::releaseAllKeys();
+            frameWith(editor(), {});
+            break;
+        case Act::UndoKey: undoKey(editor()); break;
+        case Act::RedoKey: redoKey(editor()); break;
+        }
+        if (i == 0) {
+            ASSERT_NE(editor().getCells(), start) << "the first act paints";
+        }
+        ASSERT_EQ(canvasBytes(editor().getCanvas()), freshCanvas()) << "after act " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sequences, UndoOverlaysSequence, ::testing::ValuesIn(kActSequences),
+                         [](const ::testing::TestParamInfo<ActSequence>& info) {
+                             return std::string(info.param.name);
+                         });

@@ -48,6 +48,7 @@ struct Member {
 const Member kMembers[] = {
     {"blit", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blit(s, x, y, r); }, true},
     {"blitAlpha", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitAlpha(s, x, y, r); }, true},
+    {"blitOver", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitOver(s, x, y, r); }, true},
     {"blitColorKey",
      [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitColorKey(s, x, y, r, 0, 0, 0); }, false},
     {"blitBlend", [](Image& d, const Image& s, int32_t x, int32_t y, Rect* r) { d.blitBlend(s, x, y, r, 255); }, false},
@@ -339,27 +340,34 @@ TEST(BlitAlpha, IntoAFreshImage)
     }
 }
 
-TEST(BlitAlpha, ThreeChannelSourceIsOpaque)
+// A 3-channel source has no alpha: blitAlpha blends it at weight 255 (10
+// under 50 comes out one higher), blitOver copies it, both alpha 255.
+TEST(BlitAlphaAndOver, ThreeChannelSourceIsOpaque)
 {
     headless::reset();
-    Image src;
-    ASSERT_TRUE(src.create(2, 1, 3));
-    setPixel(src, 0, 0, 10, 200, 0, 0);
-    setPixel(src, 1, 0, 255, 255, 255, 0);
-    Image dst;
-    ASSERT_TRUE(dst.create(2, 1, 4));
-    setPixel(dst, 0, 0, 50, 50, 50, 0);
-    setPixel(dst, 1, 0, 0, 0, 0, 100);
-    Rect rect(0, 0, 2, 1);
-    dst.blitAlpha(src, 0, 0, &rect);
-    const uint8_t* d = pixelAt(dst, 0, 0);
-    EXPECT_EQ(d[0], 11) << "10 under 50 at weight 255 comes out one higher";
-    EXPECT_EQ(d[1], 200);
-    EXPECT_EQ(d[2], 1);
-    EXPECT_EQ(d[3], 255);
-    d = pixelAt(dst, 1, 0);
-    EXPECT_EQ(d[0], 255);
-    EXPECT_EQ(d[3], 255);
+    const struct {
+        const char* name;
+        void (Image::*member)(const Image&, int32_t, int32_t, Rect*);
+        uint8_t expected[2][4];
+    } cases[] = {
+        {"blitAlpha", &Image::blitAlpha, {{11, 200, 1, 255}, {255, 255, 255, 255}}},
+        {"blitOver", &Image::blitOver, {{10, 200, 0, 255}, {255, 255, 255, 255}}},
+    };
+    for (const auto& c : cases) {
+        Image src;
+        ASSERT_TRUE(src.create(2, 1, 3));
+        setPixel(src, 0, 0, 10, 200, 0, 0);
+        setPixel(src, 1, 0, 255, 255, 255, 0);
+        Image dst;
+        ASSERT_TRUE(dst.create(2, 1, 4));
+        setPixel(dst, 0, 0, 50, 50, 50, 0);
+        setPixel(dst, 1, 0, 0, 0, 0, 100);
+        Rect rect(0, 0, 2, 1);
+        (dst.*c.member)(src, 0, 0, &rect);
+        for (int32_t i = 0; i < 2; ++i)
+            for (int32_t k = 0; k < 4; ++k)
+                EXPECT_EQ(pixelAt(dst, i, 0)[k], c.expected[i][k]) << c.name << " pixel " << i << " byte " << k;
+    }
 }
 
 TEST(BlitColorKey, KeyPixelsAreSkippedOthersCopiedWithoutAlpha)
@@ -415,6 +423,7 @@ TEST(BlitDeathTest, PerPixelMembersNeedAFourChannelDestination)
     ASSERT_TRUE(dst.create(8, 8, 3));
     Rect rect(0, 0, 8, 8);
     EXPECT_DEATH(dst.blitAlpha(src, 0, 0, &rect), "Assertion failed: mChannels == 4");
+    EXPECT_DEATH(dst.blitOver(src, 0, 0, &rect), "Assertion failed: mChannels == 4");
     EXPECT_DEATH(dst.blitColorKey(src, 0, 0, &rect, 1, 2, 3), "Assertion failed: mChannels == 4");
     EXPECT_DEATH(dst.blitBlend(src, 0, 0, &rect, 9), "Assertion failed: mChannels == 4");
     EXPECT_DEATH(dst.blitBlendColorKey(src, 0, 0, &rect, 9, 1, 2, 3), "Assertion failed: mChannels == 4");
@@ -430,6 +439,7 @@ TEST(BlitDeathTest, AssertionComesAfterTheEarlyReturns)
     dst.fill(1, 2, 3);
     Rect rect(0, 0, 8, 8);
     dst.blitAlpha(src, 8, 0, &rect);
+    dst.blitOver(src, 0, 9, &rect);
     dst.blitColorKey(src, 0, 8, &rect, 1, 2, 3);
     dst.blitBlend(src, 0, -8, &rect, 9);
     dst.blitBlendColorKey(src, -8, 0, &rect, 9, 1, 2, 3);

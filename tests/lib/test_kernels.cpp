@@ -1,5 +1,6 @@
 // The fast pixel paths against the scalar rules they must reproduce byte for
-// byte: blitAlpha's blend, the opaque copies and scaleBilinear, each vector
+// byte: blitAlpha's blend, blitOver's composition (and that rule against a
+// model of its own), the opaque copies and scaleBilinear, each vector
 // path forced in turn (SSE2 everywhere on x86-64, AVX2 where the processor
 // has it).
 #include "imagebytes.h"
@@ -11,6 +12,8 @@
 #include <cpuid.h>
 #endif
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -44,6 +47,29 @@ using imagebytes::fillImage;
 using imagebytes::randomBytes;
 
 using imagebytes::bytesOf;
+
+using RectKernel = void (*)(uint8_t*, ptrdiff_t, const uint8_t*, ptrdiff_t, int32_t, int32_t);
+
+// The per-pixel rectangle kernels, each with its scalar rule.
+const struct {
+    const char* name;
+    RectKernel fast;
+    RectKernel scalar;
+} kRectKernels[] = {
+    {"alphaRect", kernels::alphaRect, kernels::alphaRectScalar},
+    {"composeOver", kernels::composeOver, kernels::composeOverScalar},
+};
+
+// Random bytes, and the same with alpha 255 but for every seventh pixel:
+// runs of opaque destinations broken here and there.
+std::vector<std::vector<uint8_t>> destinations(size_t bytes, uint32_t seed)
+{
+    std::vector<uint8_t> mostlyOpaque = randomBytes(bytes, seed);
+    for (size_t i = 3; i < bytes; i += 4)
+        if (i / 4 % 7 != 0)
+            mostlyOpaque[i] = 255;
+    return {randomBytes(bytes, seed), mostlyOpaque};
+}
 
 }  // namespace
 
@@ -107,83 +133,63 @@ TEST(BlendRule, KeepsAtWeightZeroAndLandsOnOrJustAboveTheSourceAtFull)
     EXPECT_EQ(kernels::blendByte(255, 0, 1), 1);
 }
 
-// Every (source, destination, weight) for the colour bytes and every
-// (weight, destination alpha) for the alpha byte, through the rectangle
-// walk: one 256-pixel line per destination value, one call per weight.
-TEST_F(KernelPaths, AlphaMatchesTheRuleForEveryByteCombination)
-{
-    std::vector<uint8_t> src(256 * 4);
-    std::vector<uint8_t> start(256 * 256 * 4);
-    for (int32_t d = 0; d < 256; ++d)
-        for (int32_t k = 0; k < 256; ++k)
-            for (int32_t c = 0; c < 4; ++c)
-                start[size_t(d) * 1024 + size_t(k) * 4 + size_t(c)] = uint8_t(d);
-    for (Path path : vectorPaths()) {
-        for (int32_t a = 0; a < 256; ++a) {
-            for (int32_t k = 0; k < 256; ++k) {
-                src[size_t(k) * 4 + 0] = uint8_t(k);
-                src[size_t(k) * 4 + 1] = uint8_t(255 - k);
-                src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
-                src[size_t(k) * 4 + 3] = uint8_t(a);
-            }
-            std::vector<uint8_t> expected = start;
-            std::vector<uint8_t> actual = start;
-            kernels::alphaRectScalar(expected.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_TRUE(kernels::setPath(path));
-            kernels::alphaRect(actual.data(), 1024, src.data(), 0, 256, 256);
-            ASSERT_EQ(actual, expected) << name(path) << ", weight " << a;
-        }
-    }
-}
-
 // Widths 1 to 64 at odd pixel offsets, lines walked downward as the blits
-// walk them: the loop tails, and nothing written outside the rectangle.
-TEST_F(KernelPaths, AlphaMatchesTheRuleAtEveryWidthAndOffset)
+// walk them, over random and mostly opaque destinations: the loop tails,
+// groups with and without a destination that is not opaque, and nothing
+// written outside the rectangle.
+TEST_F(KernelPaths, PixelKernelsMatchTheirRuleAtEveryWidthAndOffset)
 {
     constexpr int32_t kPitch = 80 * 4;
     constexpr int32_t kLines = 3;
     const std::vector<uint8_t> src = randomBytes(size_t(kPitch) * kLines, 1);
-    const std::vector<uint8_t> start = randomBytes(size_t(kPitch) * kLines, 2);
-    for (Path path : vectorPaths()) {
-        for (int32_t width = 1; width <= 64; ++width) {
-            for (int32_t offset : {1, 3, 7, 13}) {
-                std::vector<uint8_t> expected = start;
-                std::vector<uint8_t> actual = start;
-                const size_t top = size_t(kPitch) * (kLines - 1);
-                kernels::alphaRectScalar(expected.data() + top + 4 * size_t(offset), -kPitch,
-                                         src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
-                ASSERT_TRUE(kernels::setPath(path));
-                kernels::alphaRect(actual.data() + top + 4 * size_t(offset), -kPitch,
-                                   src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
-                ASSERT_EQ(actual, expected) << name(path) << ", width " << width << ", offset " << offset;
+    for (const auto& kernel : kRectKernels) {
+        for (const std::vector<uint8_t>& start : destinations(size_t(kPitch) * kLines, 2)) {
+            for (Path path : vectorPaths()) {
+                for (int32_t width = 1; width <= 64; ++width) {
+                    for (int32_t offset : {1, 3, 7, 13}) {
+                        std::vector<uint8_t> expected = start;
+                        std::vector<uint8_t> actual = start;
+                        const size_t top = size_t(kPitch) * (kLines - 1);
+                        kernel.scalar(expected.data() + top + 4 * size_t(offset), -kPitch,
+                                      src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
+                        ASSERT_TRUE(kernels::setPath(path));
+                        kernel.fast(actual.data() + top + 4 * size_t(offset), -kPitch,
+                                    src.data() + top + 4 * size_t(offset + 2), -kPitch, width, kLines);
+                        ASSERT_EQ(actual, expected)
+                            << kernel.name << ", " << name(path) << ", width " << width << ", offset " << offset;
+                    }
+                }
             }
         }
     }
 }
 
-// The same through Image::blitAlpha, clipping included: every path gives
-// the scalar path's image.
-TEST_F(KernelPaths, BlitAlphaGivesTheScalarImageOnEveryPath)
+// The same through Image::blitAlpha and Image::blitOver, clipping included:
+// every path gives the scalar path's image.
+TEST_F(KernelPaths, BlitAlphaAndBlitOverGiveTheScalarImageOnEveryPath)
 {
     Image src;
     ASSERT_TRUE(src.create(70, 40, 4));
     fillImage(src, randomBytes(70 * 40 * 4, 3));
-    const std::vector<uint8_t> start = randomBytes(90 * 50 * 4, 4);
-    auto blitAll = [&](Path path) {
-        EXPECT_TRUE(kernels::setPath(path));
-        Image dst;
-        EXPECT_TRUE(dst.create(90, 50, 4));
-        fillImage(dst, start);
-        for (int32_t width = 1; width <= 64; ++width) {
-            Rect rect(width % 5, width % 7, width % 5 + width, 40);
-            dst.blitAlpha(src, 2 * width - 37, width - 20, &rect);
+    for (auto member : {&Image::blitAlpha, &Image::blitOver}) {
+        for (const std::vector<uint8_t>& start : destinations(90 * 50 * 4, 4)) {
+            auto blitAll = [&](Path path) {
+                EXPECT_TRUE(kernels::setPath(path));
+                Image dst;
+                EXPECT_TRUE(dst.create(90, 50, 4));
+                fillImage(dst, start);
+                for (int32_t width = 1; width <= 64; ++width) {
+                    Rect rect(width % 5, width % 7, width % 5 + width, 40);
+                    (dst.*member)(src, 2 * width - 37, width - 20, &rect);
+                }
+                return bytesOf(dst);
+            };
+            const std::vector<uint8_t> expected = blitAll(Path::Scalar);
+            EXPECT_NE(expected, start);
+            for (Path path : vectorPaths())
+                EXPECT_EQ(blitAll(path), expected) << name(path) << (member == &Image::blitOver ? " over" : " alpha");
         }
-        return bytesOf(dst);
-    };
-    const std::vector<uint8_t> expected = blitAll(Path::Scalar);
-    EXPECT_NE(expected, start);
-    for (Path path : vectorPaths())
-        EXPECT_EQ(blitAll(path), expected) << name(path);
+    }
 }
 
 // An image drawn onto itself, overlapping, by the rule's walk: rows from
@@ -202,16 +208,21 @@ TEST_F(KernelPaths, AnImageDrawnOntoItselfFollowsTheWalk)
         if (!kernels::setPath(path))
             continue;
         for (const auto& place : places) {
-            for (bool alpha : {true, false}) {
+            for (const char* mode : {"copy", "blend", "over"}) {
+                const std::string which = mode;
                 std::vector<uint8_t> expected = start;
                 for (int32_t k = 0; k < 22; ++k) {
                     uint8_t* d = at(expected, place[0], place[1] + k);
                     const uint8_t* s = at(expected, 2, 3 + k);
-                    if (!alpha) {
+                    if (which == "copy") {
                         std::memmove(d, s, 28 * 4);
                         continue;
                     }
                     for (int32_t j = 0; j < 28; ++j, d += 4, s += 4) {
+                        if (which == "over") {
+                            kernels::overPixel(d, s);
+                            continue;
+                        }
                         const int32_t a = s[3];
                         for (int32_t c : {2, 1, 0, 3})
                             d[c] = kernels::blendByte(s[c], d[c], a);
@@ -221,12 +232,136 @@ TEST_F(KernelPaths, AnImageDrawnOntoItselfFollowsTheWalk)
                 ASSERT_TRUE(image.create(kWidth, kHeight, 4));
                 fillImage(image, start);
                 Rect rect(2, 3, 30, 25);
-                if (alpha)
+                if (which == "blend")
                     image.blitAlpha(image, place[0], place[1], &rect);
+                else if (which == "over")
+                    image.blitOver(image, place[0], place[1], &rect);
                 else
                     image.blit(image, place[0], place[1], &rect);
                 EXPECT_EQ(bytesOf(image), expected)
-                    << name(path) << (alpha ? " blend" : " copy") << " at " << place[0] << ", " << place[1];
+                    << name(path) << " " << which << " at " << place[0] << ", " << place[1];
+            }
+        }
+    }
+}
+
+// --- blitOver.
+
+TEST(OverRule, Div255IsTheQuotientRoundedToNearest)
+{
+    for (int32_t x = 0; x <= 255 * 255; ++x)
+        ASSERT_EQ(kernels::div255(x), int32_t(std::floor(x / 255.0 + 0.5))) << x;
+}
+
+// Straight-alpha source-over in fractions of 1, worked out in doubles apart
+// from the kernel: byte k of the result (alpha for k = 3) before rounding.
+double overModel(const uint8_t* s, const uint8_t* d, int32_t k)
+{
+    const double as = s[3] / 255.0;
+    const double ad = d[3] / 255.0;
+    const double out = as + ad * (1 - as);
+    if (k == 3)
+        return out * 255;
+    if (out == 0)
+        return d[k];
+    return (s[k] / 255.0 * as + d[k] / 255.0 * ad * (1 - as)) / out * 255;
+}
+
+// Alphas 0, 1, 127, 128, 254 and 255 of source and destination, colours
+// across the range in each of the three colour bytes (the others holding
+// other values): by the rule itself, its scalar rectangle and every vector
+// path, each byte a nearest integer to the model, alpha 255 the source
+// exactly, alpha 0 the destination exactly.
+TEST_F(KernelPaths, OverMatchesAModelAtEdgeAlphasInEveryColourByte)
+{
+    const int32_t alphas[] = {0, 1, 127, 128, 254, 255};
+    const int32_t values[] = {0, 1, 2, 100, 127, 128, 129, 200, 254, 255};
+    std::vector<uint8_t> src;
+    std::vector<uint8_t> start;
+    // Destination alpha outermost: runs of opaque destinations take the
+    // vector paths' opaque groups.
+    for (int32_t da : alphas)
+        for (int32_t sa : alphas)
+            for (int32_t byte = 0; byte < 3; ++byte)
+                for (int32_t sv : values)
+                    for (int32_t dv : values) {
+                        uint8_t s[4] = {uint8_t(255 - sv), uint8_t(sv ^ 0x5A), uint8_t(dv), uint8_t(sa)};
+                        uint8_t d[4] = {uint8_t(dv ^ 0x3C), uint8_t(255 - dv), uint8_t(sv), uint8_t(da)};
+                        s[byte] = uint8_t(sv);
+                        d[byte] = uint8_t(dv);
+                        src.insert(src.end(), s, s + 4);
+                        start.insert(start.end(), d, d + 4);
+                    }
+    const int32_t count = int32_t(start.size() / 4);
+    auto check = [&](const std::vector<uint8_t>& out, const std::string& how) {
+        for (int32_t i = 0; i < count; ++i) {
+            const uint8_t* s = &src[size_t(i) * 4];
+            const uint8_t* d = &start[size_t(i) * 4];
+            const uint8_t* o = &out[size_t(i) * 4];
+            for (int32_t k = 0; k < 4; ++k) {
+                const double model = overModel(s, d, k);
+                ASSERT_LE(std::abs(o[k] - model), 0.5 + 1e-9)
+                    << how << ": byte " << k << " of " << int(s[k]) << " alpha " << int(s[3]) << " over " << int(d[k])
+                    << " alpha " << int(d[3]) << " is " << int(o[k]) << ", model " << model;
+                if (s[3] == 255) {
+                    ASSERT_EQ(o[k], s[k]) << how << ": alpha 255 gives the source";
+                }
+                if (s[3] == 0) {
+                    ASSERT_EQ(o[k], d[k]) << how << ": alpha 0 leaves the destination";
+                }
+            }
+        }
+    };
+    std::vector<uint8_t> byPixel = start;
+    for (int32_t i = 0; i < count; ++i)
+        kernels::overPixel(&byPixel[size_t(i) * 4], &src[size_t(i) * 4]);
+    check(byPixel, "overPixel");
+    std::vector<uint8_t> scalar = start;
+    kernels::composeOverScalar(scalar.data(), 0, src.data(), 0, count, 1);
+    check(scalar, "composeOverScalar");
+    for (Path path : {Path::Scalar, Path::Sse2, Path::Avx2}) {
+        if (!kernels::setPath(path))
+            continue;
+        std::vector<uint8_t> out = start;
+        kernels::composeOver(out.data(), 0, src.data(), 0, count, 1);
+        check(out, name(path));
+        ASSERT_EQ(out, scalar) << name(path);
+    }
+}
+
+// Every (source, destination, alpha) for each colour byte, through the
+// rectangle walk: one 256-pixel line per destination value, one call per
+// alpha. blitAlpha's destination alpha takes every value too, so its alpha
+// byte meets every (weight, destination alpha); composeOver's destinations
+// are opaque, where its vector paths compute.
+TEST_F(KernelPaths, PixelKernelsMatchTheirRuleForEveryByteCombination)
+{
+    std::vector<uint8_t> src(256 * 4);
+    for (const auto& kernel : kRectKernels) {
+        const bool opaque = kernel.fast == kernels::composeOver;
+        std::vector<uint8_t> start(256 * 256 * 4);
+        for (int32_t d = 0; d < 256; ++d)
+            for (int32_t k = 0; k < 256; ++k) {
+                uint8_t* p = &start[size_t(d) * 1024 + size_t(k) * 4];
+                p[0] = uint8_t(d);
+                p[1] = uint8_t(255 - d);
+                p[2] = uint8_t(d ^ 0x5A);
+                p[3] = opaque ? 255 : uint8_t(d);
+            }
+        for (Path path : vectorPaths()) {
+            for (int32_t a = 0; a < 256; ++a) {
+                for (int32_t k = 0; k < 256; ++k) {
+                    src[size_t(k) * 4 + 0] = uint8_t(k);
+                    src[size_t(k) * 4 + 1] = uint8_t(255 - k);
+                    src[size_t(k) * 4 + 2] = uint8_t(k ^ 0xA5);
+                    src[size_t(k) * 4 + 3] = uint8_t(a);
+                }
+                std::vector<uint8_t> expected = start;
+                std::vector<uint8_t> actual = start;
+                kernel.scalar(expected.data(), 1024, src.data(), 0, 256, 256);
+                ASSERT_TRUE(kernels::setPath(path));
+                kernel.fast(actual.data(), 1024, src.data(), 0, 256, 256);
+                ASSERT_EQ(actual, expected) << kernel.name << ", " << name(path) << ", alpha " << a;
             }
         }
     }

@@ -190,11 +190,10 @@ std::vector<edtest::Rgba> cellPixels(const Image& canvas, int32_t column, int32_
 // The tile of that number drawn over the ground, as the canvas shows a cell.
 edtest::Rgba tileOverGround(int32_t number)
 {
-    const edtest::Rgba ground = edtest::asCut(edtest::tileColor(0, 0));
+    const edtest::Rgba ground = edtest::tileColor(0, 0);
     if (number == 0)
         return ground;
-    const edtest::Rgba tile = edtest::asCut(edtest::tileColor(number % 8, number / 8));
-    return edtest::blendOver(tile, ground);
+    return edtest::over(edtest::tileColor(number % 8, number / 8), ground);
 }
 
 class MapFileLoad : public edtest::EditorTest, public ::testing::WithParamInterface<MapCase> {

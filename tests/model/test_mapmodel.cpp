@@ -16,7 +16,7 @@ protected:
     {
         headless::reset();
         // Tile n: an opaque colour of its own; tile 3 half transparent (its
-        // left half) and half clear, so the blend shows.
+        // left half) and half clear, so the composition shows.
         for (int32_t n = 0; n < kTileCount; ++n) {
             mTiles.push_back(new Image);
             ASSERT_TRUE(mTiles.back()->create(TILEWIDTH, TILEHEIGHT, 4));
@@ -60,11 +60,11 @@ TEST_F(MapCanvasTest, EveryCellIsGroundWithItsTileOrTheMissingMark)
                     << "the mark's corner, " << column << "," << row;
             } else if (number == 3) {
                 EXPECT_EQ(at, ground) << "the transparent half";
-                EXPECT_EQ(left, edtest::blendOver(edtest::pixelAt(*mTiles[3], 8, 20), ground));
+                EXPECT_EQ(left, edtest::over(edtest::pixelAt(*mTiles[3], 8, 20), ground));
+                EXPECT_FALSE(left == ground) << "the half at alpha 128 shows";
             } else {
-                // Blended even where opaque: the library's rule is not a copy there.
-                EXPECT_EQ(at, edtest::blendOver(edtest::pixelAt(*mTiles[size_t(number)], 20, 5), ground))
-                    << column << "," << row;
+                // Opaque: the tile's own pixel, exactly.
+                EXPECT_EQ(at, edtest::pixelAt(*mTiles[size_t(number)], 20, 5)) << column << "," << row;
             }
         }
     }
@@ -88,7 +88,9 @@ TEST_F(MapCanvasTest, ARangeOfCellsIsTheSamePartOfTheWholeCanvas)
     }
 }
 
-TEST_F(MapCanvasTest, CutTileBlendsTheSquareOntoZeros)
+// A tile is its square's pixels as they are, colours under alpha 0 or
+// partial alpha included.
+TEST_F(MapCanvasTest, CutTileCopiesTheSquare)
 {
     Image picture;
     ASSERT_TRUE(picture.create(2 * TILEWIDTH, 2 * TILEHEIGHT, 4));
@@ -98,13 +100,14 @@ TEST_F(MapCanvasTest, CutTileBlendsTheSquareOntoZeros)
     picture.fillRect(&square, 10, 20, 30);
     for (int32_t line = 0; line < TILEHEIGHT; ++line)
         for (int32_t x = TILEWIDTH; x < 2 * TILEWIDTH; ++x)
-            picture.getLinePtr(line)[x * 4 + 3] = 255;
+            picture.getLinePtr(line)[x * 4 + 3] = x < TILEWIDTH + 16 ? 255 : 77;
     Image tile;
     ASSERT_TRUE(cutTile(picture, 1, 1, tile));
     EXPECT_EQ(edtest::pixelAt(tile, 0, 0), (edtest::Rgba{10, 20, 30, 255}));
+    EXPECT_EQ(edtest::pixelAt(tile, 20, 31), (edtest::Rgba{10, 20, 30, 77})) << "partly transparent, as it is";
     Image clear;
     ASSERT_TRUE(cutTile(picture, 0, 1, clear));
-    EXPECT_EQ(edtest::pixelAt(clear, 31, 31), (edtest::Rgba{0, 0, 0, 0})) << "transparent becomes all zeros";
+    EXPECT_EQ(edtest::pixelAt(clear, 31, 31), (edtest::Rgba{200, 100, 50, 0})) << "transparent keeps its colour";
 }
 
 TEST_F(MapCanvasTest, OneCellRedrawnIsWhatAWholeDrawShowsThere)

@@ -1,6 +1,6 @@
 // Shared by the editor's test files: small tilesets and backgrounds written
-// to disk, pixel reads, the blend rule, and a headless window driven frame
-// by frame.
+// to disk, pixel reads, the blend and composition rules, and a headless
+// window driven frame by frame.
 #pragma once
 
 #include "imagebytes.h"
@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -190,10 +191,21 @@ inline Rgba blendOver(Rgba source, Rgba dest)
                 blendByte(source.b, dest.b, source.a), blendByte(source.a, dest.a, source.a)};
 }
 
-// A tile as the tileset cuts it: the picture's pixel blended onto zeros.
-inline Rgba asCut(Rgba c)
+// A map cell's composition, worked out apart from the library: straight-alpha
+// source-over, out alpha sa + da(255 - sa)/255 and each colour weighted by
+// sa·255 and da(255 - sa), as doubles of exact integer sums, rounded to
+// nearest, halves up. Nothing over alpha 0 leaves dest as it is.
+inline Rgba over(Rgba source, Rgba dest)
 {
-    return blendOver(c, Rgba{0, 0, 0, 0});
+    const double under = double(dest.a) * (255 - source.a);
+    const double weight = double(source.a) * 255 + under;
+    if (weight == 0)
+        return dest;
+    auto colour = [&](uint8_t s, uint8_t d) {
+        return uint8_t(std::floor((double(s) * source.a * 255 + double(d) * under) / weight + 0.5));
+    };
+    return Rgba{colour(source.r, dest.r), colour(source.g, dest.g), colour(source.b, dest.b),
+                uint8_t(std::floor(weight / 255 + 0.5))};
 }
 
 // Opens the headless window the way the program does.
