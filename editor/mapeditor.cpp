@@ -206,15 +206,8 @@ void MapEditor::draw()
 // One-pixel lines on the cells' left and top edges, over the view.
 void MapEditor::drawGrid(Image& back) const
 {
-    const Rect view = mView.screenRect();
-    for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-        const int32_t x = mView.cellOnScreen(Cell{column, 0}).left;
-        contrastClipped(back, Rect(x, view.top, x + 1, view.bottom), view);
-    }
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        const int32_t y = mView.cellOnScreen(Cell{0, row}).top;
-        contrastClipped(back, Rect(view.left, y, view.right, y + 1), view);
-    }
+    const Rect first = mView.cellOnScreen(Cell{0, 0});
+    contrastGrid(back, mView.screenRect(), first.left, first.top, first.right - first.left);
 }
 
 MapEditor::Hover MapEditor::hoverAt(plat::Point pos) const

@@ -42,21 +42,40 @@ void outlineClipped(Image& image, const Rect& rect, const Rect& clip)
         frameClipped(image, inner, 1, clip, kOutlineDark);
 }
 
-void contrastClipped(Image& image, Rect rect, const Rect& clip)
+namespace {
+
+// Bytes blue, green, red: a light pixel is halved, a dark one goes half way
+// to white.
+void contrast(uint8_t* pixel)
 {
-    if (image.getChannels() != 4 || !clipRect(rect, clip))
+    const int luma = (pixel[0] * 1 + pixel[1] * 6 + pixel[2] * 3) / 10;
+    for (int c = 0; c < 3; ++c)
+        pixel[c] = uint8_t(luma >= 128 ? pixel[c] / 2 : pixel[c] + (255 - pixel[c]) / 2);
+}
+
+bool onLine(int32_t at, int32_t origin, int32_t step)
+{
+    return ((at - origin) % step + step) % step == 0;
+}
+
+}  // namespace
+
+void contrastGrid(Image& image, const Rect& clip, int32_t originX, int32_t originY, int32_t step)
+{
+    Rect area = clip;
+    if (image.getChannels() != 4 || step <= 0 || !clipRect(area, Rect(0, 0, image.getWidth(), image.getHeight())))
         return;
-    Rect inImage(0, 0, image.getWidth(), image.getHeight());
-    if (!clipRect(rect, inImage))
-        return;
-    for (int32_t y = rect.top; y < rect.bottom; ++y) {
-        uint8_t* pixel = image.getLinePtr(image.getHeight() - 1 - y) + size_t(rect.left) * 4;
-        for (int32_t x = rect.left; x < rect.right; ++x, pixel += 4) {
-            // Bytes blue, green, red: a light pixel is halved, a dark one
-            // goes half way to white.
-            const int luma = (pixel[0] * 1 + pixel[1] * 6 + pixel[2] * 3) / 10;
-            for (int c = 0; c < 3; ++c)
-                pixel[c] = uint8_t(luma >= 128 ? pixel[c] / 2 : pixel[c] + (255 - pixel[c]) / 2);
+    int32_t firstX = area.left;
+    while (!onLine(firstX, originX, step))
+        ++firstX;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        uint8_t* line = image.getLinePtr(image.getHeight() - 1 - y);
+        if (onLine(y, originY, step)) {
+            for (int32_t x = area.left; x < area.right; ++x)
+                contrast(line + size_t(x) * 4);
+        } else {
+            for (int32_t x = firstX; x < area.right; x += step)
+                contrast(line + size_t(x) * 4);
         }
     }
 }

@@ -22,6 +22,8 @@ void blendClipped(Image& image, const Image& src, int32_t x, int32_t y, const Re
 // A one-pixel light frame just inside rect with a dark one inside it: reads
 // on any tile.
 void outlineClipped(Image& image, const Rect& rect, const Rect& clip);
-// Pushes every pixel of rect away from middle grey (light ones darker, dark
-// ones lighter), so a line drawn so reads on any picture. 4-channel images.
-void contrastClipped(Image& image, Rect rect, const Rect& clip);
+// One-pixel lines every step pixels across and down clip, through
+// (originX, originY), each pixel pushed once away from middle grey (light
+// ones darker, dark ones lighter), so the lines read on any picture.
+// 4-channel images.
+void contrastGrid(Image& image, const Rect& clip, int32_t originX, int32_t originY, int32_t step);

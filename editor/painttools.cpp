@@ -76,8 +76,8 @@ void PaintTools::placeAt(plat::Point pos, int32_t number)
 
 // The first frame of a press paints the cell under the cursor; each later
 // frame the cells of the line from the previous frame's cell on, so that a
-// fast movement leaves no gaps. The previous frame's cell is not painted
-// again: a partly transparent tile would grow stronger on every frame.
+// fast movement leaves no gaps. The previous frame's cell, which holds the
+// tile already, is not painted again.
 void PaintTools::strokeTo(plat::Point pos, int32_t number)
 {
     Cell cell{};

@@ -440,6 +440,47 @@ def cursor_outline_only(shot, want_rows, unknown, scroll_x, scroll_y):
     return True
 
 
+def with_grid(rows, scroll_x, scroll_y):
+    """The view's rows with the grid over them: one-pixel lines on the
+    cells' left and top edges, each pixel pushed away from middle grey
+    (luma (3 red + 6 green + blue) / 10 of 128 or more halved, below that
+    half way to white)."""
+    def contrast(px):
+        r, g, b = px
+        if (3 * r + 6 * g + b) // 10 >= 128:
+            return bytes((r // 2, g // 2, b // 2))
+        return bytes((r + (255 - r) // 2, g + (255 - g) // 2, b + (255 - b) // 2))
+
+    out = []
+    for dy, row in enumerate(rows):
+        row = bytearray(row)
+        w = len(row) // 3
+        for dx in range(w):
+            if (scroll_x + dx) % TILE == 0 or (scroll_y + dy) % TILE == 0:
+                row[dx * 3:dx * 3 + 3] = contrast(row[dx * 3:dx * 3 + 3])
+        out.append(bytes(row))
+    return out
+
+
+def outline_complaint(shot, column, row, scroll_x, scroll_y):
+    """The cell's visible edge pixels are white, the ring inside them black."""
+    left, top = VIEW_X + column * TILE - scroll_x, VIEW_Y + row * TILE - scroll_y
+    for v in range(TILE):
+        for u in range(TILE):
+            x, y = left + u, top + v
+            if not (VIEW_X <= x < VIEW_X + VIEW_W and VIEW_Y <= y < VIEW_Y + VIEW_H):
+                continue
+            ring = min(u, v, TILE - 1 - u, TILE - 1 - v)
+            if ring > 1:
+                continue
+            want = b"\xff\xff\xff" if ring == 0 else b"\0\0\0"
+            seen = shot.pixel(x, y)
+            if seen != want:
+                return "outline of cell (%d, %d): expected %s at client (%d, %d), saw %s" % (
+                    column, row, want.hex(), x, y, seen.hex())
+    return None
+
+
 def background_complaint(shot, background):
     """Everything outside the view, the preview and the caption is background."""
     holes = [(VIEW_X, VIEW_Y, VIEW_X + VIEW_W, VIEW_Y + VIEW_H),
@@ -579,6 +620,8 @@ def cmd_expect(args):
         canvas = Canvas(tiles)
         canvas.apply(parse_ops(args.ops))
         want, unknown = canvas.view_rows(sx, sy)
+        if args.grid:
+            want = with_grid(want, sx, sy)
 
         def describe(dx, dy, sx=sx, sy=sy):
             cx, cy = sx + dx, sy + dy
@@ -593,6 +636,9 @@ def cmd_expect(args):
             return complaint
 
         checks.append(view_complaint)
+        if args.outline:
+            oc, orow = (int(v) for v in args.outline.split(","))
+            checks.append(lambda s, oc=oc, orow=orow, sx=sx, sy=sy: outline_complaint(s, oc, orow, sx, sy))
     if args.preview is not None:
         preview = bilinear_preview(weighted(tiles[args.preview]))
         checks.append(lambda s: check_area(s, preview, PREVIEW_X, PREVIEW_Y,
@@ -782,6 +828,8 @@ def main():
     p.add_argument("--timeout", type=float, default=10)
     p.add_argument("--view", help="SCROLLX,SCROLLY: the view shows the canvas from there")
     p.add_argument("--ops", default="", help="operations that made the canvas")
+    p.add_argument("--grid", action="store_true", help="the view shows the grid over the cells")
+    p.add_argument("--outline", help="C,R: the cell under the pointer, outlined (needs --view)")
     p.add_argument("--preview", type=int, help="the preview shows this tile")
     p.add_argument("--not-preview", type=int, help="the preview does not show this tile")
     p.add_argument("--background", action="store_true", help="background outside view, preview, caption")

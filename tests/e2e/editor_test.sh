@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -807,10 +807,72 @@ scenario_recovery() {
   quit_editor
 }
 
+# Knowing where one is: an object painted over another shows alone, the
+# outline follows the pointer, G shows the grid, a stroke dragged to the
+# bottom edge scrolls the view and paints on to the last row, Escape drops a
+# rectangle being dragged, and the title names the map once it is saved.
+scenario_navigate() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  local ops="" x y
+
+  # Tile n of the palette: column n % 8, row n / 8 of the 8-tile-wide tileset.
+  pick_from_palette() {
+    # The pointer off the view, where it outlines no tile of the palette.
+    xdotool mousemove --sync $((WIN_X + 900)) $((WIN_Y + 60))
+    press_until Tab "Tab shows the palette (for tile $1)" --palette
+    click $((50 + 2 + $1 % 8 * 34 + 16)) $((50 + 2 + $1 / 8 * 34 + 16)) 1
+    expect "tile $1 chosen" --view 0,0 --ops "$ops" --preview "$1"
+  }
+  # Two partly transparent objects, the second painted over the first: the
+  # cell shows the second over the ground, as a rebuild draws it.
+  pick_from_palette 36
+  click $((50 + 3 * 32 + 10)) $((50 + 3 * 32 + 10)) 1; ops+="paint:3,3,36;"
+  expect "tile 36 in cell (3, 3)" --view 0,0 --ops "$ops" --preview 36
+  pick_from_palette 41
+  click $((50 + 3 * 32 + 10)) $((50 + 3 * 32 + 10)) 1; ops+="paint:3,3,41;"
+  expect "tile 41 over tile 36 shows tile 41 alone over the ground" --view 0,0 --ops "$ops" --outline 3,3
+
+  xdotool mousemove --sync $((WIN_X + 50 + 7 * 32 + 5)) $((WIN_Y + 50 + 9 * 32 + 5))
+  expect "the outline follows the pointer to cell (7, 9)" --view 0,0 --ops "$ops" --outline 7,9
+  press_until g "G shows the grid" --view 0,0 --ops "$ops" --grid
+  press_until g "G hides it again" --view 0,0 --ops "$ops" --outline 7,9
+
+  # Escape while a rectangle is dragged: nothing painted, no question.
+  xdotool mousemove --sync $((WIN_X + 50 + 1 * 32 + 10)) $((WIN_Y + 50 + 12 * 32 + 10))
+  xdotool keydown shift mousedown 1
+  xdotool mousemove --sync $((WIN_X + 50 + 4 * 32 + 10)) $((WIN_Y + 50 + 15 * 32 + 10)) sleep "$HOLD"
+  xdotool key Escape sleep "$HOLD"
+  xdotool mouseup 1 keyup shift
+  sleep "$HOLD"
+  expect "Escape dropped the rectangle: nothing painted" --view 0,0 --ops "$ops" --background
+  other_window_shown && fail "Escape during a rectangle asked something"
+
+  # A stroke from cell (5, 10) held at the bottom edge until the view stops
+  # at its limit paints every cell of column 5 down to the last row.
+  x=$((50 + 5 * 32 + 10))
+  xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + 50 + 10 * 32 + 10)) mousedown 1
+  xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + 50 + 668 - 5))
+  for y in $(seq 10 80); do ops+="paint:5,$y,41;"; done
+  EXPECT_TIMEOUT=$(scaled 8) expect "the stroke at the bottom edge scrolls to the limit, painting on" \
+    --view 0,1923 --ops "$ops"
+  xdotool mouseup 1
+
+  dialog_type_name ctrl+s "Save Brisoka Map" navigated
+  poll "$T_DIALOG" file_there "$WORK/maps/navigated.bkm" || fail "save: no maps/navigated.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/navigated.bkm" --ops "$ops" --what "maps/navigated.bkm" || fail "saved map"
+  window_title_is() {
+    [ "$(xdotool getwindowname "$WID" 2>/dev/null)" = "$1" ]
+  }
+  poll "$T_SHOW" window_title_is "$TITLE - navigated.bkm" \
+    || fail "title after the save: expected \"$TITLE - navigated.bkm\", saw \"$(xdotool getwindowname "$WID")\""
+  quit_editor
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 start_xvfb

@@ -565,6 +565,14 @@ TEST_F(ToolsContrast, GTogglesAGridThatReadsOnAnyTile)
         EXPECT_GE(std::abs(line - tile), 90) << "column " << column << ": tile " << tile << ", line " << line;
         EXPECT_EQ(edtest::frameRgb(shown, x + 1, y), edtest::frameRgb(shown, x + 5, y)) << "one pixel wide";
     }
+    for (int32_t column : {2, 3}) {
+        const int32_t x = layout::kViewLeft + column * 32;
+        const int32_t crossing = layout::kViewTop + 32;
+        EXPECT_GE(
+            std::abs(luma(edtest::frameRgb(shown, x, crossing)) - luma(edtest::frameRgb(shown, x + 5, crossing + 5))),
+            90)
+            << "where lines cross, pushed once, not back";
+    }
     const int32_t rowLine = layout::kViewTop + 32;
     EXPECT_NE(edtest::frameRgb(shown, layout::kViewLeft + 10, rowLine),
               edtest::frameRgb(shown, layout::kViewLeft + 10, rowLine + 1))
