@@ -29,6 +29,7 @@ const char kExportFilter[] = "Ascii File\0*.txt\0";
 const char kAppCaption[] = "Brisoka Level Ed";
 const char kBackgroundPath[] = "images/UIBackground.bmp";
 constexpr uint8_t kBackdropGrey = 200;
+constexpr OverlayColor kViewBackdrop = {40, 40, 46};
 
 plat::FileDialog makeFileDialog(const char* filter, const char* title, const char* defExt)
 {
@@ -78,10 +79,10 @@ MapEditor* MapEditor::getInstance()
 }
 
 MapEditor::MapEditor()
-    : mTools(mDocument, mView, mTileset, mCanvas), mPalette(mView, mTileset), mCurrentTile(4), mDirty(true),
+    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mCurrentTile(4), mDirty(true),
       mId(++gEditorsMade)
 {
-    const bool created = mCanvas.create(MapView::kCanvasWidth, MapView::kCanvasHeight, 4);
+    const bool created = mCanvases.create();
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
 
     setKeyDelay(plat::kVkSpace, 0.3f);
@@ -96,6 +97,9 @@ MapEditor::MapEditor()
     setKeyDelay('f', 0.3f);
     setKeyDelay('g', 0.3f);
     setVirtualKeyDelay(plat::kVkF1, 0.3f);
+    for (int key :
+         {plat::kVkAdd, plat::kVkSubtract, plat::kVkOemPlus, plat::kVkOemMinus, plat::kVkNumpad0, int('0'), int('M')})
+        setVirtualKeyDelay(key, 0.3f);
     setKeyDelay(plat::kVkZ, 0.3f);
     setKeyDelay(plat::kVkY, 0.3f);
 
@@ -106,7 +110,7 @@ MapEditor::MapEditor()
 MapEditor::~MapEditor()
 {
     // Canvas, then background, then (as a member) the tileset.
-    mCanvas.release();
+    mCanvases.release();
     mBackground.release();
 }
 
@@ -144,13 +148,13 @@ void MapEditor::loadBackground()
 
 void MapEditor::rebuildCanvas()
 {
-    drawMapCanvas(mCanvas, mDocument.cells(), mTileset.getTiles());
+    mCanvases.rebuild(mDocument.cells(), mTileset.getTiles());
 }
 
 void MapEditor::drawChanges(const std::vector<CellChange>& changes)
 {
     for (const CellChange& change : changes)
-        drawCell(mCanvas, mDocument.cells(), mTileset.getTiles(), change.column, change.row);
+        mCanvases.drawCell(mDocument.cells(), mTileset.getTiles(), Cell{change.column, change.row});
 }
 
 void MapEditor::draw()
@@ -180,8 +184,13 @@ void MapEditor::draw()
         gWindow->copyAround(mBackground, backgroundShown ? mView.labelRect() : everything, frame.holes,
                             frame.holeCount);
 
-    Rect mapRect = mView.canvasRect();
-    back->blit(mCanvas, MapView::kViewX, MapView::kViewY, &mapRect);
+    // Zoomed out, the map may not fill the view: a plain backdrop around it.
+    if (!viewWhole)
+        fillClipped(*back, mView.screenRect(), mView.screenRect(), kViewBackdrop);
+    Rect source;
+    plat::Point at{};
+    if (mView.shownPart(source, at))
+        mCanvases.drawZoomed(*back, mView.zoomShift(), source, at);
     if (preview) {
         Rect texRect(0, 0, Tileset::kPreviewSize, Tileset::kPreviewSize);
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), MapView::kPanelX, MapView::kPanelY, &texRect);
@@ -357,6 +366,18 @@ const MapEditor::Command MapEditor::kCommands[] = {
      [](MapEditor& e) { return e.scrollPaletteByWheel(); }, false},
     // While the palette is open the map's tools below do nothing.
     {[](MapEditor& e) { return e.mPalette.isOpen(); }, [](MapEditor&) { return false; }, false},
+    {[](MapEditor&) { return virtualKeyFired(plat::kVkOemPlus) || virtualKeyFired(plat::kVkAdd); },
+     [](MapEditor& e) { return e.zoomBy(1, e.mView.centre()); }, false},
+    {[](MapEditor&) { return virtualKeyFired(plat::kVkOemMinus) || virtualKeyFired(plat::kVkSubtract); },
+     [](MapEditor& e) { return e.zoomBy(-1, e.mView.centre()); }, false},
+    {[](MapEditor&) { return virtualKeyFired('0') || virtualKeyFired(plat::kVkNumpad0); },
+     [](MapEditor& e) { return e.zoomBy(-e.mView.zoomShift(), e.mView.centre()); }, false},
+    {[](MapEditor&) { return keyFired('m'); },
+     [](MapEditor& e) {
+         e.mView.toggleWholeMap();
+         return true;
+     },
+     false},
     {[](MapEditor&) { return middleButtonFired(); }, [](MapEditor& e) { return e.pick(); }, false},
     {[](MapEditor&) { return keyFired('f'); }, [](MapEditor& e) { return e.fill(); }, false},
     {[](MapEditor&) { return wheelTurned(); }, [](MapEditor& e) { return e.scrollByWheel(); }, false},
@@ -477,7 +498,20 @@ bool MapEditor::fileCommand()
             undo();
     } else if (keyFired(plat::kVkY))
         redo();
+    else if (wheelNotches(false) != 0) {
+        // Ctrl+wheel: a notch away from the user zooms in, about the point
+        // under the cursor.
+        const plat::Point pos = cursor();
+        return zoomBy(wheelNotches(false), mView.contains(pos) ? pos : mView.centre());
+    }
     return false;
+}
+
+bool MapEditor::zoomBy(int32_t steps, plat::Point about)
+{
+    const int32_t before = mView.zoomShift();
+    mView.zoomAt(before + steps, about);
+    return mView.zoomShift() != before;
 }
 
 // A notch away from the user scrolls up (with Shift: left).

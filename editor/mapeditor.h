@@ -3,6 +3,7 @@
 // one action.
 #pragma once
 
+#include "canvases.h"
 #include "document.h"
 #include "jovimage.h"
 #include "mapfile.h"
@@ -71,7 +72,10 @@ public:
     int32_t getScrollX() const { return mView.scrollX(); }
     int32_t getScrollY() const { return mView.scrollY(); }
     bool isDirty() const { return mDirty; }
-    const Image& getCanvas() const { return mCanvas; }
+    const Image& getCanvas() const { return mCanvases.full(); }
+    // The canvas a zoom out of 2^shift (0, -1, -2) is drawn from.
+    const Image& getShrunkCanvas(int32_t shift) const { return mCanvases.shrunk(shift); }
+    int32_t getZoomShift() const { return mView.zoomShift(); }
     const Tileset& getTileset() const { return mTileset; }
     bool isPaletteOpen() const { return mPalette.isOpen(); }
     bool isGridShown() const { return mGridShown; }
@@ -108,6 +112,9 @@ private:
     bool pick();
     bool fill();
     bool scrollByWheel();
+    // Steps the zoom by this many levels about a point of the view; false
+    // when it was at its end already.
+    bool zoomBy(int32_t steps, plat::Point about);
     void endOfFrame(bool buttonActed);
 
     // What lies under the cursor: a cell of the map, or a tile of the open
@@ -133,7 +140,7 @@ private:
     void drawLabels();
 
     Tileset mTileset;
-    Image mCanvas;
+    MapCanvases mCanvases;
     Image mBackground;
     MapDocument mDocument;
     MapView mView;

@@ -10,18 +10,80 @@ namespace {
 // strokes short.
 constexpr int32_t kCursorLimit = 1 << 20;
 
-int32_t scrolled(int32_t scroll, int32_t delta, int32_t limit)
+// value * 2^shift, rounded down.
+int64_t shifted(int64_t value, int32_t shift)
 {
-    const int64_t moved = int64_t(scroll) + delta;
-    return moved < 0 ? 0 : moved > limit ? limit - 1 : int32_t(moved);
+    return shift >= 0 ? value * (int64_t(1) << shift) : (value >= 0 ? value >> -shift : -((-value - 1) >> -shift) - 1);
+}
+
+int64_t floorDiv(int64_t value, int64_t by)
+{
+    return value >= 0 ? value / by : -((-value - 1) / by) - 1;
 }
 
 }  // namespace
 
+int32_t MapView::zoomed(int32_t canvasPixels) const
+{
+    return int32_t(shifted(canvasPixels, mZoomShift));
+}
+
+// A side narrower than the view is centred; otherwise never below 0, and a
+// step past the last position stops one short of it.
+int32_t MapView::limited(int64_t scroll, int32_t zoomedSide, int32_t viewSide)
+{
+    const int32_t limit = zoomedSide - viewSide;
+    if (limit <= 0)
+        return limit / 2;
+    return scroll < 0 ? 0 : scroll >= limit ? limit - 1 : int32_t(scroll);
+}
+
 void MapView::scrollBy(int32_t dx, int32_t dy)
 {
-    mScrollX = scrolled(mScrollX, dx, kCanvasWidth - VIEWWIDTH);
-    mScrollY = scrolled(mScrollY, dy, kCanvasHeight - VIEWHEIGHT);
+    // A step that ends exactly at the limit stays there, as the arrows did.
+    const auto step = [](int32_t scroll, int32_t delta, int32_t zoomedSide, int32_t viewSide) {
+        const int64_t moved = int64_t(scroll) + delta;
+        return moved == zoomedSide - viewSide ? int32_t(moved) : limited(moved, zoomedSide, viewSide);
+    };
+    mScrollX = step(mScrollX, dx, zoomedWidth(), VIEWWIDTH);
+    mScrollY = step(mScrollY, dy, zoomedHeight(), VIEWHEIGHT);
+}
+
+void MapView::zoomAt(int32_t shift, plat::Point pos)
+{
+    shift = std::clamp(shift, kMinZoomShift, kMaxZoomShift);
+    const int64_t px = int64_t(pos.x) - kViewX;
+    const int64_t py = int64_t(pos.y) - kViewY;
+    // The point's place on the zoomed canvas, scaled to the new zoom.
+    const int64_t x = shifted(px + mScrollX, shift - mZoomShift) - px;
+    const int64_t y = shifted(py + mScrollY, shift - mZoomShift) - py;
+    mZoomShift = shift;
+    mScrollX = limited(x, zoomedWidth(), VIEWWIDTH);
+    mScrollY = limited(y, zoomedHeight(), VIEWHEIGHT);
+    mWholeMap = false;
+}
+
+plat::Point MapView::centre() const
+{
+    return plat::Point{kViewX + VIEWWIDTH / 2, kViewY + VIEWHEIGHT / 2};
+}
+
+void MapView::toggleWholeMap()
+{
+    if (mWholeMap) {
+        mZoomShift = mSavedShift;
+        mScrollX = mSavedScrollX;
+        mScrollY = mSavedScrollY;
+        mWholeMap = false;
+        return;
+    }
+    mSavedShift = mZoomShift;
+    mSavedScrollX = mScrollX;
+    mSavedScrollY = mScrollY;
+    mZoomShift = kMinZoomShift;
+    mScrollX = limited(0, zoomedWidth(), VIEWWIDTH);
+    mScrollY = limited(0, zoomedHeight(), VIEWHEIGHT);
+    mWholeMap = true;
 }
 
 Rect MapView::screenRect() const
@@ -29,9 +91,12 @@ Rect MapView::screenRect() const
     return Rect(kViewX, kViewY, kViewX + VIEWWIDTH, kViewY + VIEWHEIGHT);
 }
 
-Rect MapView::canvasRect() const
+bool MapView::shownPart(Rect& source, plat::Point& at) const
 {
-    return Rect(mScrollX, mScrollY, mScrollX + VIEWWIDTH, mScrollY + VIEWHEIGHT);
+    source = Rect(std::max(mScrollX, 0), std::max(mScrollY, 0), std::min(mScrollX + VIEWWIDTH, zoomedWidth()),
+                  std::min(mScrollY + VIEWHEIGHT, zoomedHeight()));
+    at = plat::Point{kViewX + source.left - mScrollX, kViewY + source.top - mScrollY};
+    return source.left < source.right && source.top < source.bottom;
 }
 
 bool MapView::contains(plat::Point pos) const
@@ -41,8 +106,8 @@ bool MapView::contains(plat::Point pos) const
 
 bool MapView::showsCanvasWhole() const
 {
-    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= kCanvasWidth
-           && mScrollY + VIEWHEIGHT <= kCanvasHeight;
+    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= zoomedWidth()
+           && mScrollY + VIEWHEIGHT <= zoomedHeight();
 }
 
 plat::Point MapView::clampToView(plat::Point pos) const
@@ -65,8 +130,8 @@ bool MapView::cellAt(plat::Point pos, Cell& cell) const
         return false;
     const int64_t x = std::min(pos.x, kCursorLimit);
     const int64_t y = std::min(pos.y, kCursorLimit);
-    cell.column = int32_t((x - kViewX + mScrollX) / TILEWIDTH);
-    cell.row = int32_t((y - kViewY + mScrollY) / TILEHEIGHT);
+    cell.column = int32_t(floorDiv(shifted(x - kViewX + mScrollX, -mZoomShift), TILEWIDTH));
+    cell.row = int32_t(floorDiv(shifted(y - kViewY + mScrollY, -mZoomShift), TILEHEIGHT));
     return true;
 }
 
@@ -81,7 +146,8 @@ Rect MapView::cellOnScreen(Cell cell) const
     const Rect onCanvas = cellOnCanvas(cell);
     const int32_t dx = kViewX - mScrollX;
     const int32_t dy = kViewY - mScrollY;
-    return Rect(onCanvas.left + dx, onCanvas.top + dy, onCanvas.right + dx, onCanvas.bottom + dy);
+    return Rect(zoomed(onCanvas.left) + dx, zoomed(onCanvas.top) + dy, zoomed(onCanvas.right) + dx,
+                zoomed(onCanvas.bottom) + dy);
 }
 
 Rect MapView::previewRect() const

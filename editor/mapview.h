@@ -5,10 +5,13 @@
 //
 //   map view    (50, 50), VIEWWIDTH x VIEWHEIGHT = 594 x 668, ending at
 //               x 644, y 718 (exclusive): the canvas (the whole map drawn at
-//               full size, MAPCOLUMNS x MAPROWS tiles) seen from (scrollX,
-//               scrollY). The scroll runs from 0 to one short of the last
-//               position, so the canvas's right pixel column and bottom
-//               pixel row are never shown.
+//               full size, MAPCOLUMNS x MAPROWS tiles) at the zoom, 2^zoomShift
+//               screen pixels a canvas pixel (1/4, 1/2, 1 or 2), seen from
+//               (scrollX, scrollY) in screen pixels of the zoomed canvas. The
+//               scroll runs from 0 to one short of the last position, so the
+//               zoomed canvas's right pixel column and bottom pixel row are
+//               never shown; a zoomed canvas narrower or lower than the view
+//               is centred in it (the scroll is then negative and fixed).
 //   preview     (700, 50), 100 x 100: the selected tile enlarged.
 //   label box   (700, 170)-(800, 250): the caption "Tile Number " with the
 //               number, and the status line below it.
@@ -39,17 +42,35 @@ public:
     static constexpr int32_t kPaletteGap = 2;
     static constexpr int32_t kPalettePitch = TILEWIDTH + kPaletteGap;
 
+    static constexpr int32_t kMinZoomShift = -2;
+    static constexpr int32_t kMaxZoomShift = 1;
+
     int32_t scrollX() const { return mScrollX; }
     int32_t scrollY() const { return mScrollY; }
+    int32_t zoomShift() const { return mZoomShift; }
     // Moves the view within its limits: never below 0, and one short of
-    // the canvas edge when a step would pass it.
+    // the zoomed canvas's edge when a step would pass it.
     void scrollBy(int32_t dx, int32_t dy);
+    // Another zoom (kept within the levels), the canvas point under pos (a
+    // point of the view) staying where it is on screen as far as the
+    // limits allow.
+    void zoomAt(int32_t shift, plat::Point pos);
+    plat::Point centre() const;
+    // The whole map (zoom 1/4, where it fits the view) and back to the zoom
+    // and scroll it was left at.
+    void toggleWholeMap();
+    bool showsWholeMap() const { return mWholeMap; }
+    // The zoomed canvas.
+    int32_t zoomedWidth() const { return zoomed(kCanvasWidth); }
+    int32_t zoomedHeight() const { return zoomed(kCanvasHeight); }
 
-    // The view on the screen, and the part of the canvas it shows there.
+    // The view on the screen, and the part of the zoomed canvas in sight
+    // there: false when none is, else source in zoomed canvas pixels and
+    // where its top-left lies on screen.
     Rect screenRect() const;
-    Rect canvasRect() const;
+    bool shownPart(Rect& source, plat::Point& at) const;
     bool contains(plat::Point pos) const;
-    // Whether the view shows the canvas whole: no part of it lies off the canvas.
+    // Whether the zoomed canvas covers the whole view.
     bool showsCanvasWhole() const;
     // The nearest point of the view.
     plat::Point clampToView(plat::Point pos) const;
@@ -84,6 +105,15 @@ public:
     Rect paletteRect(plat::Point scroll, int32_t columns, int32_t tileCount) const;
 
 private:
+    int32_t zoomed(int32_t canvasPixels) const;
+    // A scroll within the limits of the zoomed canvas's side.
+    static int32_t limited(int64_t scroll, int32_t zoomedSide, int32_t viewSide);
+
     int32_t mScrollX = 0;
     int32_t mScrollY = 0;
+    int32_t mZoomShift = 0;
+    bool mWholeMap = false;
+    int32_t mSavedShift = 0;  // what the whole-map view goes back to
+    int32_t mSavedScrollX = 0;
+    int32_t mSavedScrollY = 0;
 };

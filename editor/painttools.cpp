@@ -64,7 +64,7 @@ void PaintTools::buttonsReleased()
 void PaintTools::paintCell(Cell cell, int32_t number)
 {
     mDocument.setCell(cell, number);
-    drawCell(mCanvas, mDocument.cells(), mTileset.getTiles(), cell.column, cell.row);
+    mCanvases.drawCell(mDocument.cells(), mTileset.getTiles(), cell);
 }
 
 void PaintTools::placeAt(plat::Point pos, int32_t number)

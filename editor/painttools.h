@@ -4,6 +4,7 @@
 // button opens. Cells are found through the view only.
 #pragma once
 
+#include "canvases.h"
 #include "celltools.h"
 #include "document.h"
 #include "jovimage.h"
@@ -17,8 +18,8 @@ class PaintTools {
 public:
     enum class Drag { None, Stroke, Rectangle };
 
-    PaintTools(MapDocument& document, const MapView& view, const Tileset& tileset, Image& canvas)
-        : mDocument(document), mView(view), mTileset(tileset), mCanvas(canvas)
+    PaintTools(MapDocument& document, const MapView& view, const Tileset& tileset, MapCanvases& canvases)
+        : mDocument(document), mView(view), mTileset(tileset), mCanvases(canvases)
     {
     }
 
@@ -67,7 +68,7 @@ private:
     MapDocument& mDocument;
     const MapView& mView;
     const Tileset& mTileset;
-    Image& mCanvas;
+    MapCanvases& mCanvases;
 
     Drag mDrag = Drag::None;
     // A stroke: the cell painted on the previous frame. A rectangle: the
