@@ -79,8 +79,8 @@ MapEditor* MapEditor::getInstance()
 }
 
 MapEditor::MapEditor()
-    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mCurrentTile(4), mDirty(true),
-      mId(++gEditorsMade)
+    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mSelect(mView), mCurrentTile(4),
+      mDirty(true), mId(++gEditorsMade)
 {
     const bool created = mCanvases.create();
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -96,6 +96,8 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkTab, 0.3f);
     setKeyDelay('f', 0.3f);
     setKeyDelay('g', 0.3f);
+    setKeyDelay('a', 0.3f);
+    setKeyDelay(plat::kVkDelete, 0.3f);
     setVirtualKeyDelay(plat::kVkF1, 0.3f);
     for (int key :
          {plat::kVkAdd, plat::kVkSubtract, plat::kVkOemPlus, plat::kVkOemMinus, plat::kVkNumpad0, int('0'), int('M')})
@@ -201,6 +203,7 @@ void MapEditor::draw()
     if (mHover.onMap)
         outlineClipped(*back, mView.cellOnScreen(mHover.cell), mView.screenRect());
     mTools.draw(*back);
+    mSelect.draw(*back);
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
     if (isKeyHelpShown())
@@ -260,8 +263,14 @@ void MapEditor::drawLabels()
 {
     const Rect area = mView.labelRect();
     const plat::Box textRect{area.left, area.top, area.right, area.bottom};
+    // A notice stays until the cursor moves to another cell; a selection
+    // being dragged shows its size, as does one the cursor is off the map of.
     std::string cursorLine;
-    if (mHover.onMap)
+    if (!mNotice.empty() && mHover == mNoticeHover)
+        cursorLine = mNotice;
+    else if (mSelect.isDragging() || (mSelect.hasSelection() && !mHover.onMap))
+        cursorLine = mSelect.sizeText();
+    else if (mHover.onMap)
         cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
     else if (mHover.paletteTile >= 0)
         cursorLine = paletteTileText(mHover.paletteTile);
@@ -362,6 +371,14 @@ const MapEditor::Command MapEditor::kCommands[] = {
          return true;
      },
      false},
+    {[](MapEditor& e) { return e.mSelect.hasSelection() && keyFired(plat::kVkEscape); },
+     [](MapEditor& e) {
+         e.mSelect.clear();
+         return true;
+     },
+     false},
+    {[](MapEditor& e) { return e.mSelect.hasSelection() && keyFired(plat::kVkDelete); },
+     [](MapEditor& e) { return e.fillSelection(0); }, false},
     {[](MapEditor& e) { return e.mPalette.isOpen() && wheelTurned(); },
      [](MapEditor& e) { return e.scrollPaletteByWheel(); }, false},
     // While the palette is open the map's tools below do nothing.
@@ -379,7 +396,8 @@ const MapEditor::Command MapEditor::kCommands[] = {
      },
      false},
     {[](MapEditor&) { return middleButtonFired(); }, [](MapEditor& e) { return e.pick(); }, false},
-    {[](MapEditor&) { return keyFired('f'); }, [](MapEditor& e) { return e.fill(); }, false},
+    {[](MapEditor&) { return keyFired('f'); },
+     [](MapEditor& e) { return keyDown(plat::kVkShift) ? e.replaceAll() : e.fill(); }, false},
     {[](MapEditor&) { return wheelTurned(); }, [](MapEditor& e) { return e.scrollByWheel(); }, false},
 };
 
@@ -413,11 +431,61 @@ void MapEditor::pressButton(int button, int32_t number)
     }
     if (keyFired(plat::kVkEscape) && mTools.cancelRectangle())
         return;
+    if (button == plat::kVkLButton && pressSelection())
+        return;
     mTools.dragTo(cursor(), namesTile(number) ? number : -1, keyDown(plat::kVkShift));
     // Escape now cancels the rectangle instead of closing the window.
     if (mTools.drag() == PaintTools::Drag::Rectangle)
         gWindow->setCloseOnEscape(false);
     scrollWhileHeld();
+}
+
+// The left button with Ctrl selects; a plain press outside the selection
+// clears it, and does nothing else until the button is let go. True when
+// the press was the selection's.
+bool MapEditor::pressSelection()
+{
+    if (mSelect.isDragging() || (mTools.drag() == PaintTools::Drag::None && keyDown(plat::kVkControl))) {
+        mSelect.dragTo(cursor());
+        scrollWhileHeld();
+        return true;
+    }
+    Cell cell{};
+    if (!mSelect.hasSelection() || mTools.drag() != PaintTools::Drag::None)
+        return false;
+    if (mView.cellAt(cursor(), cell) && mSelect.contains(cell))
+        return false;
+    mSelect.clear();
+    mTools.ignoreUntilReleased();
+    return true;
+}
+
+// Every selected cell set to the number, one step.
+bool MapEditor::fillSelection(int32_t number)
+{
+    std::vector<std::pair<Cell, int32_t>> cells;
+    for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
+        cells.push_back({cell, number});
+    return mTools.applyStep(cells);
+}
+
+// Shift+F: every cell holding the number of the cell under the cursor gets
+// the selected tile, one step; the label area says how many.
+bool MapEditor::replaceAll()
+{
+    Cell under{};
+    if (!namesTile(mCurrentTile) || !mView.contains(cursor()) || !mView.cellAt(cursor(), under) || !inGrid(under))
+        return false;
+    const int32_t from = mDocument.cell(under);
+    std::vector<std::pair<Cell, int32_t>> cells;
+    for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+        for (int32_t row = 0; row < MAPROWS; ++row)
+            if (from != mCurrentTile && mDocument.cell(Cell{column, row}) == from)
+                cells.push_back({Cell{column, row}, mCurrentTile});
+    mTools.applyStep(cells);
+    mNotice = std::to_string(cells.size()) + (cells.size() == 1 ? " cell replaced" : " cells replaced");
+    mNoticeHover = mHover;
+    return true;
 }
 
 // While a button is held the arrows and the wheel still scroll, and a drag
@@ -498,7 +566,10 @@ bool MapEditor::fileCommand()
             undo();
     } else if (keyFired(plat::kVkY))
         redo();
-    else if (wheelNotches(false) != 0) {
+    else if (keyFired('a')) {
+        mSelect.selectAll();
+        requestRedraw();
+    } else if (wheelNotches(false) != 0) {
         // Ctrl+wheel: a notch away from the user zooms in, about the point
         // under the cursor.
         const plat::Point pos = cursor();
@@ -544,12 +615,19 @@ void MapEditor::endOfFrame(bool buttonActed)
     if (!buttonActed) {
         mTools.buttonsReleased();
         mPalette.buttonsReleased();
+        if (mSelect.isDragging()) {
+            mSelect.release();
+            requestRedraw();
+        }
     }
-    // Escape closes the window again once the palette and the key overlay
-    // are shut, no rectangle is dragged and the key that shut or dropped
-    // them is up.
-    if (!mPalette.isOpen() && mTools.drag() != PaintTools::Drag::Rectangle && mKeyHelp == KeyHelp::Hidden
-        && !keyDown(plat::kVkEscape))
+    // Escape is the palette's, the key overlay's, a dragged rectangle's or
+    // the selection's while there is one; otherwise it closes the window,
+    // once the key that shut or dropped them is up.
+    const bool escapeTaken = mPalette.isOpen() || mTools.drag() == PaintTools::Drag::Rectangle
+                             || mKeyHelp != KeyHelp::Hidden || mSelect.hasSelection();
+    if (escapeTaken)
+        gWindow->setCloseOnEscape(false);
+    else if (!keyDown(plat::kVkEscape))
         gWindow->setCloseOnEscape(true);
 }
 

@@ -11,6 +11,7 @@
 #include "painttools.h"
 #include "palette.h"
 #include "recovery.h"
+#include "selecttool.h"
 #include "tileset.h"
 
 #include <cstdint>
@@ -79,6 +80,7 @@ public:
     const Tileset& getTileset() const { return mTileset; }
     bool isPaletteOpen() const { return mPalette.isOpen(); }
     bool isGridShown() const { return mGridShown; }
+    const SelectTool& getSelection() const { return mSelect; }
     bool isKeyHelpShown() const { return mKeyHelp == KeyHelp::Shown || mKeyHelp == KeyHelp::Armed; }
     int32_t getPaletteScrollX() const { return mPalette.scroll().x; }
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
@@ -106,6 +108,9 @@ private:
     // The actions of update's table.
     void pressButton(int button, int32_t number);
     void scrollWhileHeld();
+    bool pressSelection();
+    bool fillSelection(int32_t number);
+    bool replaceAll();
     bool stepSelection();
     bool fileCommand();
     bool scrollPaletteByWheel();
@@ -146,11 +151,14 @@ private:
     MapView mView;
     PaintTools mTools;
     Palette mPalette;
+    SelectTool mSelect;
     RecoveryFile mRecovery;
     int32_t mCurrentTile;
     Hover mHover;
     bool mGridShown = false;
     KeyHelp mKeyHelp = KeyHelp::Hidden;
+    std::string mNotice;  // what the last command did, shown while the cursor stays
+    Hover mNoticeHover;
     std::string mTitle = kWindowTitle;  // the title last set
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer

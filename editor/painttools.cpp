@@ -19,7 +19,7 @@ void PaintTools::beginStepFor(int button)
 
 void PaintTools::dragTo(plat::Point pos, int32_t number, bool shift)
 {
-    if (mCancelled)
+    if (mIgnored)
         return;
     if (mDrag == Drag::None) {
         mPressPos = pos;
@@ -42,7 +42,7 @@ bool PaintTools::cancelRectangle()
     if (mDrag != Drag::Rectangle)
         return false;
     mDrag = Drag::None;
-    mCancelled = true;
+    mIgnored = true;
     return true;
 }
 
@@ -58,7 +58,7 @@ void PaintTools::buttonsReleased()
 {
     if (mDrag == Drag::Stroke)
         mDrag = Drag::None;
-    mCancelled = false;
+    mIgnored = false;
 }
 
 void PaintTools::paintCell(Cell cell, int32_t number)
@@ -124,6 +124,22 @@ bool PaintTools::finishRectangle()
         history.endStep();
     }
     return true;
+}
+
+bool PaintTools::applyStep(const std::vector<std::pair<Cell, int32_t>>& cells)
+{
+    History& history = mDocument.history();
+    history.endStep();
+    history.beginStep();
+    bool changed = false;
+    for (const auto& [cell, number] : cells) {
+        if (!inGrid(cell) || mDocument.cell(cell) == number)
+            continue;
+        paintCell(cell, number);
+        changed = true;
+    }
+    history.endStep();
+    return changed;
 }
 
 bool PaintTools::pick(plat::Point pos, int32_t& number) const

@@ -13,6 +13,8 @@
 #include "tileset.h"
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 
 class PaintTools {
 public:
@@ -39,6 +41,11 @@ public:
     // Drops a rectangle being dragged, painting nothing; the buttons then
     // do nothing until let go. False when no rectangle was dragged.
     bool cancelRectangle();
+    // The held buttons do nothing more until let go.
+    void ignoreUntilReleased() { mIgnored = true; }
+    // Cells with their new numbers as one history step, each drawn afresh;
+    // cells off the map are left out. False when nothing changed.
+    bool applyStep(const std::vector<std::pair<Cell, int32_t>>& cells);
     // At the start of a frame: the step of a button let go ends.
     void endStepIfReleased();
     // The next step begins with the next press (after an undo, a load).
@@ -78,6 +85,6 @@ private:
     int32_t mNumber = 0;
     plat::Point mPressPos{0, 0};  // where the drag began
     bool mPressInView = false;
-    bool mCancelled = false;  // a rectangle dropped while its button stays down
-    int mStepButton = 0;      // the virtual key whose step is open, 0 for none
+    bool mIgnored = false;  // the held buttons do nothing until let go
+    int mStepButton = 0;    // the virtual key whose step is open, 0 for none
 };

@@ -331,6 +331,7 @@ constexpr int kVkRight = 0x27;
 constexpr int kVkDown = 0x28;
 constexpr int kVkF = 0x46;
 constexpr int kVkF1 = 0x70;
+constexpr int kVkDelete = 0x2E;
 constexpr int kVkNumpad0 = 0x60;
 constexpr int kVkAdd = 0x6B;       // the keypad's +
 constexpr int kVkSubtract = 0x6D;  // the keypad's -

@@ -189,15 +189,22 @@ TEST_F(Editor, HoldingTheButtonWhileMovingPaintsEveryFrame)
 TEST_F(Editor, LeftButtonWinsAndButtonsShadowKeysButScrolling)
 {
     headless::setCursorClientPos(100, 60);
-    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, plat::kVkControl, 'E'},
-              kAfterAnyDelay);
+    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkSpace, plat::kVkDown, 'E'}, kAfterAnyDelay);
     EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 4) << "left, not right";
     EXPECT_EQ(editor().getCurrentTile(), 4);
     EXPECT_EQ(editor().getScrollY(), layout::kKeyStep) << "the arrows still scroll, after the paint";
+
+    // With Ctrl a fresh press of the left button selects, and still shadows
+    // Ctrl+E.
+    frameWith(editor(), {});
+    headless::setCursorClientPos(100, 60 + 64);
+    frameWith(editor(), {plat::kVkLButton, plat::kVkRButton, plat::kVkControl, 'E'}, kAfterAnyDelay);
     EXPECT_TRUE(headless::dialogs().empty());
+    EXPECT_EQ(editor().getCells()[cellIndex(1, 2)], 0) << "Ctrl: no paint";
+    EXPECT_TRUE(editor().getSelection().hasSelection()) << "Ctrl: a selection";
 
     frameWith(editor(), {plat::kVkRButton, plat::kVkSpace}, kAfterAnyDelay);
-    EXPECT_EQ(editor().getCells()[cellIndex(1, 0)], 0) << "right alone paints the ground";
+    EXPECT_EQ(editor().getCells()[cellIndex(1, 2)], 0) << "right alone paints the ground";
     EXPECT_EQ(editor().getCurrentTile(), 4);
 }
 

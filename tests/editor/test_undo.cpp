@@ -229,18 +229,22 @@ TEST_F(Undo, KeysAndTheirRepeat)
 
 TEST_F(Undo, ButtonsAndTheSpecifiedKeysComeFirst)
 {
-    stroke(editor(), {{60, 60}});
-    // While a button is held no key command runs; Ctrl+O runs before Ctrl+Z.
+    stroke(editor(), {{60, 60}, {100, 60}});
+    // While a button is held no key command runs (with Ctrl the left button
+    // selects); Ctrl+O runs before Ctrl+Z.
     headless::setCursorClientPos(100, 60);
-    frameWith(editor(), {kLeftButton, kCtrl, kKeyZ}, kAfterAnyDelay);
+    frameWith(editor(), {kRightButton, kCtrl, kKeyZ}, kAfterAnyDelay);
     EXPECT_EQ(cell(0, 0), 4);
-    EXPECT_EQ(cell(1, 0), 4);
+    EXPECT_EQ(cell(1, 0), 0) << "the right button's paint, no undo";
+    frameWith(editor(), {});
+    frameWith(editor(), {kLeftButton, kCtrl, kKeyZ}, kAfterAnyDelay);
+    EXPECT_EQ(cell(1, 0), 0) << "a selection, no paint and no undo";
     headless::queueMessageBoxAnswer(plat::kIdCancel);
     frameWith(editor(), {kCtrl, 'O', kKeyZ}, kAfterAnyDelay);
-    EXPECT_EQ(cell(1, 0), 4) << "the frame's one action was the open";
+    EXPECT_EQ(cell(1, 0), 0) << "the frame's one action was the open";
     EXPECT_EQ(headless::messageBoxes().size(), 1u);
     frameWith(editor(), {kCtrl, kKeyZ}, kAfterAnyDelay);
-    EXPECT_EQ(cell(1, 0), 0);
+    EXPECT_EQ(cell(1, 0), 4) << "the right button's stroke undone";
 }
 
 TEST_F(Undo, LoadStartsANewHistory)
