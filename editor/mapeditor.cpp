@@ -484,7 +484,7 @@ bool MapEditor::replaceAll()
                 cells.push_back({Cell{column, row}, mCurrentTile});
     mTools.applyStep(cells);
     mNotice = std::to_string(cells.size()) + (cells.size() == 1 ? " cell replaced" : " cells replaced");
-    mNoticeHover = mHover;
+    mNoticeHover = hoverAt(cursor());
     return true;
 }
 
