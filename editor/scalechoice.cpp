@@ -76,10 +76,9 @@ int32_t editorScale(int32_t option)
     plat::adjustWindowRect(outer, desc.style, false, desc.exStyle);
     plat::Box area{0, 0, 0, 0};
     plat::getWorkArea(area);
-    const ScaleChoice choice =
-        chooseScale(option, std::getenv("BRISOKA_SCALE"), plat::getDesktopScale(),
-                    ScreenSize{area.right - area.left, area.bottom - area.top},
-                    ScreenSize{outer.right - outer.left, outer.bottom - outer.top});
+    const ScaleChoice choice = chooseScale(option, std::getenv("BRISOKA_SCALE"), plat::getDesktopScale(),
+                                           ScreenSize{area.right - area.left, area.bottom - area.top},
+                                           ScreenSize{outer.right - outer.left, outer.bottom - outer.top});
     if (!choice.warning.empty())
         std::fprintf(stderr, "mapeditor: %s\n", choice.warning.c_str());
     return choice.scale;

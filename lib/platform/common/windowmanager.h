@@ -36,7 +36,7 @@ struct NativeWindow {
     bool alive = true;
     bool destroying = false;
     int32_t presentScale = 1;  // see setPresentScale
-    DeviceContext dc;  // the window's own context (dc.window = this)
+    DeviceContext dc;          // the window's own context (dc.window = this)
     std::unique_ptr<BackendWindow, BackendWindowDeleter> native;
 };
 

@@ -374,7 +374,8 @@ void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_
     // One pass: each line is read from the bottom-up bitmap, written to the
     // top-down surface once and copied to the lines below it at scale 2.
     for (int64_t row = 0; row < block.height; ++row) {
-        const uint8_t* s = src.rowFromTop(int32_t(block.otherY + row)) + size_t(block.otherX) * size_t(src.bytesPerPixel);
+        const uint8_t* s =
+            src.rowFromTop(int32_t(block.otherY + row)) + size_t(block.otherX) * size_t(src.bytesPerPixel);
         uint8_t* const line = static_cast<uint8_t*>(surface->pixels) + size_t(block.y + row) * size_t(scale) * pitch
                               + size_t(block.x) * size_t(scale) * size_t(format->BytesPerPixel);
         if (sameLayout && src.bytesPerPixel == 4) {

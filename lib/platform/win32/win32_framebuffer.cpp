@@ -271,9 +271,9 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
     int64_t x = sx, y = sy, toX = dx, toY = dy, w = width, h = height;
     if (!clip(from.width, from.height, x, y, toX, toY, w, h))
         return true;
-    const bool copied = dst->window ? copyToWindow(dst->window, dst->hdc, toX, toY, w, h, src->hdc, x, y)
-                                    : BitBlt(dst->hdc, int(toX), int(toY), int(w), int(h), src->hdc, int(x), int(y),
-                                             SRCCOPY) != 0;
+    const bool copied =
+        dst->window ? copyToWindow(dst->window, dst->hdc, toX, toY, w, h, src->hdc, x, y)
+                    : BitBlt(dst->hdc, int(toX), int(toY), int(w), int(h), src->hdc, int(x), int(y), SRCCOPY) != 0;
     if (!copied)
         return false;
     if (dst->window)
