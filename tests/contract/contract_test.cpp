@@ -669,6 +669,62 @@ TEST_F(ContractPresent, ShowsA24BitPictureTopRowFirst)
     expectPresentShowsThePicture(24);
 }
 
+// At present scale 2 the client area on the screen is twice the client
+// rectangle, every client pixel a 2 x 2 block, and a cursor on either pixel
+// of a block is that client pixel.
+TEST_F(ContractPresent, AtScaleTwoEveryClientPixelIsATwoByTwoBlock)
+{
+    TestWindow window(64, 48);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(setPresentScale(window.handle, 2));
+    Box client{};
+    ASSERT_TRUE(getClientRect(window.handle, client));
+    EXPECT_EQ(client.right, 64);
+    EXPECT_EQ(client.bottom, 48);
+    const Box grown = outerFor(128, 96, kStyleCaption | kStyleSysMenu);
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window.handle, outer));
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
+    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+    ASSERT_TRUE(window.showAndFocus());
+
+    Picture picture(64, 48, 32);
+    ASSERT_NE(picture.bitmap, nullptr);
+    ASSERT_TRUE(blitDC(getWindowDC(window.handle), 0, 0, 64, 48, picture.dc, 0, 0));
+    contract::Capture shot;
+    int32_t wrong = 0;
+    const auto doubled = [&] {
+        if (shot.width != 128 || shot.height != 96)
+            return false;
+        wrong = 0;
+        for (int32_t y = 0; y < 96; ++y)
+            for (int32_t x = 0; x < 128; ++x) {
+                const bool red = x / 2 == 5 && y / 2 == 3;
+                const uint32_t want = red ? 0xFF0000 : (y / 2 < 24 ? 0x00FF00 : 0x0000FF);
+                wrong += shot.at(x, y) != want ? 1 : 0;
+            }
+        return wrong == 0;
+    };
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        shot = contract::capture(window.handle);
+        return doubled();
+    })) << "saw "
+        << shot.width << " x " << shot.height << ", " << wrong << " pixels not their client pixel's";
+
+    contract::moveCursor(window.handle, 2 * 25 + 1, 2 * 35 + 1);
+    Point at{};
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        getCursorPos(at);
+        screenToClient(window.handle, at);
+        return at.x == 25 && at.y == 35;
+    })) << "cursor at "
+        << at.x << "," << at.y << " of the client area";
+}
+
 // --- Text into memory contexts.
 
 namespace {
