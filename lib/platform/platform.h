@@ -306,7 +306,9 @@ bool getCurrentDisplayMode(DisplayMode& mode);  // the primary display; false on
 
 // Shows the window at an integer scale, 1 or 2. The window's client area on
 // the screen becomes scale times its client rectangle, its top-left corner
-// staying where it is; a blit into the window's context shows every pixel
+// staying where it is unless the window would then reach past the right or
+// bottom of the work area: it moves in that far (never past the left or top
+// edge; see getWorkArea). A blit into the window's context shows every pixel
 // as a scale x scale block; screenToClient maps a screen position to the
 // client pixel under it (the offset from the client area divided by scale,
 // rounded down). getClientRect keeps reporting the size in client pixels;

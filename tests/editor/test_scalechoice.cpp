@@ -16,6 +16,19 @@ constexpr ScreenSize kSmall{1920, 1080};
 constexpr ScreenSize kExact{2056, 1568};
 constexpr ScreenSize kDoubled{2056, 1568};  // the window's outer size at scale 2
 
+// Sets BRISOKA_SCALE, or takes it away for null.
+void setScaleVariable(const char* value)
+{
+#ifdef _WIN32
+    _putenv_s("BRISOKA_SCALE", value ? value : "");
+#else
+    if (value)
+        setenv("BRISOKA_SCALE", value, 1);
+    else
+        unsetenv("BRISOKA_SCALE");
+#endif
+}
+
 }  // namespace
 
 TEST(ScaleChoice, OptionThenEnvironmentThenDesktopAndOnlyWhereItFits)
@@ -122,12 +135,9 @@ TEST(ScaleChoice, TheEditorAsksTheDesktopAndTheScreen)
         headless::reset();
         headless::setDesktopScale(c.desktop);
         headless::setDisplaySize(c.width, c.height);
-        if (c.env)
-            setenv("BRISOKA_SCALE", c.env, 1);
-        else
-            unsetenv("BRISOKA_SCALE");
+        setScaleVariable(c.env);
         EXPECT_EQ(editorScale(c.option), c.scale)
             << c.option << " " << (c.env ? c.env : "-") << " " << c.desktop << " " << c.width << "x" << c.height;
     }
-    unsetenv("BRISOKA_SCALE");
+    setScaleVariable(nullptr);
 }

@@ -47,11 +47,19 @@ uint32_t backBufferPixel(const Image& image, int32_t x, int32_t y)
     return uint32_t(p[3]) << 24 | uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
 }
 
+// A display the doubled window fits on where it stands.
+bool openOnBigDisplay(const WindowDesc& desc)
+{
+    headless::reset();
+    headless::setDisplaySize(2560, 1600);
+    return gWindow->create(plat::getModuleInstance(), &desc);
+}
+
 }  // namespace
 
 TEST(PresentScale, TheClientSizeStaysWhileTheWindowDoubles)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     EXPECT_EQ(gWindow->getClientWidth(), 1024);
     EXPECT_EQ(gWindow->getClientHeight(), 768);
     EXPECT_EQ(gWindow->getBackBuffer()->getWidth(), 1024);
@@ -64,9 +72,45 @@ TEST(PresentScale, TheClientSizeStaysWhileTheWindowDoubles)
     EXPECT_EQ(outer.bottom - outer.top, 1536 + headless::kFrameCaption + 2 * headless::kFrameBorder);
 }
 
+// The doubled window moves in from the right and bottom edges of the work
+// area as far as it reaches past them, never past the left or top one.
+TEST(PresentScale, TheDoubledWindowMovesOntoTheWorkArea)
+{
+    const int32_t width = 2048 + 2 * headless::kFrameBorder;
+    const int32_t height = 1536 + headless::kFrameCaption + 2 * headless::kFrameBorder;
+    struct Case {
+        uint32_t displayWidth, displayHeight;
+        int32_t left, top;
+    } cases[] = {
+        {2560, 1600, kLeft, kTop},           // fits where it is
+        {2070, 1600, 2070 - width, kTop},    // moves left
+        {2560, 1580, kLeft, 1580 - height},  // moves up
+        {1920, 1080, 0, 0},                  // too big: at the corner
+    };
+    for (const Case& c : cases) {
+        headless::reset();
+        headless::setDisplaySize(c.displayWidth, c.displayHeight);
+        plat::Box client{0, 0, 1024, 768};
+        plat::adjustWindowRect(client, plat::kStyleCaption, false, 0);
+        const plat::WindowClass cls{0, plat::defWindowProc, plat::getModuleInstance(), nullptr, "Scaled"};
+        ASSERT_TRUE(plat::registerClass(cls));
+        plat::NativeWindow* window =
+            plat::createWindow(0, "Scaled", "Scaled", plat::kStyleCaption, kLeft, kTop, client.right - client.left,
+                               client.bottom - client.top, plat::getModuleInstance(), nullptr);
+        ASSERT_NE(window, nullptr);
+        ASSERT_TRUE(plat::setPresentScale(window, 2));
+        plat::Box outer{};
+        ASSERT_TRUE(plat::getWindowRect(window, outer));
+        EXPECT_EQ(outer.left, c.left) << c.displayWidth << "x" << c.displayHeight;
+        EXPECT_EQ(outer.top, c.top) << c.displayWidth << "x" << c.displayHeight;
+        EXPECT_EQ(outer.right - outer.left, width);
+        EXPECT_EQ(outer.bottom - outer.top, height);
+    }
+}
+
 TEST(PresentScale, EveryTwoByTwoBlockOfTheFrameIsOneBackBufferPixel)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     Image& back = *gWindow->getBackBuffer();
     paintPattern(back);
     gWindow->present();
@@ -85,7 +129,7 @@ TEST(PresentScale, EveryTwoByTwoBlockOfTheFrameIsOneBackBufferPixel)
 // (2 dx, 2 dy) and nothing around it changes.
 TEST(PresentScale, ABlockLandsDoubledAtTwiceItsPosition)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     plat::DeviceContext* dc = plat::createMemoryDC();
     plat::BitmapHeader header;
     header.width = 5;
@@ -123,7 +167,7 @@ TEST(PresentScale, ABlockLandsDoubledAtTwiceItsPosition)
 // outside the client area.
 TEST(PresentScale, TheCursorMapsBackToTheClientPixelUnderIt)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     struct Case {
         int32_t windowX, windowY, clientX, clientY;
     } cases[] = {
@@ -152,7 +196,7 @@ TEST(PresentScale, TheCursorMapsBackToTheClientPixelUnderIt)
 
 TEST(PresentScale, SettingTheCursorInClientPixelsPutsItOnThatPixel)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     headless::setCursorClientPos(60, 7);
     EXPECT_EQ(headless::cursorScreenPos().x, kClientLeft + 120);
     EXPECT_EQ(headless::cursorScreenPos().y, kClientTop + 14);
@@ -160,7 +204,7 @@ TEST(PresentScale, SettingTheCursorInClientPixelsPutsItOnThatPixel)
 
 TEST(PresentScale, OnlyOneAndTwoAreTakenAndScaleOneGoesBack)
 {
-    ASSERT_TRUE(openWindow(scaledWindow(2)));
+    ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
     plat::NativeWindow* hwnd = gWindow->getHwnd();
     for (const int32_t refused : {0, 3, -1, 4}) {
         plat::setLastError(0);

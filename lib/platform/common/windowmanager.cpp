@@ -251,6 +251,7 @@ bool setPresentScale(NativeWindow* handle, int32_t scale)
         return false;
     }
     window->presentScale = scale;
+    keepOnWorkArea(handle);
     return true;
 }
 

@@ -283,6 +283,7 @@ bool setPresentScale(NativeWindow* window, int32_t scale)
         return false;
     }
     recordOf(hwnd)->presentScale = scale;
+    keepOnWorkArea(window);
     InvalidateRect(hwnd, nullptr, TRUE);
     return true;
 }
