@@ -164,13 +164,16 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
             const uint8_t* from = src.rowFromTop(int32_t(block.otherY + y)) + size_t(block.otherX) * 4;
             // Bytes B, G, R, A are the little-endian 0xAARRGGBB already.
             const bool samePixels = src.bytesPerPixel == 4 && headless::kLittleEndian;
-            if (samePixels && scale == 1)
+            if (samePixels && scale == 1) {
                 headless::copyRow(row, from, size_t(block.width));
-            else if (samePixels)
-                enlargeRow(reinterpret_cast<uint8_t*>(row), from, size_t(block.width), scale);
-            else
-                for (int64_t x = 0; x < block.width * scale; ++x)
-                    row[x] = headless::readPixel(src, block.otherX + x / scale, block.otherY + y);
+                continue;
+            }
+            if (samePixels) {
+                enlargeRows(reinterpret_cast<uint8_t*>(row), pitch, from, size_t(block.width), scale);
+                continue;
+            }
+            for (int64_t x = 0; x < block.width * scale; ++x)
+                row[x] = headless::readPixel(src, block.otherX + x / scale, block.otherY + y);
             repeatRow(reinterpret_cast<uint8_t*>(row), pitch, size_t(block.width) * size_t(scale) * 4, scale);
         }
     }

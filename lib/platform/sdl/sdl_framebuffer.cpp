@@ -371,22 +371,22 @@ void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_
                             && (format->format == SDL_PIXELFORMAT_RGB888 || format->format == SDL_PIXELFORMAT_ARGB8888);
     const size_t pitch = size_t(surface->pitch);
     const size_t rowBytes = size_t(block.width) * size_t(scale) * size_t(format->BytesPerPixel);
-    // One pass: each line is read from the bottom-up bitmap, written to the
-    // top-down surface once and copied to the lines below it at scale 2.
+    // One pass: each line is read from the bottom-up bitmap and written to
+    // the top-down surface, at scale 2 into two lines.
     for (int64_t row = 0; row < block.height; ++row) {
         const uint8_t* s =
             src.rowFromTop(int32_t(block.otherY + row)) + size_t(block.otherX) * size_t(src.bytesPerPixel);
         uint8_t* const line = static_cast<uint8_t*>(surface->pixels) + size_t(block.y + row) * size_t(scale) * pitch
                               + size_t(block.x) * size_t(scale) * size_t(format->BytesPerPixel);
         if (sameLayout && src.bytesPerPixel == 4) {
-            detail::enlargeRow(line, s, size_t(block.width), scale);
-        } else {
-            uint8_t* d = line;
-            for (int64_t col = 0; col < block.width; ++col, s += src.bytesPerPixel) {
-                const Uint32 pixel = SDL_MapRGB(format, s[2], s[1], s[0]);
-                for (int32_t copy = 0; copy < scale; ++copy, d += format->BytesPerPixel)
-                    std::memcpy(d, &pixel, format->BytesPerPixel);
-            }
+            detail::enlargeRows(line, pitch, s, size_t(block.width), scale);
+            continue;
+        }
+        uint8_t* d = line;
+        for (int64_t col = 0; col < block.width; ++col, s += src.bytesPerPixel) {
+            const Uint32 pixel = SDL_MapRGB(format, s[2], s[1], s[0]);
+            for (int32_t copy = 0; copy < scale; ++copy, d += format->BytesPerPixel)
+                std::memcpy(d, &pixel, format->BytesPerPixel);
         }
         detail::repeatRow(line, pitch, rowBytes, scale);
     }
