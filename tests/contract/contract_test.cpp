@@ -674,14 +674,17 @@ TEST_F(ContractPresent, ShowsA24BitPictureTopRowFirst)
 // of a block is that client pixel.
 TEST_F(ContractPresent, AtScaleTwoEveryClientPixelIsATwoByTwoBlock)
 {
-    TestWindow window(64, 48);
+    // Wide enough for any system's smallest captioned window.
+    constexpr int32_t kWidth = 256;
+    constexpr int32_t kHeight = 96;
+    TestWindow window(kWidth, kHeight);
     ASSERT_NE(window.handle, nullptr);
     ASSERT_TRUE(setPresentScale(window.handle, 2));
     Box client{};
     ASSERT_TRUE(getClientRect(window.handle, client));
-    EXPECT_EQ(client.right, 64);
-    EXPECT_EQ(client.bottom, 48);
-    const Box grown = outerFor(128, 96, kStyleCaption | kStyleSysMenu);
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+    const Box grown = outerFor(2 * kWidth, 2 * kHeight, kStyleCaption | kStyleSysMenu);
     Box outer{};
     ASSERT_TRUE(getWindowRect(window.handle, outer));
     EXPECT_EQ(outer.left, 40);
@@ -690,19 +693,19 @@ TEST_F(ContractPresent, AtScaleTwoEveryClientPixelIsATwoByTwoBlock)
     EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
     ASSERT_TRUE(window.showAndFocus());
 
-    Picture picture(64, 48, 32);
+    Picture picture(kWidth, kHeight, 32);
     ASSERT_NE(picture.bitmap, nullptr);
-    ASSERT_TRUE(blitDC(getWindowDC(window.handle), 0, 0, 64, 48, picture.dc, 0, 0));
+    ASSERT_TRUE(blitDC(getWindowDC(window.handle), 0, 0, kWidth, kHeight, picture.dc, 0, 0));
     contract::Capture shot;
     int32_t wrong = 0;
     const auto doubled = [&] {
-        if (shot.width != 128 || shot.height != 96)
+        if (shot.width != 2 * kWidth || shot.height != 2 * kHeight)
             return false;
         wrong = 0;
-        for (int32_t y = 0; y < 96; ++y)
-            for (int32_t x = 0; x < 128; ++x) {
+        for (int32_t y = 0; y < 2 * kHeight; ++y)
+            for (int32_t x = 0; x < 2 * kWidth; ++x) {
                 const bool red = x / 2 == 5 && y / 2 == 3;
-                const uint32_t want = red ? 0xFF0000 : (y / 2 < 24 ? 0x00FF00 : 0x0000FF);
+                const uint32_t want = red ? 0xFF0000 : (y / 2 < kHeight / 2 ? 0x00FF00 : 0x0000FF);
                 wrong += shot.at(x, y) != want ? 1 : 0;
             }
         return wrong == 0;
