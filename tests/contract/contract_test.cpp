@@ -99,6 +99,17 @@ Box outerFor(int32_t width, int32_t height, uint32_t style)
     return rect;
 }
 
+// The window's outer rectangle is at (40, 30) and of grown's size.
+void expectOuterAt4030(NativeWindow* window, const Box& grown)
+{
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window, outer));
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
+    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+}
+
 // A window of the contract's class at (40, 30) whose client area is
 // width x height; destroyed at the end of the case.
 struct TestWindow {
@@ -217,12 +228,7 @@ TEST_F(ContractWindows, ClientAreaHasExactlyTheRequestedSize)
     EXPECT_LE(grown.top, 0);
     EXPECT_GE(grown.right, 1024);
     EXPECT_GE(grown.bottom, 768);
-    Box outer{};
-    ASSERT_TRUE(getWindowRect(window.handle, outer));
-    EXPECT_EQ(outer.left, 40);
-    EXPECT_EQ(outer.top, 30);
-    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
-    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+    expectOuterAt4030(window.handle, grown);
 }
 
 TEST_F(ContractWindows, StaysHiddenUntilShown)
@@ -685,12 +691,7 @@ TEST_F(ContractPresent, AtScaleTwoEveryClientPixelIsATwoByTwoBlock)
     EXPECT_EQ(client.right, kWidth);
     EXPECT_EQ(client.bottom, kHeight);
     const Box grown = outerFor(2 * kWidth, 2 * kHeight, kStyleCaption | kStyleSysMenu);
-    Box outer{};
-    ASSERT_TRUE(getWindowRect(window.handle, outer));
-    EXPECT_EQ(outer.left, 40);
-    EXPECT_EQ(outer.top, 30);
-    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
-    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+    expectOuterAt4030(window.handle, grown);
     ASSERT_TRUE(window.showAndFocus());
 
     Picture picture(kWidth, kHeight, 32);

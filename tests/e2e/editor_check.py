@@ -793,16 +793,23 @@ def cmd_checkexport(args):
     return 1
 
 
+def add_shot_options(p, win_help):
+    """The options of the commands that wait for a screenshot (wait_for_shot)."""
+    p.add_argument("--win", required=True, help=win_help)
+    p.add_argument("--shot", required=True, help="screenshot path without extension")
+    p.add_argument("--what", required=True, help="what is being waited for, for the report")
+    p.add_argument("--timeout", type=float, default=10)
+    p.add_argument("--save-as", help="keep the matching screenshot here")
+    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
 
     p = sub.add_parser("expect")
     p.add_argument("--assets", required=True, help="folder with tiles/ and images/")
-    p.add_argument("--win", required=True, help="X,Y of the client area on the screen")
-    p.add_argument("--shot", required=True, help="screenshot path without extension")
-    p.add_argument("--what", required=True, help="what is being waited for, for the report")
-    p.add_argument("--timeout", type=float, default=10)
+    add_shot_options(p, "X,Y of the client area on the screen")
     p.add_argument("--view", help="SCROLLX,SCROLLY: the view shows the canvas from there")
     p.add_argument("--ops", default="", help="operations that made the canvas")
     p.add_argument("--preview", type=int, help="the preview shows this tile")
@@ -815,19 +822,12 @@ def main():
     p.add_argument("--caption-separated", help="label and number apart, the label as in this screenshot")
     p.add_argument("--status-like", help="status line text as in this screenshot")
     p.add_argument("--status-unlike", help="status line text other than in this screenshot")
-    p.add_argument("--save-as", help="keep the matching screenshot here")
-    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
     p.set_defaults(run=cmd_expect)
 
     p = sub.add_parser("doubled", help="a scale-2 client area: every 2 x 2 block one pixel of a scale-1 shot")
     p.add_argument("--ref", required=True, help="screenshot of the same state at scale 1")
     p.add_argument("--ref-win", required=True, help="X,Y of the client area in the reference")
-    p.add_argument("--win", required=True, help="X,Y of the scale-2 client area on the screen")
-    p.add_argument("--shot", required=True, help="screenshot path without extension")
-    p.add_argument("--what", required=True, help="what is being waited for, for the report")
-    p.add_argument("--timeout", type=float, default=10)
-    p.add_argument("--save-as", help="keep the matching screenshot here")
-    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
+    add_shot_options(p, "X,Y of the scale-2 client area on the screen")
     p.set_defaults(run=cmd_doubled)
 
     p = sub.add_parser("mapfile")

@@ -130,24 +130,16 @@ TEST(PresentScale, EveryTwoByTwoBlockOfTheFrameIsOneBackBufferPixel)
 TEST(PresentScale, ABlockLandsDoubledAtTwiceItsPosition)
 {
     ASSERT_TRUE(openOnBigDisplay(scaledWindow(2)));
-    plat::DeviceContext* dc = plat::createMemoryDC();
-    plat::BitmapHeader header;
-    header.width = 5;
-    header.height = 3;
-    header.bitCount = 24;
-    uint8_t* bits = nullptr;
-    plat::Bitmap* bitmap = plat::createDibSection(dc, header, &bits);
-    ASSERT_NE(bitmap, nullptr);
-    plat::Bitmap* stock = plat::selectBitmap(dc, bitmap);
-    const int32_t pitch = 16;  // 5 * 3 bytes, padded to 4
+    Image block;
+    ASSERT_TRUE(block.create(5, 3, 3));
     for (int32_t line = 0; line < 3; ++line)
         for (int32_t x = 0; x < 5; ++x) {
-            uint8_t* p = bits + line * pitch + x * 3;
+            uint8_t* p = block.getLinePtr(line) + x * 3;
             p[0] = uint8_t(10 + x);
             p[1] = uint8_t(20 + line);
             p[2] = 0x80;
         }
-    ASSERT_TRUE(plat::blitDC(plat::getWindowDC(gWindow->getHwnd()), 1020, 100, 5, 3, dc, 0, 0));
+    ASSERT_TRUE(plat::blitDC(plat::getWindowDC(gWindow->getHwnd()), 1020, 100, 5, 3, block.getDC(), 0, 0));
     const headless::Frame& frame = headless::lastFrame();
     ASSERT_EQ(frame.width, 2048);
     for (int32_t y = 196; y < 210; ++y)
@@ -158,9 +150,6 @@ TEST(PresentScale, ABlockLandsDoubledAtTwiceItsPosition)
             const uint32_t expected = inside ? 0x800000u | uint32_t(20 + 2 - cy) << 8 | uint32_t(10 + cx) : 0u;
             EXPECT_EQ(frame.at(x, y), expected) << x << "," << y;
         }
-    plat::selectBitmap(dc, stock);
-    plat::deleteBitmap(bitmap);
-    plat::deleteDC(dc);
 }
 
 // Window pixels (2x or 2x + 1, 2y or 2y + 1) are client pixel (x, y), also
