@@ -19,7 +19,7 @@ if [ "${1:-}" = idle ]; then
 fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer mapeditor_benchloop startprobe
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer mapeditor_benchloop startprobe presentscale
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
@@ -47,3 +47,6 @@ python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets"
   --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
 echo
 "$ROOT/bench/idle.sh"
+# The present at scale 2 against scale 1 on a private X server.
+echo
+"$ROOT/bench/presentscale.sh" "$ROOT/build/bin"

@@ -2,8 +2,9 @@
 #include "jovwindow.h"
 #include "mapeditor.h"
 #include "platform/platform.h"
+#include "scalechoice.h"
 
-MapEditor* startEditor()
+WindowDesc editorWindow(int32_t scale)
 {
     constexpr uint32_t kStyle =
         plat::kStyleClipSiblings | plat::kStyleClipChildren | plat::kStyleCaption | plat::kStyleSysMenu;
@@ -18,6 +19,18 @@ MapEditor* startEditor()
     winInfo.height = 768;
     winInfo.x = -1;  // negative: the system places the window
     winInfo.y = -1;
+    winInfo.scale = scale;
+    return winInfo;
+}
+
+MapEditor* startEditor()
+{
+    return startEditor(1);
+}
+
+MapEditor* startEditor(int32_t scale)
+{
+    const WindowDesc winInfo = editorWindow(scale);
     if (!gWindow->create(plat::getModuleInstance(), &winInfo))
         return nullptr;
     gWindow->setFPS(60);
@@ -79,7 +92,12 @@ int runMainLoop(MapEditor& editor, const LoopObserver* observer)
 
 int runEditor()
 {
-    MapEditor* editor = startEditor();
+    return runEditor(1);
+}
+
+int runEditor(int32_t scale)
+{
+    MapEditor* editor = startEditor(scale);
     if (!editor)
         return 1;
     return runMainLoop(*editor);

@@ -146,6 +146,8 @@ bool Window::create(plat::Instance* instance, const WindowDesc* desc)
         mHDC = plat::getWindowDC(mHwnd);
         if (!mHDC)
             throw "Couldn't get HDC";
+        if (desc->scale != 1 && !plat::setPresentScale(mHwnd, desc->scale))
+            throw "Couldn't show the window at its scale";
     } catch (const char* err) {
         plat::debugOutput(err);
         return false;

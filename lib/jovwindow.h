@@ -34,6 +34,7 @@ struct WindowDesc {
     int32_t height;  // client area
     int32_t x;       // negative: the system's default position
     int32_t y;
+    int32_t scale = 1;  // present scale: each client pixel shown as scale x scale (1 or 2)
 };
 
 class Window {

@@ -309,6 +309,30 @@ struct DisplayMode {
 bool getCurrentDisplayMode(DisplayMode& mode);  // the primary display; false on failure
 
 // ---------------------------------------------------------------------------
+// Present scale: a window shown with each client pixel as a scale x scale
+// block, for screens dense enough that one pixel is too small to read.
+
+// Shows the window at an integer scale, 1 or 2. The window's client area on
+// the screen becomes scale times its client rectangle, its top-left corner
+// staying where it is unless the window would then reach past the right or
+// bottom of the work area: it moves in that far (never past the left or top
+// edge; see getWorkArea). A blit into the window's context shows every pixel
+// as a scale x scale block; screenToClient maps a screen position to the
+// client pixel under it (the offset from the client area divided by scale,
+// rounded down). getClientRect keeps reporting the size in client pixels;
+// getWindowRect, setWindowPos, placements and cursor positions stay in
+// screen pixels. False (kErrorInvalidParameter) for other scales, or when
+// the window cannot be resized; the window then stays as it was.
+bool setPresentScale(NativeWindow* window, int32_t scale);
+// The desktop's own scale for windows on the primary display, at least 1:
+// GDK_SCALE on X11, the monitor's DPI over 96 (rounded down) on Windows, 1
+// where the desktop names none.
+int32_t getDesktopScale();
+// The part of the primary display a window may take, screen coordinates:
+// the work area where the system keeps one, else the display's bounds.
+bool getWorkArea(Box& area);
+
+// ---------------------------------------------------------------------------
 // Clock.
 bool queryPerformanceFrequency(int64_t& countsPerSecond);  // false when unavailable
 bool queryPerformanceCounter(int64_t& count);              // never decreasing

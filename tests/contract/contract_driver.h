@@ -25,7 +25,9 @@ bool focus(plat::NativeWindow* window, const std::string& title);
 void typeKeys(plat::NativeWindow* window, const std::string& keys);
 // Presses (down) or releases one key, named as an X keysym.
 void holdKey(plat::NativeWindow* window, const std::string& keysym, bool down);
-// Moves the cursor to (x, y) of the window's client area.
+// Moves the cursor to (x, y) of the window's client area as the screen shows
+// it: screen pixels from its top-left corner (at present scale 2, client
+// pixel (x, y) is at (2x, 2y)).
 void moveCursor(plat::NativeWindow* window, int32_t x, int32_t y);
 // Clicks the left button where the cursor is.
 void click(plat::NativeWindow* window);
@@ -38,7 +40,8 @@ void turnWheel(plat::NativeWindow* window, bool up, bool shift);
 // window has been focused first.
 std::string windowTitle(plat::NativeWindow* window);
 
-// The window's client area as the screen shows it, 0xRRGGBB per pixel;
+// The window's client area as the screen shows it (in screen pixels: at
+// present scale 2 twice the client size each way), 0xRRGGBB per pixel;
 // 0xFF000000 outside what could be read.
 struct Capture {
     int32_t width = 0;

@@ -99,6 +99,17 @@ Box outerFor(int32_t width, int32_t height, uint32_t style)
     return rect;
 }
 
+// The window's outer rectangle is at (40, 30) and of grown's size.
+void expectOuterAt4030(NativeWindow* window, const Box& grown)
+{
+    Box outer{};
+    ASSERT_TRUE(getWindowRect(window, outer));
+    EXPECT_EQ(outer.left, 40);
+    EXPECT_EQ(outer.top, 30);
+    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
+    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+}
+
 // A window of the contract's class at (40, 30) whose client area is
 // width x height; destroyed at the end of the case.
 struct TestWindow {
@@ -217,12 +228,7 @@ TEST_F(ContractWindows, ClientAreaHasExactlyTheRequestedSize)
     EXPECT_LE(grown.top, 0);
     EXPECT_GE(grown.right, 1024);
     EXPECT_GE(grown.bottom, 768);
-    Box outer{};
-    ASSERT_TRUE(getWindowRect(window.handle, outer));
-    EXPECT_EQ(outer.left, 40);
-    EXPECT_EQ(outer.top, 30);
-    EXPECT_EQ(outer.right - outer.left, grown.right - grown.left);
-    EXPECT_EQ(outer.bottom - outer.top, grown.bottom - grown.top);
+    expectOuterAt4030(window.handle, grown);
 }
 
 TEST_F(ContractWindows, StaysHiddenUntilShown)
@@ -695,6 +701,60 @@ TEST_F(ContractPresent, ShowsA32BitPictureTopRowFirst)
 TEST_F(ContractPresent, ShowsA24BitPictureTopRowFirst)
 {
     expectPresentShowsThePicture(24);
+}
+
+// At present scale 2 the client area on the screen is twice the client
+// rectangle, every client pixel a 2 x 2 block, and a cursor on either pixel
+// of a block is that client pixel.
+TEST_F(ContractPresent, AtScaleTwoEveryClientPixelIsATwoByTwoBlock)
+{
+    // Wide enough for any system's smallest captioned window.
+    constexpr int32_t kWidth = 256;
+    constexpr int32_t kHeight = 96;
+    TestWindow window(kWidth, kHeight);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(setPresentScale(window.handle, 2));
+    Box client{};
+    ASSERT_TRUE(getClientRect(window.handle, client));
+    EXPECT_EQ(client.right, kWidth);
+    EXPECT_EQ(client.bottom, kHeight);
+    const Box grown = outerFor(2 * kWidth, 2 * kHeight, kStyleCaption | kStyleSysMenu);
+    expectOuterAt4030(window.handle, grown);
+    ASSERT_TRUE(window.showAndFocus());
+
+    Picture picture(kWidth, kHeight, 32);
+    ASSERT_NE(picture.bitmap, nullptr);
+    ASSERT_TRUE(blitDC(getWindowDC(window.handle), 0, 0, kWidth, kHeight, picture.dc, 0, 0));
+    contract::Capture shot;
+    int32_t wrong = 0;
+    const auto doubled = [&] {
+        if (shot.width != 2 * kWidth || shot.height != 2 * kHeight)
+            return false;
+        wrong = 0;
+        for (int32_t y = 0; y < 2 * kHeight; ++y)
+            for (int32_t x = 0; x < 2 * kWidth; ++x) {
+                const bool red = x / 2 == 5 && y / 2 == 3;
+                const uint32_t want = red ? 0xFF0000 : (y / 2 < kHeight / 2 ? 0x00FF00 : 0x0000FF);
+                wrong += shot.at(x, y) != want ? 1 : 0;
+            }
+        return wrong == 0;
+    };
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        shot = contract::capture(window.handle);
+        return doubled();
+    })) << "saw "
+        << shot.width << " x " << shot.height << ", " << wrong << " pixels not their client pixel's";
+
+    contract::moveCursor(window.handle, 2 * 25 + 1, 2 * 35 + 1);
+    Point at{};
+    EXPECT_TRUE(waitFor([&] {
+        pump();
+        getCursorPos(at);
+        screenToClient(window.handle, at);
+        return at.x == 25 && at.y == 35;
+    })) << "cursor at "
+        << at.x << "," << at.y << " of the client area";
 }
 
 // --- Text into memory contexts.

@@ -101,9 +101,12 @@ void holdKey(plat::NativeWindow* window, const std::string& keysym, bool down)
 
 void moveCursor(plat::NativeWindow* window, int32_t x, int32_t y)
 {
-    plat::Point origin{0, 0};
-    plat::screenToClient(window, origin);
-    headless::setCursorScreenPos(x - origin.x, y - origin.y);
+    // The client area's corner: the outer one moved in by the style's frame.
+    plat::Box outer{};
+    plat::Box frame{0, 0, 0, 0};
+    plat::getWindowRect(window, outer);
+    plat::adjustWindowRect(frame, headless::windowStyle(window), false, 0);
+    headless::setCursorScreenPos(outer.left - frame.left + x, outer.top - frame.top + y);
 }
 
 void click(plat::NativeWindow*)

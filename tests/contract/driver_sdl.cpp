@@ -100,10 +100,13 @@ std::string windowTitle(plat::NativeWindow* window)
 Capture capture(plat::NativeWindow* window)
 {
     Capture shot;
-    plat::Box client{};
-    plat::Point origin{0, 0};
-    if (!plat::getClientRect(window, client) || !plat::screenToClient(window, origin))
+    // Without a frame of its own the window's rectangle is its client area
+    // on the screen, in screen pixels at any present scale.
+    plat::Box area{};
+    if (!plat::getWindowRect(window, area))
         return shot;
+    const plat::Box client{0, 0, area.right - area.left, area.bottom - area.top};
+    const plat::Point origin{-area.left, -area.top};
     const std::string path = "/tmp/contract_sdl_" + std::to_string(getpid()) + ".ppm";
     if (std::system(("import -window root -depth 8 " + path + " 2>/dev/null").c_str()) != 0)
         return shot;

@@ -13,6 +13,7 @@ from a list of operations:
 Commands (run with --help for the options):
 
   expect     takes screenshots until they show what is expected, or times out
+  doubled    takes screenshots until a scale-2 client area doubles a scale-1 shot
   mapfile    writes a map file: a pattern, single cells, bad headers
   checkmap   decodes a saved map file and compares it with the operations
   checkexport compares a text export with the layout for the operations
@@ -344,11 +345,11 @@ class Canvas:
 # --- Screenshot checks -----------------------------------------------------
 
 class Shot:
-    def __init__(self, path, win_x, win_y):
+    def __init__(self, path, win_x, win_y, client_w=CLIENT_W, client_h=CLIENT_H):
         self.path = path
         self.width, self.height, self.pixels = read_ppm(path)
         self.wx, self.wy = win_x, win_y
-        if win_x < 0 or win_y < 0 or win_x + CLIENT_W > self.width or win_y + CLIENT_H > self.height:
+        if win_x < 0 or win_y < 0 or win_x + client_w > self.width or win_y + client_h > self.height:
             raise SystemExit("the client area at %d,%d does not lie inside the %dx%d shot"
                              % (win_x, win_y, self.width, self.height))
 
@@ -676,6 +677,12 @@ def cmd_expect(args):
                       if text_rows(s) == text_rows(Shot(ref, s.wx, s.wy)) else None)
 
     win_x, win_y = (int(v) for v in args.win.split(","))
+    return wait_for_shot(args, checks, lambda path: Shot(path, win_x, win_y))
+
+
+def wait_for_shot(args, checks, make_shot):
+    """Takes screenshots (make_shot reads one) until every check passes or
+    args.timeout runs out; 0 when they passed."""
     deadline = time.monotonic() + args.timeout
     attempt = 0
     while True:
@@ -684,7 +691,7 @@ def cmd_expect(args):
         taken = subprocess.run(["import", "-window", "root", "-depth", "8", path],
                                stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         if taken.returncode == 0:
-            shot = Shot(path, win_x, win_y)
+            shot = make_shot(path)
             complaints = [c for c in (check(shot) for check in checks) if c]
         else:
             complaints = ["no screenshot: %s" % taken.stderr.decode(errors="replace").strip()]
@@ -710,6 +717,29 @@ def cmd_expect(args):
         print("  " + c, file=sys.stderr)
     print("  last screenshot: %s (.png beside it)" % failed, file=sys.stderr)
     return 1
+
+
+def cmd_doubled(args):
+    ref_x, ref_y = (int(v) for v in args.ref_win.split(","))
+    ref = Shot(args.ref, ref_x, ref_y)
+    # Each row of the scale-1 client area with every pixel twice.
+    want = []
+    for y in range(CLIENT_H):
+        row = ref.row(0, y, CLIENT_W)
+        want.append(b"".join(row[i:i + 3] * 2 for i in range(0, len(row), 3)))
+
+    def blocks(shot):
+        for y in range(2 * CLIENT_H):
+            seen = shot.row(0, y, 2 * CLIENT_W)
+            if seen != want[y // 2]:
+                x = first_differences(seen, want[y // 2])[0]
+                return ("window pixel (%d, %d): expected %s (client pixel (%d, %d) of %s), saw %s"
+                        % (x, y, want[y // 2][x * 3:x * 3 + 3].hex(), x // 2, y // 2, args.ref,
+                           seen[x * 3:x * 3 + 3].hex()))
+        return None
+
+    win_x, win_y = (int(v) for v in args.win.split(","))
+    return wait_for_shot(args, [blocks], lambda path: Shot(path, win_x, win_y, 2 * CLIENT_W, 2 * CLIENT_H))
 
 
 def write_png_from_ppm(ppm, png):
@@ -816,16 +846,23 @@ def cmd_checkexport(args):
     return 1
 
 
+def add_shot_options(p, win_help):
+    """The options of the commands that wait for a screenshot (wait_for_shot)."""
+    p.add_argument("--win", required=True, help=win_help)
+    p.add_argument("--shot", required=True, help="screenshot path without extension")
+    p.add_argument("--what", required=True, help="what is being waited for, for the report")
+    p.add_argument("--timeout", type=float, default=10)
+    p.add_argument("--save-as", help="keep the matching screenshot here")
+    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     sub = parser.add_subparsers(dest="command", required=True)
 
     p = sub.add_parser("expect")
     p.add_argument("--assets", required=True, help="folder with tiles/ and images/")
-    p.add_argument("--win", required=True, help="X,Y of the client area on the screen")
-    p.add_argument("--shot", required=True, help="screenshot path without extension")
-    p.add_argument("--what", required=True, help="what is being waited for, for the report")
-    p.add_argument("--timeout", type=float, default=10)
+    add_shot_options(p, "X,Y of the client area on the screen")
     p.add_argument("--view", help="SCROLLX,SCROLLY: the view shows the canvas from there")
     p.add_argument("--ops", default="", help="operations that made the canvas")
     p.add_argument("--grid", action="store_true", help="the view shows the grid over the cells")
@@ -840,9 +877,13 @@ def main():
     p.add_argument("--caption-separated", help="label and number apart, the label as in this screenshot")
     p.add_argument("--status-like", help="status line text as in this screenshot")
     p.add_argument("--status-unlike", help="status line text other than in this screenshot")
-    p.add_argument("--save-as", help="keep the matching screenshot here")
-    p.add_argument("--quiet", action="store_true", help="no report and no kept screenshot on failure")
     p.set_defaults(run=cmd_expect)
+
+    p = sub.add_parser("doubled", help="a scale-2 client area: every 2 x 2 block one pixel of a scale-1 shot")
+    p.add_argument("--ref", required=True, help="screenshot of the same state at scale 1")
+    p.add_argument("--ref-win", required=True, help="X,Y of the client area in the reference")
+    add_shot_options(p, "X,Y of the scale-2 client area on the screen")
+    p.set_defaults(run=cmd_doubled)
 
     p = sub.add_parser("mapfile")
     p.add_argument("file")

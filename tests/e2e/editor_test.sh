@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -101,6 +101,7 @@ poll() {
 RUN=0
 EDITOR_PID=""
 WID=""
+EDITOR_ARGS=()  # the editor's command line
 
 editor_running() {
   [ -n "$EDITOR_PID" ] && kill -0 "$EDITOR_PID" 2>/dev/null
@@ -121,7 +122,7 @@ find_window() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor"
-  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   track_pid "$EDITOR_PID"
   poll "$T_START" find_window \
@@ -869,12 +870,59 @@ scenario_navigate() {
   quit_editor
 }
 
+# The same state at scale 1 and at scale 2: every 2 x 2 block of the
+# 2048 x 1536 client area is one pixel of the scale-1 screenshot, and a click
+# on the second pixel of a block lands on that block's client pixel.
+SCALE_SCREEN=2560x1600
+scenario_scale() {
+  local status=0 out=""
+  out=$("$EDITOR" --scale 3 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || fail "--scale 3: expected exit code 2, saw $status"
+  case "$out" in
+    *"--scale takes 1 or 2, not '3'"*"usage: mapeditor [--scale 1|2]"*) ;;
+    *) fail "--scale 3: expected the reason and a usage line on standard error, saw: $out" ;;
+  esac
+
+  # The pointer away from both windows: no cell is outlined at the start.
+  xdotool mousemove 2500 1580
+  EDITOR_ARGS=(--scale 1)
+  start_editor
+  [ "$WIN_W x $WIN_H" = "1024 x 768" ] || fail "--scale 1: client area $WIN_W x $WIN_H"
+  local one_x=$WIN_X one_y=$WIN_Y
+  expect_first "scale 1: first frame" "${START_VIEW[@]}" --save-as "$E2E_OUT/first1.ppm"
+  click 60 60 1
+  expect "scale 1: a click at (60, 60) paints cell (0, 0)" --view 0,0 --ops "paint:0,0,4;" --preview 4 \
+    --save-as "$E2E_OUT/painted1.ppm"
+  quit_discarding
+
+  xdotool mousemove 2500 1580
+  EDITOR_ARGS=(--scale 2)
+  start_editor
+  [ "$WIN_W x $WIN_H" = "2048 x 1536" ] || fail "--scale 2: expected a 2048 x 1536 client area, saw $WIN_W x $WIN_H"
+  doubled "scale 2: the first frame doubled" "$E2E_OUT/first1.ppm" "$one_x,$one_y"
+  xdotool mousemove --sync $((WIN_X + 2 * 60 + 1)) $((WIN_Y + 2 * 60 + 1)) click 1
+  doubled "scale 2: a click at window (121, 121) paints cell (0, 0)" "$E2E_OUT/painted1.ppm" "$one_x,$one_y"
+  quit_discarding
+}
+
+# doubled WHAT REF REF_WIN: waits until the client area doubles the scale-1
+# screenshot REF (its client area at REF_WIN).
+doubled() {
+  SHOT=$((SHOT + 1))
+  step "$1"
+  editor_running || fail "$1: the editor is no longer running
+$(editor_logs)"
+  "${CHECK[@]}" doubled --ref "$2" --ref-win "$3" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
+    --what "$1" --timeout "$T_FIRST" || fail "$1 (screenshot $SHOT)"
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
   start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate) ;;
+  scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
-start_xvfb
+start_xvfb "${XVFB_SIZE:-}"
 "scenario_$SCENARIO"
 echo "editor $SCENARIO: all checks passed"

@@ -27,6 +27,7 @@ EDITOR="$T/fake-editor"
 cat > "$EDITOR" <<'SCRIPT'
 #!/bin/sh
 echo "editor in $(pwd)"
+echo "editor args: $*"
 find . -type f | sort
 SCRIPT
 chmod +x "$EDITOR"
@@ -81,9 +82,28 @@ OUT=$(cd "$T/cwd" && env -i PATH="$PATH" HOME="$T/home" BRISOKA_DATA_DIR="$DATA"
 grep -qxF "editor in $T/cwd/my levels" <<<"$OUT" || fail "a relative folder with a blank: $OUT"
 [ -f "$T/cwd/my levels/maps/example.bkm" ] || fail "the given folder is made like the default one"
 
+# --- --scale goes to the editor as given; only 1 and 2 are taken.
+run_launcher --scale 2 "$T/scaled"
+[ $STATUS -eq 0 ] || fail "--scale 2: status $STATUS: $OUT"
+expect_line "editor in $T/scaled" "--scale 2 before the folder"
+expect_line "editor args: --scale 2" "--scale 2 reaches the editor"
+run_launcher "$T/scaled" --scale 1
+expect_line "editor args: --scale 1" "--scale after the folder"
+run_launcher "$T/scaled"
+expect_line "editor args: " "no --scale: the editor gets no arguments"
+for bad in 3 0 "" 2x; do
+  run_launcher --scale "$bad" "$T/scale-refused"
+  { [ $STATUS -eq 2 ] && grep -qF "brisoka-level-ed: --scale takes 1 or 2, not '$bad'" <<<"$OUT" \
+    && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER]" <<<"$OUT"; } || fail "--scale '$bad': $STATUS $OUT"
+  [ ! -e "$T/scale-refused" ] || fail "--scale '$bad': a folder was made"
+done
+run_launcher --scale
+{ [ $STATUS -eq 2 ] && grep -qF "needs a value" <<<"$OUT"; } || fail "--scale without a value: $STATUS $OUT"
+
 # --- Errors: said, and nothing made.
 run_launcher a b
-{ [ $STATUS -eq 2 ] && grep -q "usage: brisoka-level-ed \[FOLDER\]" <<<"$OUT"; } || fail "two folders: $STATUS $OUT"
+{ [ $STATUS -eq 2 ] && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER]" <<<"$OUT"; } \
+  || fail "two folders: $STATUS $OUT"
 run_launcher --frobnicate
 [ $STATUS -eq 2 ] || fail "an unknown option: $STATUS $OUT"
 OUT=$(env -i PATH="$PATH" HOME="$T/home" BRISOKA_DATA_DIR="$DATA" BRISOKA_EDITOR="$T/none" \

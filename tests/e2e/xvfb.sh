@@ -1,7 +1,8 @@
 # Sourced by the end-to-end tests: a private X server and the helpers that
 # wait on it. Every process started here is ended by its id on exit.
 #
-#   start_xvfb            starts Xvfb on a display it picks itself, exports DISPLAY
+#   start_xvfb [WxH]      starts Xvfb (screen WxH, default 1280x1024) on a
+#                         display it picks itself, exports DISPLAY
 #   wait_until SECS CMD   runs CMD every 0.1 s until it succeeds or SECS pass
 #   track_pid PID         ends PID (if still running) when the test exits
 #   fail MESSAGE          prints the message and exits 1
@@ -67,9 +68,10 @@ display_up() {
 # or lock files that another server may take in between. -noreset: without
 # it the server resets whenever its last client leaves.
 start_xvfb() {
-  local log="${E2E_OUT:-/tmp}/xvfb-$$.log" numberfile n=""
+  local size="${1:-1280x1024}" log="${E2E_OUT:-/tmp}/xvfb-$$.log" numberfile n=""
+  [[ "$size" =~ ^[0-9]+x[0-9]+$ ]] || fail "start_xvfb: a screen size is WIDTHxHEIGHT, not '$size'"
   numberfile="$(mktemp "${TMPDIR:-/tmp}/jov-xvfb.XXXXXX")"
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -noreset -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${size}x24" -noreset -nolisten tcp 3>"$numberfile" >"$log" 2>&1 &
   local pid=$!
   track_pid "$pid"
   local tries=300

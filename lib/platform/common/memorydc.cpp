@@ -6,6 +6,10 @@
 #include <new>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace plat {
 namespace {
 
@@ -181,4 +185,46 @@ uint32_t getTextColor(DeviceContext* dc)
     return dc ? dc->textColor : kInvalidColor;
 }
 
+namespace detail {
+
+void enlargeRows(uint8_t* to, size_t pitch, const uint8_t* from, size_t count, int32_t scale)
+{
+    if (scale == 1) {
+        std::memcpy(to, from, count * 4);
+        return;
+    }
+    uint8_t* const below = to + pitch;
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Four pixels in, each twice out (p0 p0 p1 p1, p2 p2 p3 p3), stored into
+    // both lines at once. The lines go to the display, not back to the
+    // program: stored past the caches when aligned.
+    if (((reinterpret_cast<uintptr_t>(to) | pitch) & 15) == 0) {
+        for (; i + 4 <= count; i += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 4 * i));
+            const __m128i low = _mm_unpacklo_epi32(pixels, pixels);
+            const __m128i high = _mm_unpackhi_epi32(pixels, pixels);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 8 * i), low);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 8 * i + 16), high);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(below + 8 * i), low);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(below + 8 * i + 16), high);
+        }
+        _mm_sfence();
+    }
+#endif
+    for (; i < count; ++i) {
+        for (uint8_t* line : {to, below}) {
+            std::memcpy(line + 8 * i, from + 4 * i, 4);
+            std::memcpy(line + 8 * i + 4, from + 4 * i, 4);
+        }
+    }
+}
+
+void repeatRow(uint8_t* first, size_t pitch, size_t bytes, int32_t scale)
+{
+    for (int32_t copy = 1; copy < scale; ++copy)
+        std::memcpy(first + size_t(copy) * pitch, first, bytes);
+}
+
+}  // namespace detail
 }  // namespace plat

@@ -42,5 +42,13 @@ namespace detail {
 void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_t sy, int32_t dx, int32_t dy,
                      int32_t width, int32_t height);
 
+// A row of count 32-bit pixels enlarged by scale (1 or 2) into the line at
+// to and, at scale 2, the line pitch bytes below it: every pixel twice in
+// each.
+void enlargeRows(uint8_t* to, size_t pitch, const uint8_t* from, size_t count, int32_t scale);
+// Copies the first bytes of the row at first into the scale - 1 rows below
+// it, pitch bytes apart: the row's lower copies in an enlarged picture.
+void repeatRow(uint8_t* first, size_t pitch, size_t bytes, int32_t scale);
+
 }  // namespace detail
 }  // namespace plat

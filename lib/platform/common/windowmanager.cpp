@@ -253,6 +253,25 @@ bool setWindowText(NativeWindow* handle, const char* text)
     return true;
 }
 
+bool setPresentScale(NativeWindow* handle, int32_t scale)
+{
+    NativeWindow* window = wm::live(handle);
+    if (!window)
+        return false;
+    Box client{};
+    if (scale < 1 || scale > 2 || !getClientRect(handle, client)) {
+        gLastError = kErrorInvalidParameter;
+        return false;
+    }
+    if (const uint32_t error = wm::resizeClientArea(*window, client.right * scale, client.bottom * scale)) {
+        gLastError = error;
+        return false;
+    }
+    window->presentScale = scale;
+    keepOnWorkArea(handle);
+    return true;
+}
+
 void setLastError(uint32_t error)
 {
     gLastError = error;

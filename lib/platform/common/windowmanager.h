@@ -8,6 +8,7 @@
 // queue, geometry, painting and input.
 #pragma once
 
+#include "../presentscale.h"
 #include "memorydc.h"
 
 #include <memory>
@@ -34,7 +35,8 @@ struct NativeWindow {
     intptr_t userData = 0;
     bool alive = true;
     bool destroying = false;
-    DeviceContext dc;  // the window's own context (dc.window = this)
+    int32_t presentScale = 1;  // see setPresentScale
+    DeviceContext dc;          // the window's own context (dc.window = this)
     std::unique_ptr<BackendWindow, BackendWindowDeleter> native;
 };
 
@@ -72,6 +74,9 @@ uint32_t applyStyle(NativeWindow& window, uint32_t style, bool extended);
 uint32_t applyTitle(NativeWindow& window, const std::string& title);
 // Called before each message reaches a window's procedure.
 void noteDelivery(NativeWindow& window, uint32_t msg);
+// Gives the window a client area of width x height screen pixels, its
+// top-left corner staying; 0 on success, else the last-error value to report.
+uint32_t resizeClientArea(NativeWindow& window, int32_t width, int32_t height);
 
 }  // namespace wm
 }  // namespace plat

@@ -66,7 +66,8 @@ void setKeyDown(int virtualKey, bool down);
 void releaseAllKeys();
 void setCursorScreenPos(int32_t x, int32_t y);
 plat::Point cursorScreenPos();
-// Sets the cursor so that it lies at (x, y) in the client area of the window.
+// Sets the cursor so that it lies at (x, y) in the client area of the window
+// (on the top-left screen pixel of that client pixel).
 void setCursorClientPos(int32_t x, int32_t y);
 
 // --- The window system.
@@ -84,6 +85,8 @@ void postMouseWheel(plat::NativeWindow* window, int delta, bool shift);
 void postKeyUp(plat::NativeWindow* window, int virtualKey);  // a key-up message
 void setDisplaySize(uint32_t width, uint32_t height);
 plat::DisplayMode displaySize();
+// The scale getDesktopScale reports (default 1); the work area is the display.
+void setDesktopScale(int32_t scale);
 bool quitPosted();
 int quitCode();
 

@@ -149,7 +149,9 @@ void setCursorClientPos(int32_t x, int32_t y)
 {
     plat::NativeWindow* window = lastWindow();
     const plat::Box client = window ? detail::clientBox(*window) : plat::Box{0, 0, 0, 0};
-    gCursor = plat::Point{offset(x, -client.left), offset(y, -client.top)};
+    const int64_t scale = window ? window->presentScale : 1;
+    gCursor = plat::Point{offset(int32_t(std::clamp<int64_t>(x * scale, INT32_MIN, INT32_MAX)), -client.left),
+                          offset(int32_t(std::clamp<int64_t>(y * scale, INT32_MIN, INT32_MAX)), -client.top)};
 }
 
 void postClose(plat::NativeWindow* window)
@@ -307,8 +309,8 @@ bool screenToClient(NativeWindow* handle, Point& pos)
     if (!window)
         return false;
     const Box client = headless::detail::clientBox(*window);
-    pos.x = headless::offset(pos.x, client.left);
-    pos.y = headless::offset(pos.y, client.top);
+    pos.x = toClientPixels(int64_t(pos.x) - client.left, window->presentScale);
+    pos.y = toClientPixels(int64_t(pos.y) - client.top, window->presentScale);
     return true;
 }
 

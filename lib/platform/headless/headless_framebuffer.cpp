@@ -158,20 +158,31 @@ void presentToWindow(NativeWindow* handle, const Bitmap& src, int32_t sx, int32_
         hooks.presenting();
     headless::fitSurface(*window);
 
-    // Clip to the client area; the source side is already clipped.
+    // Clip to the client area (in client pixels); the source side is
+    // already clipped. Each client pixel is a scale x scale block of the
+    // surface.
     BackendWindow& native = *window->native;
+    const int32_t scale = window->presentScale;
+    const size_t pitch = size_t(native.surfaceWidth) * 4;
     Block block{dx, dy, sx, sy, width, height};
-    if (clipBlock(block, Box{0, 0, native.surfaceWidth, native.surfaceHeight})) {
+    if (clipBlock(block, Box{0, 0, native.surfaceWidth / scale, native.surfaceHeight / scale})) {
         for (int64_t y = 0; y < block.height; ++y) {
-            uint32_t* row = native.surface.data() + size_t(block.y + y) * size_t(native.surfaceWidth) + size_t(block.x);
-            if (src.bytesPerPixel == 4 && headless::kLittleEndian) {
-                // Bytes B, G, R, A are the little-endian 0xAARRGGBB already.
-                const uint8_t* from = src.rowFromTop(int32_t(block.otherY + y)) + size_t(block.otherX) * 4;
+            uint32_t* row = native.surface.data() + size_t(block.y + y) * size_t(scale) * size_t(native.surfaceWidth)
+                            + size_t(block.x) * size_t(scale);
+            const uint8_t* from = src.rowFromTop(int32_t(block.otherY + y)) + size_t(block.otherX) * 4;
+            // Bytes B, G, R, A are the little-endian 0xAARRGGBB already.
+            const bool samePixels = src.bytesPerPixel == 4 && headless::kLittleEndian;
+            if (samePixels && scale == 1) {
                 headless::copyRow(row, from, size_t(block.width));
                 continue;
             }
-            for (int64_t x = 0; x < block.width; ++x)
-                row[x] = headless::readPixel(src, block.otherX + x, block.otherY + y);
+            if (samePixels) {
+                enlargeRows(reinterpret_cast<uint8_t*>(row), pitch, from, size_t(block.width), scale);
+                continue;
+            }
+            for (int64_t x = 0; x < block.width * scale; ++x)
+                row[x] = headless::readPixel(src, block.otherX + x / scale, block.otherY + y);
+            repeatRow(reinterpret_cast<uint8_t*>(row), pitch, size_t(block.width) * size_t(scale) * 4, scale);
         }
     }
 

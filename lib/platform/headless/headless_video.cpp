@@ -22,6 +22,7 @@ namespace {
 using plat::kErrorAccessDenied;
 
 plat::DisplayMode gDisplay{32, 1920, 1080, 60};
+int32_t gDesktopScale = 1;
 
 // Frame widths around the client area, per side.
 plat::Box frameFor(uint32_t style)
@@ -119,6 +120,11 @@ plat::DisplayMode displaySize()
     return gDisplay;
 }
 
+void setDesktopScale(int32_t scale)
+{
+    gDesktopScale = scale;
+}
+
 std::string debugText()
 {
     return plat::wm::debugText();
@@ -148,6 +154,7 @@ void resetVideo()
 {
     plat::wm::reset();
     gDisplay = plat::DisplayMode{32, 1920, 1080, 60};
+    gDesktopScale = 1;
 }
 
 }  // namespace detail
@@ -203,6 +210,14 @@ void noteDelivery(NativeWindow& window, uint32_t msg)
         headless::detail::gHooks.delivered(part(window), msg);
 }
 
+uint32_t resizeClientArea(NativeWindow& window, int32_t width, int32_t height)
+{
+    if (failing(Fault::SetWindowPos))
+        return kErrorAccessDenied;
+    headless::setClientArea(window, width, height);
+    return 0;
+}
+
 }  // namespace wm
 
 bool adjustWindowRect(Box& rect, uint32_t style, bool /*menu: this system has no menu bars*/, uint32_t /*exStyle*/)
@@ -249,7 +264,8 @@ bool getClientRect(NativeWindow* handle, Box& rect)
     if (!window)
         return false;
     const Box client = headless::detail::clientBox(*window);
-    rect = Box{0, 0, client.right - client.left, client.bottom - client.top};
+    rect = Box{0, 0, toClientPixels(client.right - client.left, window->presentScale),
+               toClientPixels(client.bottom - client.top, window->presentScale)};
     return true;
 }
 
@@ -330,6 +346,19 @@ bool getCurrentDisplayMode(DisplayMode& mode)
     if (failing(Fault::DisplayMode))
         return false;
     mode = headless::gDisplay;
+    return true;
+}
+
+int32_t getDesktopScale()
+{
+    return std::max(headless::gDesktopScale, int32_t(1));
+}
+
+bool getWorkArea(Box& area)
+{
+    if (failing(Fault::DisplayMode))
+        return false;
+    area = Box{0, 0, int32_t(headless::gDisplay.width), int32_t(headless::gDisplay.height)};
     return true;
 }
 

@@ -431,8 +431,9 @@ bool screenToClient(NativeWindow* window, Point& pos)
     int left = 0;
     int top = 0;
     SDL_GetWindowPosition(sdlWindow, &left, &top);
-    pos.x -= left;
-    pos.y -= top;
+    const int32_t scale = wm::find(window)->presentScale;
+    pos.x = toClientPixels(int64_t(pos.x) - left, scale);
+    pos.y = toClientPixels(int64_t(pos.y) - top, scale);
     return true;
 }
 

@@ -339,36 +339,38 @@ void presentToWindow(NativeWindow* window, const Bitmap& src, int32_t sx, int32_
     SDL_Surface* surface = SDL_GetWindowSurface(sdlWindow);
     if (!surface)
         return;
-    // The client area may be larger or smaller than the block.
+    // The client area may be larger or smaller than the block. Each client
+    // pixel is a scale x scale block of the surface.
+    const int32_t scale = window->presentScale;
     detail::Block block{dx, dy, sx, sy, width, height};
-    if (!detail::clipBlock(block, Box{0, 0, surface->w, surface->h}))
+    if (!detail::clipBlock(block, Box{0, 0, surface->w / scale, surface->h / scale}))
         return;
-    const int64_t x = block.x;
-    const int64_t y = block.y;
-    const int64_t fromX = block.otherX;
-    const int64_t fromY = block.otherY;
-    const int64_t w = block.width;
-    const int64_t h = block.height;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
         return;
     const SDL_PixelFormat* format = surface->format;
     // XRGB8888 and ARGB8888 keep bytes B, G, R, X in memory, as the bitmap does.
     const bool sameLayout = SDL_BYTEORDER == SDL_LIL_ENDIAN
                             && (format->format == SDL_PIXELFORMAT_RGB888 || format->format == SDL_PIXELFORMAT_ARGB8888);
+    const size_t pitch = size_t(surface->pitch);
+    const size_t rowBytes = size_t(block.width) * size_t(scale) * size_t(format->BytesPerPixel);
     // One pass: each line is read from the bottom-up bitmap and written to
-    // the top-down surface.
-    for (int64_t row = 0; row < h; ++row) {
-        const uint8_t* s = src.rowFromTop(int32_t(fromY + row)) + size_t(fromX) * size_t(src.bytesPerPixel);
-        uint8_t* d = static_cast<uint8_t*>(surface->pixels) + size_t(y + row) * size_t(surface->pitch)
-                     + size_t(x) * size_t(format->BytesPerPixel);
+    // the top-down surface, at scale 2 into two lines.
+    for (int64_t row = 0; row < block.height; ++row) {
+        const uint8_t* s =
+            src.rowFromTop(int32_t(block.otherY + row)) + size_t(block.otherX) * size_t(src.bytesPerPixel);
+        uint8_t* const line = static_cast<uint8_t*>(surface->pixels) + size_t(block.y + row) * size_t(scale) * pitch
+                              + size_t(block.x) * size_t(scale) * size_t(format->BytesPerPixel);
         if (sameLayout && src.bytesPerPixel == 4) {
-            std::memcpy(d, s, size_t(w) * 4);
+            detail::enlargeRows(line, pitch, s, size_t(block.width), scale);
             continue;
         }
-        for (int64_t col = 0; col < w; ++col, s += src.bytesPerPixel, d += format->BytesPerPixel) {
+        uint8_t* d = line;
+        for (int64_t col = 0; col < block.width; ++col, s += src.bytesPerPixel) {
             const Uint32 pixel = SDL_MapRGB(format, s[2], s[1], s[0]);
-            std::memcpy(d, &pixel, format->BytesPerPixel);
+            for (int32_t copy = 0; copy < scale; ++copy, d += format->BytesPerPixel)
+                std::memcpy(d, &pixel, format->BytesPerPixel);
         }
+        detail::repeatRow(line, pitch, rowBytes, scale);
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);

@@ -209,6 +209,15 @@ void noteDelivery(NativeWindow&, uint32_t)
 {
 }
 
+uint32_t resizeClientArea(NativeWindow& window, int32_t width, int32_t height)
+{
+    SDL_SetWindowSize(window.native->sdl, width, height);
+    int shownWidth = 0;
+    int shownHeight = 0;
+    SDL_GetWindowSize(window.native->sdl, &shownWidth, &shownHeight);
+    return shownWidth == width && shownHeight == height ? 0 : kErrorAccessDenied;
+}
+
 }  // namespace wm
 
 bool adjustWindowRect(Box&, uint32_t, bool, uint32_t)
@@ -258,7 +267,8 @@ bool getClientRect(NativeWindow* window, Box& rect)
     int width = 0;
     int height = 0;
     SDL_GetWindowSize(sdlWindow, &width, &height);
-    rect = Box{0, 0, width, height};
+    const int32_t scale = wm::find(window)->presentScale;
+    rect = Box{0, 0, toClientPixels(width, scale), toClientPixels(height, scale)};
     return true;
 }
 
@@ -352,6 +362,26 @@ bool getCurrentDisplayMode(DisplayMode& mode)
     mode.width = uint32_t(current.w);
     mode.height = uint32_t(current.h);
     mode.frequency = uint32_t(current.refresh_rate);
+    return true;
+}
+
+// GDK_SCALE is the X11 desktop's window scale (an integer), as GTK reads it.
+int32_t getDesktopScale()
+{
+    const char* value = std::getenv("GDK_SCALE");
+    if (!value || !*value)
+        return 1;
+    char* end = nullptr;
+    const long scale = std::strtol(value, &end, 10);
+    return *end == '\0' && scale >= 1 && scale <= 64 ? int32_t(scale) : 1;
+}
+
+bool getWorkArea(Box& area)
+{
+    SDL_Rect usable;
+    if (!sdl::ensureVideo() || SDL_GetDisplayUsableBounds(0, &usable) != 0)
+        return false;
+    area = Box{usable.x, usable.y, usable.x + usable.w, usable.y + usable.h};
     return true;
 }
 

@@ -195,7 +195,12 @@ bool setCursorPos(int32_t x, int32_t y)
 bool screenToClient(NativeWindow* window, Point& pos)
 {
     HWND hwnd = win32::liveWindow(window);
-    return hwnd && ScreenToClient(hwnd, reinterpret_cast<POINT*>(&pos));
+    if (!hwnd || !ScreenToClient(hwnd, reinterpret_cast<POINT*>(&pos)))
+        return false;
+    const int32_t scale = win32::presentScaleOf(hwnd);
+    pos.x = toClientPixels(pos.x, scale);
+    pos.y = toClientPixels(pos.y, scale);
+    return true;
 }
 
 bool queryPerformanceFrequency(int64_t& countsPerSecond)

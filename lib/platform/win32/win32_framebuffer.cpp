@@ -6,6 +6,7 @@
 #include "jovutf8.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 #include <set>
@@ -118,6 +119,21 @@ private:
     std::vector<uint8_t> mKept;
 };
 
+// A block from a memory context into a window's at its present scale:
+// each pixel becomes a scale x scale block (GDI clips the window's side).
+bool copyToWindow(HWND window, HDC to, int64_t toX, int64_t toY, int64_t width, int64_t height, HDC from, int64_t x,
+                  int64_t y)
+{
+    const int64_t scale = win32::presentScaleOf(window);
+    if (scale == 1)
+        return BitBlt(to, int(toX), int(toY), int(width), int(height), from, int(x), int(y), SRCCOPY) != 0;
+    SetStretchBltMode(to, COLORONCOLOR);
+    const auto screen = [scale](int64_t v) { return int(std::clamp<int64_t>(v * scale, INT_MIN, INT_MAX)); };
+    return StretchBlt(to, screen(toX), screen(toY), screen(width), screen(height), from, int(x), int(y), int(width),
+                      int(height), SRCCOPY)
+           != 0;
+}
+
 }  // namespace
 
 namespace win32 {
@@ -128,8 +144,8 @@ bool repaintFromLastPresent(HWND hwnd, HDC paintDc)
         if (entry.window != hwnd || !isMemoryDC(entry.source))
             continue;
         if (paintDc)
-            BitBlt(paintDc, entry.dx, entry.dy, entry.width, entry.height, entry.source->hdc, entry.sx, entry.sy,
-                   SRCCOPY);
+            copyToWindow(hwnd, paintDc, entry.dx, entry.dy, entry.width, entry.height, entry.source->hdc, entry.sx,
+                         entry.sy);
         return true;
     }
     return false;
@@ -257,7 +273,10 @@ bool blitDC(DeviceContext* dst, int32_t dx, int32_t dy, int32_t width, int32_t h
     int64_t x = sx, y = sy, toX = dx, toY = dy, w = width, h = height;
     if (!clip(from.width, from.height, x, y, toX, toY, w, h))
         return true;
-    if (!BitBlt(dst->hdc, int(toX), int(toY), int(w), int(h), src->hdc, int(x), int(y), SRCCOPY))
+    const bool copied =
+        dst->window ? copyToWindow(dst->window, dst->hdc, toX, toY, w, h, src->hdc, x, y)
+                    : BitBlt(dst->hdc, int(toX), int(toY), int(w), int(h), src->hdc, int(x), int(y), SRCCOPY) != 0;
+    if (!copied)
         return false;
     if (dst->window)
         rememberPresent(

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "../platform.h"
+#include "../presentscale.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -54,6 +55,10 @@ HWND liveWindow(NativeWindow* window);
 // The window's own device context (win32_video.cpp), null for a window
 // this backend did not make.
 DeviceContext* ownContextOf(HWND hwnd);
+
+// The window's present scale (see setPresentScale), 1 for a window this
+// backend did not make.
+int32_t presentScaleOf(HWND hwnd);
 
 // The first visible window of this program, the owner of modal boxes that
 // name none; null when there is none.

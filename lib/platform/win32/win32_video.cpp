@@ -45,6 +45,7 @@ struct WindowRecord {
     // and would not expect back as the previous value.
     uint32_t style = 0;
     uint32_t exStyle = 0;
+    int32_t presentScale = 1;
 };
 
 // The messages platform.h names go to the window's procedure; the system's
@@ -128,6 +129,12 @@ DeviceContext* ownContextOf(HWND hwnd)
 {
     WindowRecord* record = recordOf(hwnd);
     return record ? &record->dc : nullptr;
+}
+
+int32_t presentScaleOf(HWND hwnd)
+{
+    WindowRecord* record = recordOf(hwnd);
+    return record ? record->presentScale : 1;
 }
 
 namespace {
@@ -264,7 +271,43 @@ bool updateWindow(NativeWindow* window)
 bool getClientRect(NativeWindow* window, Box& rect)
 {
     HWND hwnd = win32::liveWindow(window);
-    return hwnd && GetClientRect(hwnd, reinterpret_cast<RECT*>(&rect));
+    if (!hwnd || !GetClientRect(hwnd, reinterpret_cast<RECT*>(&rect)))
+        return false;
+    const int32_t scale = win32::presentScaleOf(hwnd);
+    rect.right = toClientPixels(rect.right, scale);
+    rect.bottom = toClientPixels(rect.bottom, scale);
+    return true;
+}
+
+bool setPresentScale(NativeWindow* window, int32_t scale)
+{
+    HWND hwnd = win32::liveWindow(window);
+    if (!hwnd)
+        return false;
+    Box client{};
+    if (scale < 1 || scale > 2 || !getClientRect(window, client)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    const RECT wanted{0, 0, client.right * scale, client.bottom * scale};
+    RECT outer = wanted;
+    AdjustWindowRectEx(&outer, DWORD(GetWindowLongPtrA(hwnd, GWL_STYLE)), FALSE,
+                       DWORD(GetWindowLongPtrA(hwnd, GWL_EXSTYLE)));
+    RECT was{};
+    GetWindowRect(hwnd, &was);
+    constexpr UINT kKeepPlace = SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE;
+    RECT shown{};
+    if (!SetWindowPos(hwnd, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, kKeepPlace)
+        || !GetClientRect(hwnd, &shown) || shown.right != wanted.right || shown.bottom != wanted.bottom) {
+        // The system would not give the whole size (a screen too small).
+        SetWindowPos(hwnd, nullptr, 0, 0, was.right - was.left, was.bottom - was.top, kKeepPlace);
+        SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    recordOf(hwnd)->presentScale = scale;
+    keepOnWorkArea(window);
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return true;
 }
 
 bool getWindowRect(NativeWindow* window, Box& rect)
@@ -393,6 +436,27 @@ bool getCurrentDisplayMode(DisplayMode& mode)
     mode.width = devMode.dmPelsWidth;
     mode.height = devMode.dmPelsHeight;
     mode.frequency = devMode.dmDisplayFrequency;
+    return true;
+}
+
+// With per-monitor awareness (the manifest) the screen's context reports
+// the primary monitor's own DPI; 96 is a scale of 1.
+int32_t getDesktopScale()
+{
+    HDC screen = GetDC(nullptr);
+    if (!screen)
+        return 1;
+    const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+    ReleaseDC(nullptr, screen);
+    return dpi >= 96 ? int32_t(dpi / 96) : 1;
+}
+
+bool getWorkArea(Box& area)
+{
+    RECT work{};
+    if (!SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0))
+        return false;
+    area = Box{work.left, work.top, work.right, work.bottom};
     return true;
 }
 

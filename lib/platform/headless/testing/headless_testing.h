@@ -32,7 +32,8 @@ uint32_t lastWaitMicroseconds();
 std::vector<uint32_t> receivedMessages(plat::NativeWindow* window);
 
 // --- What reached the window. Each present (a block transfer into the
-// window's context) is recorded as the window's whole client area after it.
+// window's context) is recorded as the window's whole client area after it,
+// in screen pixels: at present scale 2 twice the client size each way.
 struct Frame {
     int32_t width = 0;
     int32_t height = 0;
