@@ -8,10 +8,12 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate zoom. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
+# JOV_BKMTOOL names bkmtool (default: beside MAPEDITOR), which renders the
+# maps the zoom scenario compares the whole-map view with.
 # JOV_E2E_WRAPPER, when set, is put in front of the editor's command line
 # (e.g. "valgrind --error-exitcode=1 --suppressions=tests/e2e/valgrind.supp");
 # JOV_E2E_TIME_SCALE multiplies every timeout (10 is enough for valgrind).
@@ -869,10 +871,73 @@ scenario_navigate() {
   quit_editor
 }
 
+# render MAP OUT: the map's canvas as bkmtool draws it, with the working
+# folder's tileset.
+render() {
+  (cd "$WORK" && "$BKMTOOL" render "$1" -o "$2") || fail "bkmtool render $1"
+}
+
+# ctrl_wheel BUTTON: a wheel notch (4 up, 5 down) with Ctrl held around it.
+ctrl_wheel() {
+  xdotool keydown ctrl sleep "$HOLD" click "$1" sleep "$HOLD" keyup ctrl
+}
+
+# The zoom: M shows the whole map at 1/4 (the saved map's render shrunk 4 x 4,
+# centred on a plain backdrop) and a click there paints the cell under it;
+# M again goes back; Ctrl+wheel zooms in keeping the point under the pointer
+# and out again; + / - and 0 zoom about the view's centre.
+scenario_zoom() {
+  BKMTOOL="${JOV_BKMTOOL:-$(dirname "$EDITOR")/bkmtool}"
+  [ -x "$BKMTOOL" ] || fail "no bkmtool at $BKMTOOL"
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  open_file example.bkm
+  expect_focus_back "Open Brisoka Map"
+  local ops="map:$WORK/maps/example.bkm;"
+  expect "the example map in the view" --view 0,0 --ops "$ops" --preview 4
+  xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 400)) click 5
+  expect "a wheel notch scrolls the view 48 pixels down" --view 0,48 --ops "$ops"
+  press_until Right "Right scrolls 16 pixels right" --view 16,48 --ops "$ops"
+
+  render maps/example.bkm "$E2E_OUT/example.png"
+  press_until m "M shows the whole map at 1/4, centred" --whole-map "$E2E_OUT/example.png" --background \
+    --preview 4
+  # Cell (40, 60) is the 8 x 8 square from client (91 + 40 * 8, 60 + 60 * 8).
+  click $((91 + 40 * 8 + 4)) $((60 + 60 * 8 + 4)) 1; ops+="paint:40,60,4;"
+  dialog_type_name ctrl+s "Save Brisoka Map" whole
+  poll "$T_DIALOG" file_there "$WORK/maps/whole.bkm" || fail "save: no maps/whole.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/whole.bkm" --ops "$ops" --what "maps/whole.bkm" || fail "saved map"
+  render maps/whole.bkm "$E2E_OUT/whole.png"
+  expect "the cell painted at 1/4 in the whole map" --whole-map "$E2E_OUT/whole.png" --background --preview 4
+  press_until m "M again: zoom 1 at scroll (16, 48), as left" --view 16,48 --ops "$ops"
+
+  # Client (300, 400) shows canvas (266, 398), in cell (8, 12); at zoom 2 it
+  # stays under the pointer with the scroll at (2 * 266 - 250, 2 * 398 - 350).
+  xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 400))
+  ctrl_wheel 4
+  expect "Ctrl+wheel up: zoom 2 about the pointer" --view 282,446 --zoom 2 --ops "$ops"
+  # The pointer has not moved: a click without a motion.
+  xdotool click 1; ops+="paint:8,12,4;"
+  expect "a click at zoom 2 paints cell (8, 12), under the pointer" --view 282,446 --zoom 2 --ops "$ops"
+  ctrl_wheel 5
+  expect "Ctrl+wheel down: zoom 1 at scroll (16, 48) again" --view 16,48 --ops "$ops"
+
+  # The view's centre, client (347, 384), shows canvas (313, 382).
+  press_until KP_Add "keypad +: zoom 2 about the view's centre" --view 329,430 --zoom 2 --ops "$ops"
+  press_until minus "-: zoom 1 again" --view 16,48 --ops "$ops"
+  press_until plus "+: zoom 2" --view 329,430 --zoom 2 --ops "$ops"
+  press_until 0 "0: zoom 1" --view 16,48 --ops "$ops"
+
+  dialog_type_name ctrl+s "Save Brisoka Map" zoomed
+  poll "$T_DIALOG" file_there "$WORK/maps/zoomed.bkm" || fail "save: no maps/zoomed.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/zoomed.bkm" --ops "$ops" --what "maps/zoomed.bkm" || fail "saved map"
+  quit_editor
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 start_xvfb
