@@ -294,6 +294,22 @@ open_file() {
   xdotool key Return
 }
 
+# save_checked NAME OPS: saved as maps/NAME.bkm through the save dialog, the
+# file holding the cells OPS make.
+save_checked() {
+  dialog_type_name ctrl+s "Save Brisoka Map" "$1"
+  poll "$T_DIALOG" file_there "$WORK/maps/$1.bkm" || fail "save: no maps/$1.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/$1.bkm" --ops "$2" --what "maps/$1.bkm" || fail "saved map"
+}
+
+# open_at_start NAME: a start, its first frame, then maps/NAME opened.
+open_at_start() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  open_file "$1"
+  expect_focus_back "Open Brisoka Map"
+}
+
 file_there() {
   [ -f "$1" ]
 }
@@ -350,9 +366,7 @@ scenario_paint() {
   expect "left click at (700, 100) leaves the screen as it was" "${START_VIEW[@]}" --ops "$ops" \
     --caption-like "$E2E_OUT/tile4.ppm"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" painted
-  poll "$T_DIALOG" file_there "$WORK/maps/painted.bkm" || fail "save: no maps/painted.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/painted.bkm" --ops "$ops" --what "maps/painted.bkm" || fail "saved map"
+  save_checked painted "$ops"
   maps_hold "example.bkm painted.bkm "
   expect "after the save dialog" "${START_VIEW[@]}" --ops "$ops"
   quit_editor
@@ -390,9 +404,7 @@ scenario_scroll() {
   press_until Up "Up scrolls back 16 pixels" --view 1453,1907 --ops "$ops"
   press_until Left "Left scrolls back 16 pixels" --view 1437,1907 --ops "$ops"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" scrolled
-  poll "$T_DIALOG" file_there "$WORK/maps/scrolled.bkm" || fail "save: no maps/scrolled.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/scrolled.bkm" --ops "$ops" --what "maps/scrolled.bkm" || fail "saved map"
+  save_checked scrolled "$ops"
   expect "after the save dialog" --view 1437,1907 --ops "$ops" --background --preview 4
   quit_editor
 }
@@ -400,10 +412,7 @@ scenario_scroll() {
 scenario_open() {
   # Every tile number, partly transparent ones over the ground included.
   "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
-  start_editor
-  expect_first "first frame" "${START_VIEW[@]}"
-  open_file pattern.bkm
-  expect_focus_back "Open Brisoka Map"
+  open_at_start pattern.bkm
   local ops="map:$WORK/maps/pattern.bkm;"
   expect "the opened pattern in the view" --view 0,0 --ops "$ops" --preview 4 --background --label
   press_until Down "the pattern scrolls" --view 0,16 --ops "$ops"
@@ -457,10 +466,7 @@ scenario_export() {
   # The pattern with numbers of one, two and three digits and a negative one.
   "${CHECK[@]}" mapfile "$WORK/maps/source.bkm" --pattern --set 3,0,-1 --set 10,5,123 --set 63,80,7 \
     --set 0,1,42
-  start_editor
-  expect_first "first frame" "${START_VIEW[@]}"
-  open_file source.bkm
-  expect_focus_back "Open Brisoka Map"
+  open_at_start source.bkm
   local ops="map:$WORK/maps/source.bkm;"
   expect "the opened map in the view" --view 0,0 --ops "$ops" --preview 4
   click 60 60 1; ops+="paint:0,0,4;"
@@ -860,9 +866,7 @@ scenario_navigate() {
     --view 0,1923 --ops "$ops"
   xdotool mouseup 1
 
-  dialog_type_name ctrl+s "Save Brisoka Map" navigated
-  poll "$T_DIALOG" file_there "$WORK/maps/navigated.bkm" || fail "save: no maps/navigated.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/navigated.bkm" --ops "$ops" --what "maps/navigated.bkm" || fail "saved map"
+  save_checked navigated "$ops"
   window_title_is() {
     [ "$(xdotool getwindowname "$WID" 2>/dev/null)" = "$1" ]
   }
@@ -889,10 +893,7 @@ ctrl_wheel() {
 scenario_zoom() {
   BKMTOOL="${JOV_BKMTOOL:-$(dirname "$EDITOR")/bkmtool}"
   [ -x "$BKMTOOL" ] || fail "no bkmtool at $BKMTOOL"
-  start_editor
-  expect_first "first frame" "${START_VIEW[@]}"
-  open_file example.bkm
-  expect_focus_back "Open Brisoka Map"
+  open_at_start example.bkm
   local ops="map:$WORK/maps/example.bkm;"
   expect "the example map in the view" --view 0,0 --ops "$ops" --preview 4
   xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 400)) click 5
@@ -904,9 +905,7 @@ scenario_zoom() {
     --preview 4
   # Cell (40, 60) is the 8 x 8 square from client (91 + 40 * 8, 60 + 60 * 8).
   click $((91 + 40 * 8 + 4)) $((60 + 60 * 8 + 4)) 1; ops+="paint:40,60,4;"
-  dialog_type_name ctrl+s "Save Brisoka Map" whole
-  poll "$T_DIALOG" file_there "$WORK/maps/whole.bkm" || fail "save: no maps/whole.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/whole.bkm" --ops "$ops" --what "maps/whole.bkm" || fail "saved map"
+  save_checked whole "$ops"
   render maps/whole.bkm "$E2E_OUT/whole.png"
   expect "the cell painted at 1/4 in the whole map" --whole-map "$E2E_OUT/whole.png" --background --preview 4
   press_until m "M again: zoom 1 at scroll (16, 48), as left" --view 16,48 --ops "$ops"
@@ -928,9 +927,7 @@ scenario_zoom() {
   press_until plus "+: zoom 2" --view 329,430 --zoom 2 --ops "$ops"
   press_until 0 "0: zoom 1" --view 16,48 --ops "$ops"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" zoomed
-  poll "$T_DIALOG" file_there "$WORK/maps/zoomed.bkm" || fail "save: no maps/zoomed.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/zoomed.bkm" --ops "$ops" --what "maps/zoomed.bkm" || fail "saved map"
+  save_checked zoomed "$ops"
   quit_editor
 }
 
