@@ -44,6 +44,11 @@ Keys (F1 in the editor shows them over the map view):
   Space / Shift+Space        next / previous tile
   arrow keys                 scroll the view
   wheel / Shift+wheel        scroll the view vertically / horizontally
+  Ctrl+wheel                 zoom in / out (1/4, 1/2, 1, 2) about the
+                             cell under the pointer
+  + / -                      zoom in / out about the view's centre
+  0                          back to zoom 1
+  M                          the whole map / back to the zoom before
   G                          show / hide the grid between the cells
   F1                         show every key, until any key is pressed
   Ctrl+Z                     undo the last stroke, rectangle or fill

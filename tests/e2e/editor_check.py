@@ -409,36 +409,99 @@ def check_area(shot, want_rows, x, y, what, skips=None, describe=None):
             % (what, bad, x + dx, y + dy, where, want, seen))
 
 
-def cursor_outline_only(shot, want_rows, unknown, scroll_x, scroll_y):
-    """Whether the view differs from the expected rows only by the outline of
-    the cell under the pointer: a white ring one pixel wide on the cell's
-    edge with a black one inside it, on one cell."""
+def cursor_outline_only(shot, want_rows, unknown, left, top, origin_x, origin_y, size):
+    """Whether the area at client (left, top) differs from the expected rows
+    only by the outline of the cell under the pointer: a white ring one
+    pixel wide on the cell's edge with a black one inside it, on one cell.
+    The area's first pixel is (origin_x, origin_y) of the zoomed canvas,
+    where cells are size pixels square."""
     cell = None
     for dy, want in enumerate(want_rows):
         w = len(want) // 3
-        seen = shot.row(VIEW_X, VIEW_Y + dy, w)
+        seen = shot.row(left, top + dy, w)
         if seen == want:
             continue
         for dx in range(w):
             i = dx * 3
             if seen[i:i + 3] == want[i:i + 3] or any(a <= dx < b for a, b in unknown[dy]):
                 continue
-            cx, cy = scroll_x + dx, scroll_y + dy
-            here = (cx // TILE, cy // TILE)
+            cx, cy = origin_x + dx, origin_y + dy
+            here = (cx // size, cy // size)
             if cell is None:
                 cell = here
             if here != cell:
                 return False
-            u, v = cx % TILE, cy % TILE
-            if min(u, v, TILE - 1 - u, TILE - 1 - v) == 0:
+            u, v = cx % size, cy % size
+            if min(u, v, size - 1 - u, size - 1 - v) == 0:
                 expected = b"\xff\xff\xff"
-            elif min(u, v, TILE - 1 - u, TILE - 1 - v) == 1:
+            elif min(u, v, size - 1 - u, size - 1 - v) == 1:
                 expected = b"\0\0\0"
             else:
                 return False
             if seen[i:i + 3] != expected:
                 return False
     return True
+
+
+def doubled(rows, unknown, scroll_x, scroll_y):
+    """The view at zoom 2 from scroll (scroll_x, scroll_y) of the zoomed
+    canvas, out of the zoom-1 view rows and holes from scroll (scroll_x // 2,
+    scroll_y // 2): every canvas pixel a 2 x 2 square."""
+    out, holes = [], []
+    for dy in range(VIEW_H):
+        line = (scroll_y + dy) // 2 - scroll_y // 2
+        src = rows[line]
+        row = bytearray(VIEW_W * 3)
+        hole = []
+        for dx in range(VIEW_W):
+            x = (scroll_x + dx) // 2 - scroll_x // 2
+            row[dx * 3:dx * 3 + 3] = src[x * 3:x * 3 + 3]
+            if any(a <= x < b for a, b in unknown[line]):
+                hole.append((dx, dx + 1))
+        out.append(bytes(row))
+        holes.append(hole)
+    return out, holes
+
+
+def box_filtered(path, n):
+    """RGB rows of a canvas picture (PNG) shrunk n times: each pixel the
+    mean of an n x n block per channel, rounded to nearest, halves up."""
+    width, height, rows = decode_png(path)
+    out = []
+    for y in range(0, height - n + 1, n):
+        block = rows[y:y + n]
+        line = bytearray((width // n) * 3)
+        for k in range(3):
+            columns = [sum(v) for v in zip(*(r[k::4] for r in block))]
+            sums = [sum(v) for v in zip(*(columns[i::n] for i in range(n)))]
+            line[k::3] = bytes((v + n * n // 2) // (n * n) for v in sums)
+        out.append(bytes(line))
+    return out
+
+
+def whole_map_complaint(shot, want):
+    """The map shrunk to want's size, centred in the view (the pointer's cell
+    may be outlined), and one plain colour around it."""
+    h, w = len(want), len(want[0]) // 3
+    left, top = VIEW_X + (VIEW_W - w) // 2, VIEW_Y + (VIEW_H - h) // 2
+    size = w // COLUMNS
+    complaint = check_area(shot, want, left, top, "the whole map at (%d, %d)" % (left, top), describe=lambda dx, dy: (
+        " = cell (%d, %d)" % (dx // size, dy // size)))
+    if complaint and cursor_outline_only(shot, want, [()] * h, left, top, 0, 0, size):
+        complaint = None
+    backdrop = shot.pixel(VIEW_X, VIEW_Y)
+    other = 0
+    for y in range(VIEW_Y, VIEW_Y + VIEW_H):
+        seen = shot.row(VIEW_X, y, VIEW_W)
+        a, b = (left - VIEW_X, left - VIEW_X + w) if top <= y < top + h else (VIEW_W, VIEW_W)
+        for part in (seen[:a * 3], seen[b * 3:]):
+            if part != backdrop * (len(part) // 3):
+                other += sum(1 for i in range(0, len(part), 3) if part[i:i + 3] != backdrop)
+    if other:
+        around = "around the whole map: %d pixels differ from the backdrop %s at the view's top-left" % (
+            other, backdrop.hex())
+        complaint = complaint + "; " + around if complaint else around
+    return complaint
 
 
 def with_grid(rows, scroll_x, scroll_y):
@@ -620,19 +683,23 @@ def cmd_expect(args):
         sx, sy = (int(v) for v in args.view.split(","))
         canvas = Canvas(tiles)
         canvas.apply(parse_ops(args.ops))
-        want, unknown = canvas.view_rows(sx, sy)
+        if args.zoom == 2:
+            want, unknown = doubled(*canvas.view_rows(sx // 2, sy // 2), sx, sy)
+        else:
+            want, unknown = canvas.view_rows(sx, sy)
         if args.grid:
             want = with_grid(want, sx, sy)
 
         def describe(dx, dy, sx=sx, sy=sy):
-            cx, cy = sx + dx, sy + dy
+            cx, cy = (sx + dx) // args.zoom, (sy + dy) // args.zoom
             return " = canvas (%d, %d), cell (%d, %d) holding %d" % (
                 cx, cy, cx // TILE, cy // TILE, canvas.cells[(cx // TILE) * ROWS + cy // TILE])
 
         def view_complaint(s, want=want, unknown=unknown, sx=sx, sy=sy, describe=describe):
-            complaint = check_area(s, want, VIEW_X, VIEW_Y, "view at scroll (%d, %d)" % (sx, sy), unknown, describe)
+            complaint = check_area(s, want, VIEW_X, VIEW_Y, "view at zoom %d, scroll (%d, %d)" % (args.zoom, sx, sy),
+                                   unknown, describe)
             # The pointer's cell may be outlined wherever it rests.
-            if complaint and cursor_outline_only(s, want, unknown, sx, sy):
+            if complaint and cursor_outline_only(s, want, unknown, VIEW_X, VIEW_Y, sx, sy, TILE * args.zoom):
                 return None
             return complaint
 
@@ -640,6 +707,9 @@ def cmd_expect(args):
         if args.outline:
             oc, orow = (int(v) for v in args.outline.split(","))
             checks.append(lambda s, oc=oc, orow=orow, sx=sx, sy=sy: outline_complaint(s, oc, orow, sx, sy))
+    if args.whole_map:
+        whole = box_filtered(args.whole_map, 4)
+        checks.append(lambda s: whole_map_complaint(s, whole))
     if args.preview is not None:
         preview = bilinear_preview(weighted(tiles[args.preview]))
         checks.append(lambda s: check_area(s, preview, PREVIEW_X, PREVIEW_Y,
@@ -864,7 +934,9 @@ def main():
     p.add_argument("--assets", required=True, help="folder with tiles/ and images/")
     add_shot_options(p, "X,Y of the client area on the screen")
     p.add_argument("--view", help="SCROLLX,SCROLLY: the view shows the canvas from there")
+    p.add_argument("--zoom", type=int, choices=(1, 2), default=1, help="the zoom of --view")
     p.add_argument("--ops", default="", help="operations that made the canvas")
+    p.add_argument("--whole-map", help="RENDER.png: the view shows this canvas at 1/4, centred on a plain backdrop")
     p.add_argument("--grid", action="store_true", help="the view shows the grid over the cells")
     p.add_argument("--outline", help="C,R: the cell under the pointer, outlined (needs --view)")
     p.add_argument("--preview", type=int, help="the preview shows this tile")

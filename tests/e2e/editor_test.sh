@@ -8,10 +8,12 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
+# JOV_BKMTOOL names bkmtool (default: beside MAPEDITOR), which renders the
+# maps the zoom scenario compares the whole-map view with.
 # JOV_E2E_WRAPPER, when set, is put in front of the editor's command line
 # (e.g. "valgrind --error-exitcode=1 --suppressions=tests/e2e/valgrind.supp");
 # JOV_E2E_TIME_SCALE multiplies every timeout (10 is enough for valgrind).
@@ -293,6 +295,22 @@ open_file() {
   xdotool key Return
 }
 
+# save_checked NAME OPS: saved as maps/NAME.bkm through the save dialog, the
+# file holding the cells OPS make.
+save_checked() {
+  dialog_type_name ctrl+s "Save Brisoka Map" "$1"
+  poll "$T_DIALOG" file_there "$WORK/maps/$1.bkm" || fail "save: no maps/$1.bkm appeared"
+  "${CHECK[@]}" checkmap "$WORK/maps/$1.bkm" --ops "$2" --what "maps/$1.bkm" || fail "saved map"
+}
+
+# open_at_start NAME: a start, its first frame, then maps/NAME opened.
+open_at_start() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  open_file "$1"
+  expect_focus_back "Open Brisoka Map"
+}
+
 file_there() {
   [ -f "$1" ]
 }
@@ -349,9 +367,7 @@ scenario_paint() {
   expect "left click at (700, 100) leaves the screen as it was" "${START_VIEW[@]}" --ops "$ops" \
     --caption-like "$E2E_OUT/tile4.ppm"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" painted
-  poll "$T_DIALOG" file_there "$WORK/maps/painted.bkm" || fail "save: no maps/painted.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/painted.bkm" --ops "$ops" --what "maps/painted.bkm" || fail "saved map"
+  save_checked painted "$ops"
   maps_hold "example.bkm painted.bkm "
   expect "after the save dialog" "${START_VIEW[@]}" --ops "$ops"
   quit_editor
@@ -389,9 +405,7 @@ scenario_scroll() {
   press_until Up "Up scrolls back 16 pixels" --view 1453,1907 --ops "$ops"
   press_until Left "Left scrolls back 16 pixels" --view 1437,1907 --ops "$ops"
 
-  dialog_type_name ctrl+s "Save Brisoka Map" scrolled
-  poll "$T_DIALOG" file_there "$WORK/maps/scrolled.bkm" || fail "save: no maps/scrolled.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/scrolled.bkm" --ops "$ops" --what "maps/scrolled.bkm" || fail "saved map"
+  save_checked scrolled "$ops"
   expect "after the save dialog" --view 1437,1907 --ops "$ops" --background --preview 4
   quit_editor
 }
@@ -399,10 +413,7 @@ scenario_scroll() {
 scenario_open() {
   # Every tile number, partly transparent ones over the ground included.
   "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
-  start_editor
-  expect_first "first frame" "${START_VIEW[@]}"
-  open_file pattern.bkm
-  expect_focus_back "Open Brisoka Map"
+  open_at_start pattern.bkm
   local ops="map:$WORK/maps/pattern.bkm;"
   expect "the opened pattern in the view" --view 0,0 --ops "$ops" --preview 4 --background --label
   press_until Down "the pattern scrolls" --view 0,16 --ops "$ops"
@@ -456,10 +467,7 @@ scenario_export() {
   # The pattern with numbers of one, two and three digits and a negative one.
   "${CHECK[@]}" mapfile "$WORK/maps/source.bkm" --pattern --set 3,0,-1 --set 10,5,123 --set 63,80,7 \
     --set 0,1,42
-  start_editor
-  expect_first "first frame" "${START_VIEW[@]}"
-  open_file source.bkm
-  expect_focus_back "Open Brisoka Map"
+  open_at_start source.bkm
   local ops="map:$WORK/maps/source.bkm;"
   expect "the opened map in the view" --view 0,0 --ops "$ops" --preview 4
   click 60 60 1; ops+="paint:0,0,4;"
@@ -859,9 +867,7 @@ scenario_navigate() {
     --view 0,1923 --ops "$ops"
   xdotool mouseup 1
 
-  dialog_type_name ctrl+s "Save Brisoka Map" navigated
-  poll "$T_DIALOG" file_there "$WORK/maps/navigated.bkm" || fail "save: no maps/navigated.bkm appeared"
-  "${CHECK[@]}" checkmap "$WORK/maps/navigated.bkm" --ops "$ops" --what "maps/navigated.bkm" || fail "saved map"
+  save_checked navigated "$ops"
   window_title_is() {
     [ "$(xdotool getwindowname "$WID" 2>/dev/null)" = "$1" ]
   }
@@ -916,10 +922,66 @@ $(editor_logs)"
     --what "$1" --timeout "$T_FIRST" || fail "$1 (screenshot $SHOT)"
 }
 
+# render MAP OUT: the map's canvas as bkmtool draws it, with the working
+# folder's tileset.
+render() {
+  (cd "$WORK" && "$BKMTOOL" render "$1" -o "$2") || fail "bkmtool render $1"
+}
+
+# ctrl_wheel BUTTON: a wheel notch (4 up, 5 down) with Ctrl held around it.
+ctrl_wheel() {
+  xdotool keydown ctrl sleep "$HOLD" click "$1" sleep "$HOLD" keyup ctrl
+}
+
+# The zoom: M shows the whole map at 1/4 (the saved map's render shrunk 4 x 4,
+# centred on a plain backdrop) and a click there paints the cell under it;
+# M again goes back; Ctrl+wheel zooms in keeping the point under the pointer
+# and out again; + / - and 0 zoom about the view's centre.
+scenario_zoom() {
+  BKMTOOL="${JOV_BKMTOOL:-$(dirname "$EDITOR")/bkmtool}"
+  [ -x "$BKMTOOL" ] || fail "no bkmtool at $BKMTOOL"
+  open_at_start example.bkm
+  local ops="map:$WORK/maps/example.bkm;"
+  expect "the example map in the view" --view 0,0 --ops "$ops" --preview 4
+  xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 400)) click 5
+  expect "a wheel notch scrolls the view 48 pixels down" --view 0,48 --ops "$ops"
+  press_until Right "Right scrolls 16 pixels right" --view 16,48 --ops "$ops"
+
+  render maps/example.bkm "$E2E_OUT/example.png"
+  press_until m "M shows the whole map at 1/4, centred" --whole-map "$E2E_OUT/example.png" --background \
+    --preview 4
+  # Cell (40, 60) is the 8 x 8 square from client (91 + 40 * 8, 60 + 60 * 8).
+  click $((91 + 40 * 8 + 4)) $((60 + 60 * 8 + 4)) 1; ops+="paint:40,60,4;"
+  save_checked whole "$ops"
+  render maps/whole.bkm "$E2E_OUT/whole.png"
+  expect "the cell painted at 1/4 in the whole map" --whole-map "$E2E_OUT/whole.png" --background --preview 4
+  press_until m "M again: zoom 1 at scroll (16, 48), as left" --view 16,48 --ops "$ops"
+
+  # Client (300, 400) shows canvas (266, 398), in cell (8, 12); at zoom 2 it
+  # stays under the pointer with the scroll at (2 * 266 - 250, 2 * 398 - 350).
+  xdotool mousemove --sync $((WIN_X + 300)) $((WIN_Y + 400))
+  ctrl_wheel 4
+  expect "Ctrl+wheel up: zoom 2 about the pointer" --view 282,446 --zoom 2 --ops "$ops"
+  # The pointer has not moved: a click without a motion.
+  xdotool click 1; ops+="paint:8,12,4;"
+  expect "a click at zoom 2 paints cell (8, 12), under the pointer" --view 282,446 --zoom 2 --ops "$ops"
+  ctrl_wheel 5
+  expect "Ctrl+wheel down: zoom 1 at scroll (16, 48) again" --view 16,48 --ops "$ops"
+
+  # The view's centre, client (347, 384), shows canvas (313, 382).
+  press_until KP_Add "keypad +: zoom 2 about the view's centre" --view 329,430 --zoom 2 --ops "$ops"
+  press_until minus "-: zoom 1 again" --view 16,48 --ops "$ops"
+  press_until plus "+: zoom 2" --view 329,430 --zoom 2 --ops "$ops"
+  press_until 0 "0: zoom 1" --view 16,48 --ops "$ops"
+
+  save_checked zoomed "$ops"
+  quit_editor
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

@@ -171,10 +171,10 @@ std::vector<std::string> wrap(const std::string& str, size_t width)
 bool legend(Screen& s)
 {
     constexpr int kLeft = 668, kTop = 270, kRight = 1010, kBottom = 748;
-    constexpr int kPad = 11, kSize = 2, kAdvance = 6 * kSize, kLine = 16, kRowGap = 4;
-    constexpr size_t kKeyChars = 13, kActionChars = 13;
+    constexpr int kPad = 11, kSize = 1, kAdvance = 6 * kSize, kLine = 10, kRowGap = 5;
+    constexpr size_t kKeyChars = 24, kActionChars = 26;
     constexpr int kActionX = kRight - kPad - int(kActionChars) * kAdvance + kSize;
-    s.rect(kLeft, kTop, kRight, kBottom, hex(0x000000), 0.30f);
+    s.rect(kLeft, kTop, kRight, kBottom, hex(0x000000), 0.45f);
     s.bevel(kLeft, kTop, kRight, kBottom, 2, false, hex(0x7a5a3a), hex(0x0b0705));
     bool ok = text(s, kLeft + kPad, kTop + 10, "CONTROLS", 3, kGold[2]);
     int y = kTop + 40;
