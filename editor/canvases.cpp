@@ -129,6 +129,15 @@ void MapCanvases::rebuild(const MapCells& cells, const TileImages& tiles)
 
 void MapCanvases::drawCell(const MapCells& cells, const TileImages& tiles, Cell cell)
 {
+    // The shrunk cell's lines are fetched while the cell is drawn.
+    for (int32_t y = 0; y < TILEHEIGHT / 2; ++y)
+        __builtin_prefetch(mHalf.getLinePtr(mHalf.getHeight() - 1 - (cell.row * TILEHEIGHT / 2 + y))
+                               + size_t(cell.column) * TILEWIDTH * 2,
+                           1);
+    for (int32_t y = 0; y < TILEHEIGHT / 4; ++y)
+        __builtin_prefetch(mQuarter.getLinePtr(mQuarter.getHeight() - 1 - (cell.row * TILEHEIGHT / 4 + y))
+                               + size_t(cell.column) * TILEWIDTH,
+                           1);
     ::drawCell(mFull, cells, tiles, cell.column, cell.row);
     const Rect square(cell.column * TILEWIDTH, cell.row * TILEHEIGHT, (cell.column + 1) * TILEWIDTH,
                       (cell.row + 1) * TILEHEIGHT);
@@ -148,11 +157,42 @@ void MapCanvases::drawZoomed(Image& back, int32_t shift, const Rect& source, pla
     dest.top = std::max(dest.top, 0);
     dest.right = std::min(dest.right, back.getWidth());
     dest.bottom = std::min(dest.bottom, back.getHeight());
+    const int32_t step = 1 << shift;
+    const size_t rowBytes = size_t(dest.right - dest.left) * 4;
+    const uint8_t* previous = nullptr;
+    int32_t previousY = -1;
     for (int32_t y = dest.top; y < dest.bottom; ++y) {
         const int32_t sourceY = (source.top + y - at.y) >> shift;
+        uint8_t* out = back.getLinePtr(back.getHeight() - 1 - y) + size_t(dest.left) * 4;
+        // The lines of one canvas line are alike: the first one is copied.
+        if (sourceY == previousY) {
+            std::memcpy(out, previous, rowBytes);
+            continue;
+        }
         const uint8_t* in = mFull.getLinePtr(mFull.getHeight() - 1 - sourceY);
-        uint8_t* out = back.getLinePtr(back.getHeight() - 1 - y);
-        for (int32_t x = dest.left; x < dest.right; ++x)
-            std::memcpy(out + size_t(x) * 4, in + size_t((source.left + x - at.x) >> shift) * 4, 4);
+        // The next canvas line is fetched while this one is doubled.
+        const size_t firstByte = size_t((source.left + dest.left - at.x) >> shift) * 4;
+        if (sourceY + 1 < mFull.getHeight())
+            for (size_t b = firstByte; b < firstByte + rowBytes / size_t(step) + 64; b += 64)
+                __builtin_prefetch(in - mFull.getPitch() + b);
+        int32_t zoomedX = source.left + dest.left - at.x;
+        const int32_t zoomedEnd = zoomedX + (dest.right - dest.left);
+        uint8_t* o = out;
+        // Pixel by pixel up to the first whole square and after the last.
+        auto single = [&](int32_t until) {
+            for (; zoomedX < until; ++zoomedX, o += 4)
+                std::memcpy(o, in + size_t(zoomedX >> shift) * 4, 4);
+        };
+        single(std::min(zoomedEnd, (zoomedX + step - 1) & ~(step - 1)));
+        for (; zoomedX + step <= zoomedEnd; zoomedX += step) {
+            uint32_t pixel;
+            std::memcpy(&pixel, in + size_t(zoomedX >> shift) * 4, 4);
+            const uint64_t pair = pixel * 0x100000001ull;
+            for (int32_t k = 0; k < step; k += 2, o += 8)
+                std::memcpy(o, &pair, 8);
+        }
+        single(zoomedEnd);
+        previous = out;
+        previousY = sourceY;
     }
 }
