@@ -1,9 +1,13 @@
 // The editor's own work on the bundled data, headless: a full canvas
-// rebuild, one dirty frame, the start-up of init, and libpng decoding the
-// tileset alone as the floor under that start-up.
+// rebuild, one dirty frame at every zoom, the frame that changes the zoom,
+// one tile painted with and without the shrunk canvases, the start-up of
+// init, and libpng decoding the tileset alone as the floor under that
+// start-up.
 #include "benchdata.h"
+#include "canvases.h"
 #include "jovinput.h"
 #include "jovwindow.h"
+#include "mapcanvas.h"
 #include "mapeditor.h"
 #include "mapfile.h"
 #include "platform/headless/testing/headless_testing.h"
@@ -18,6 +22,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,7 +138,45 @@ void benchDraw(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
 }
 
-// draw less the backend's present it ends with, as the backend times it.
+// Frames timed from the start of update to the end of draw, less the
+// backend's present draw ends with, as the backend times it.
+class FrameClock {
+public:
+    void start()
+    {
+        mPresentBefore = headless::presentSeconds();
+        mStart = Clock::now();
+    }
+    double stop() const
+    {
+        const std::chrono::duration<double> frame = Clock::now() - mStart;
+        return std::max(0.0, frame.count() - (headless::presentSeconds() - mPresentBefore));
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    double mPresentBefore = 0.0;
+    Clock::time_point mStart;
+};
+
+// Dirty frames as benchDraw makes them, present taken out.
+void timeDirtyFrames(benchmark::State& state, MapEditor& editor)
+{
+    setCursor(0, 0);
+    setKeyState(plat::kVkRButton, true);
+    FrameClock clock;
+    for (auto _ : state) {
+        clock.start();
+        editor.update();
+        editor.draw();
+        state.SetIterationTime(clock.stop());
+    }
+    setKeyState(plat::kVkRButton, false);
+    if (editor.isDirty())
+        state.SkipWithError("draw left the screen dirty");
+    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+}
+
 void benchDrawWithoutPresent(benchmark::State& state)
 {
     std::string why;
@@ -142,20 +185,137 @@ void benchDrawWithoutPresent(benchmark::State& state)
         state.SkipWithError(why.c_str());
         return;
     }
-    using Clock = std::chrono::steady_clock;
-    setCursor(0, 0);
-    setKeyState(plat::kVkRButton, true);
+    timeDirtyFrames(state, *editor);
+}
+
+// The key held through one due frame of the headless clock, long enough
+// for every repeat countdown to run out; the caller runs the frame's update
+// and lets the key go.
+void holdKeyForFrame(int key)
+{
+    headless::setKeyDown(key, true);
+    headless::advanceClock(0.51);
+    gWindow->tick();
+}
+
+// A whole frame (update and draw) with the key pressed.
+void pressKey(MapEditor& editor, int key)
+{
+    holdKeyForFrame(key);
+    editor.update();
+    headless::setKeyDown(key, false);
+    editor.draw();
+}
+
+// The zoom keys as a user presses them: '0', then '+' or '-' until the
+// editor is at this shift. False when it does not get there.
+bool zoomTo(MapEditor& editor, int32_t shift)
+{
+    pressKey(editor, '0');
+    for (int32_t steps = 0; steps < 4 && editor.getZoomShift() != shift; ++steps)
+        pressKey(editor, editor.getZoomShift() < shift ? plat::kVkOemPlus : plat::kVkOemMinus);
+    return editor.getZoomShift() == shift;
+}
+
+// draw-present at another zoom; the editor goes back to 1 afterwards.
+void benchDrawZoomed(benchmark::State& state, int32_t shift)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    if (!zoomTo(*editor, shift)) {
+        state.SkipWithError("the zoom keys did not reach the zoom");
+        return;
+    }
+    timeDirtyFrames(state, *editor);
+    zoomTo(*editor, 0);
+}
+
+// The frame that changes the zoom (its update and draw, present taken out),
+// by every step there is in turn: 1 to 1/2 to 1/4 and back, to 2 and back.
+void benchZoomStep(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor || !zoomTo(*editor, 0)) {
+        state.SkipWithError(editor ? "the zoom keys did not reach 1" : why.c_str());
+        return;
+    }
+    const int keys[] = {plat::kVkOemMinus, plat::kVkOemMinus, plat::kVkOemPlus,
+                        plat::kVkOemPlus,  plat::kVkOemPlus,  plat::kVkOemMinus};
+    const size_t keyCount = sizeof keys / sizeof keys[0];
+    size_t next = 0;
+    FrameClock clock;
     for (auto _ : state) {
-        const double presentBefore = headless::presentSeconds();
-        const Clock::time_point start = Clock::now();
+        const int key = keys[next];
+        next = (next + 1) % keyCount;
+        const int32_t before = editor->getZoomShift();
+        holdKeyForFrame(key);
+        clock.start();
         editor->update();
         editor->draw();
-        const std::chrono::duration<double> frame = Clock::now() - start;
-        const double present = headless::presentSeconds() - presentBefore;
-        state.SetIterationTime(std::max(0.0, frame.count() - present));
+        state.SetIterationTime(clock.stop());
+        headless::setKeyDown(key, false);
+        if (editor->getZoomShift() == before) {
+            state.SkipWithError("a zoom key did not change the zoom");
+            break;
+        }
     }
-    setKeyState(plat::kVkRButton, false);
-    state.SetBytesProcessed(int64_t(state.iterations()) * 1024 * 768 * 4);
+    zoomTo(*editor, 0);
+}
+
+// One tile placed per iteration, on cells of the random map taken in an
+// order that jumps across it (1999 is prime to the cell count), so each
+// finds its part of the canvases as a stroke elsewhere left them.
+template <typename Paint>
+void paintCells(benchmark::State& state, Paint paint)
+{
+    constexpr int64_t kCellCount = int64_t(MAPCOLUMNS) * MAPROWS;
+    int64_t n = 0;
+    for (auto _ : state) {
+        const int32_t index = int32_t(n * 1999 % kCellCount);
+        n = (n + 1) % kCellCount;
+        paint(Cell{index % MAPCOLUMNS, index / MAPCOLUMNS});
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * TILEWIDTH * TILEHEIGHT * 4);
+}
+
+// The cell drawn on the full canvas alone, as before the zoom.
+void benchPaintCell(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    Image canvas;
+    if (!editor || !canvas.create(MAPCOLUMNS * TILEWIDTH, MAPROWS * TILEHEIGHT, 4)) {
+        state.SkipWithError(editor ? "no canvas" : why.c_str());
+        return;
+    }
+    const MapCells& cells = editor->getCells();
+    const TileImages& tiles = editor->getTileset().getTiles();
+    drawMapCanvas(canvas, cells, tiles);
+    paintCells(state, [&](Cell cell) { drawCell(canvas, cells, tiles, cell.column, cell.row); });
+}
+
+// The same with the half and quarter canvases kept up to date, as the
+// editor paints.
+void benchPaintCellZoomed(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    MapCanvases canvases;
+    if (!editor || !canvases.create()) {
+        state.SkipWithError(editor ? "no canvases" : why.c_str());
+        return;
+    }
+    const MapCells& cells = editor->getCells();
+    const TileImages& tiles = editor->getTileset().getTiles();
+    canvases.rebuild(cells, tiles);
+    paintCells(state, [&](Cell cell) { canvases.drawCell(cells, tiles, cell); });
+    canvases.release();
 }
 
 // The limit under the same conditions: a present (which streams the whole
@@ -264,6 +424,13 @@ void registerEditorBenchmarks()
     benchmark::RegisterBenchmark("draw-present/1024x768", benchDrawWithoutPresent)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);
+    for (const auto& [name, shift] : {std::pair<const char*, int32_t>{"draw-present/zoom-1/4", -2},
+                                      {"draw-present/zoom-1/2", -1},
+                                      {"draw-present/zoom-2", 1}})
+        benchmark::RegisterBenchmark(name, benchDrawZoomed, shift)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("zoom-step/1024x768", benchZoomStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("paint-cell/32x32", benchPaintCell)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("paint-cell-zoomed/32x32", benchPaintCellZoomed)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("memcpy_after_present/1024x768", benchMemcpyAfterPresent)
         ->UseManualTime()
         ->Unit(benchmark::kMicrosecond);

@@ -32,6 +32,15 @@ PAIRS += [
     ("draw-present/1024x768", "memcpy/1024x768"),
     # The same copy right after a present, in the caches a frame finds.
     ("draw-present/1024x768", "memcpy_after_present/1024x768"),
+    # The same frame zoomed out to 1/4 and 1/2 and in to 2.
+    ("draw-present/zoom-1/4", "memcpy_after_present/1024x768"),
+    ("draw-present/zoom-1/2", "memcpy_after_present/1024x768"),
+    ("draw-present/zoom-2", "memcpy_after_present/1024x768"),
+    # The frame that changes the zoom, against a copy of the whole canvas.
+    ("zoom-step/1024x768", "memcpy/2048x2592"),
+    # A tile painted with the half and quarter canvases kept up to date,
+    # against the full canvas alone.
+    ("paint-cell-zoomed/32x32", "paint-cell/32x32"),
     ("init/bundled", "libpng_decode/bundled"),
 ]
 
