@@ -164,35 +164,39 @@ void MapEditor::draw()
     if (!mDirty)
         return;
     Image* back = gWindow->getBackBuffer();
-    // The view and the preview are drawn over the background wherever they
-    // are drawn whole, so the background is copied around them only.
+    // The view (the map, and a plain backdrop where a zoomed-out map leaves
+    // room) and the preview are drawn whole over the background, so the
+    // background is copied around them only.
     Window::ComposedFrame frame;
     frame.composer = mId;
-    const bool viewWhole = mView.showsCanvasWhole();
-    if (viewWhole)
-        frame.holes[frame.holeCount++] = mView.screenRect();
+    frame.holes[frame.holeCount++] = mView.screenRect();
     // A selection that names no tile leaves the background in the panel.
     const bool preview = namesTile(mCurrentTile);
     if (preview)
         frame.holes[frame.holeCount++] = mView.previewRect();
     // Between two frames of this editor the back buffer keeps the last one:
     // the background then needs copying only under the text, which is drawn
-    // over it. Anything else (a first frame, another editor's, other holes,
-    // a view not drawn whole, over which the palette may have been drawn)
+    // over it. Anything else (a first frame, another editor's, other holes)
     // takes the whole background.
-    const bool backgroundShown = viewWhole && gWindow->holdsComposedFrame(frame);
+    const bool backgroundShown = gWindow->holdsComposedFrame(frame);
     const Rect everything(0, 0, back->getWidth(), back->getHeight());
     if (mBackground.getWidth() > 0)
         gWindow->copyAround(mBackground, backgroundShown ? mView.labelRect() : everything, frame.holes,
                             frame.holeCount);
 
-    // Zoomed out, the map may not fill the view: a plain backdrop around it.
-    if (!viewWhole)
-        fillClipped(*back, mView.screenRect(), mView.screenRect(), kViewBackdrop);
+    const Rect view = mView.screenRect();
     Rect source;
     plat::Point at{};
-    if (mView.shownPart(source, at))
+    if (mView.shownPart(source, at)) {
         mCanvases.drawZoomed(*back, mView.zoomShift(), source, at);
+        const Rect map(at.x, at.y, at.x + source.right - source.left, at.y + source.bottom - source.top);
+        fillClipped(*back, Rect(view.left, view.top, view.right, map.top), view, kViewBackdrop);
+        fillClipped(*back, Rect(view.left, map.bottom, view.right, view.bottom), view, kViewBackdrop);
+        fillClipped(*back, Rect(view.left, map.top, map.left, map.bottom), view, kViewBackdrop);
+        fillClipped(*back, Rect(map.right, map.top, view.right, map.bottom), view, kViewBackdrop);
+    } else {
+        fillClipped(*back, view, view, kViewBackdrop);
+    }
     if (preview) {
         Rect texRect(0, 0, Tileset::kPreviewSize, Tileset::kPreviewSize);
         back->blit(*mTileset.getTile(uint32_t(mCurrentTile), false), MapView::kPanelX, MapView::kPanelY, &texRect);
@@ -569,7 +573,7 @@ bool MapEditor::fileCommand()
     else if (keyFired('a')) {
         mSelect.selectAll();
         requestRedraw();
-    } else if (wheelNotches(false) != 0) {
+    } else if (!mPalette.isOpen() && wheelNotches(false) != 0) {
         // Ctrl+wheel: a notch away from the user zooms in, about the point
         // under the cursor.
         const plat::Point pos = cursor();

@@ -104,12 +104,6 @@ bool MapView::contains(plat::Point pos) const
     return pos.x >= kViewX && pos.x < kViewX + VIEWWIDTH && pos.y >= kViewY && pos.y < kViewY + VIEWHEIGHT;
 }
 
-bool MapView::showsCanvasWhole() const
-{
-    return mScrollX >= 0 && mScrollY >= 0 && mScrollX + VIEWWIDTH <= zoomedWidth()
-           && mScrollY + VIEWHEIGHT <= zoomedHeight();
-}
-
 plat::Point MapView::clampToView(plat::Point pos) const
 {
     return plat::Point{std::clamp(pos.x, kViewX, kViewX + VIEWWIDTH - 1),

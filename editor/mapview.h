@@ -70,8 +70,6 @@ public:
     Rect screenRect() const;
     bool shownPart(Rect& source, plat::Point& at) const;
     bool contains(plat::Point pos) const;
-    // Whether the zoomed canvas covers the whole view.
-    bool showsCanvasWhole() const;
     // The nearest point of the view.
     plat::Point clampToView(plat::Point pos) const;
     // The scroll a drag near (or past) an edge asks for on one frame:

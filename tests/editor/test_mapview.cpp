@@ -116,7 +116,6 @@ TEST(MapView, ScrollLimitsFollowTheZoom)
         const MapView near = viewAt(c.shift);
         EXPECT_EQ(near.scrollX(), std::min(c.maxX, 0)) << c.shift;
         EXPECT_EQ(near.scrollY(), std::min(c.maxY, 0)) << c.shift;
-        EXPECT_EQ(far.showsCanvasWhole(), c.shift != -2) << c.shift;
     }
 }
 

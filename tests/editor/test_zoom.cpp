@@ -176,6 +176,16 @@ TEST_F(Zoom, CtrlWheelKeepsTheCellUnderTheCursor)
     }
 }
 
+// With the palette open the map under it does not zoom.
+TEST_F(Zoom, CtrlWheelOverThePaletteLeavesTheZoom)
+{
+    frameWith(editor(), {kTab}, kAfterAnyDelay);
+    ASSERT_TRUE(editor().isPaletteOpen());
+    turnWheel(120);
+    frameAt(editor(), 300, 400, {kCtrl});
+    EXPECT_EQ(editor().getZoomShift(), 0);
+}
+
 // The whole-map view: every pixel the rounded mean of its 4 x 4 block of
 // the canvas, centred in the view on a plain backdrop.
 TEST_F(Zoom, WholeMapIsABoxFilteredPictureOfTheLevel)
