@@ -415,6 +415,24 @@ constexpr int kIdNo = 7;
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
 
 // ---------------------------------------------------------------------------
+// The system clipboard, as text: UTF-8 both ways. A byte that is no UTF-8
+// goes in as U+FFFD; what another program placed reads as well-formed UTF-8.
+
+// The longest text either way, in bytes of UTF-8: a larger one is refused,
+// so a huge clipboard cannot make a program allocate without bound.
+constexpr size_t kMaxClipboardText = size_t(1) << 20;
+
+// Puts the text on the clipboard in place of what it held; the program
+// serves it to others while it runs. False, with nothing placed, for null
+// or a text longer than kMaxClipboardText; false too when there is no
+// display (the SDL backend needs one) or the system refuses.
+bool setClipboardText(const char* utf8);
+// The clipboard's text into utf8; an empty clipboard, or one without text,
+// reads as empty text. False, utf8 empty, when the clipboard cannot be read
+// or its text is longer than kMaxClipboardText.
+bool getClipboardText(std::string& utf8);
+
+// ---------------------------------------------------------------------------
 // Files.
 
 // Replaces the file at path by size bytes so that it is either the old file

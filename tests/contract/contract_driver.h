@@ -56,6 +56,11 @@ struct Capture {
 };
 Capture capture(plat::NativeWindow* window);
 
+// Puts text on the system clipboard as another program would, past the
+// backend's checks (the headless backend takes the bytes as they are).
+// Called once the backend has used the clipboard. False when it could not.
+bool placeClipboardText(const std::string& text);
+
 // The primary display as the test set it up.
 plat::DisplayMode expectedDisplay();
 

@@ -184,6 +184,7 @@ class ContractPresent : public Contract {};
 class ContractText : public Contract {};
 class ContractWait : public Contract {};
 class ContractResources : public Contract {};
+class ContractClipboard : public Contract {};
 
 }  // namespace
 
@@ -1102,4 +1103,68 @@ TEST_F(ContractResources, ATrueColourResourceCopiesAsStored)
     selectBitmap(source, old);
     EXPECT_TRUE(deleteBitmap(bitmap));
     EXPECT_TRUE(deleteDC(source));
+}
+
+// --- The clipboard.
+
+TEST_F(ContractClipboard, ASetTextReadsBack)
+{
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"a block of numbers", "1,2,3\n-4,5,6\n"},
+        {"non-ASCII", "Gr\xC3\xBC\xC3\x9F"
+                      "e \xCE\xA9 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x98\x80"},
+        {"CR LF kept", "7\r\n8\r\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(setClipboardText(c.text));
+        std::string read = "stale";
+        ASSERT_TRUE(getClipboardText(read));
+        EXPECT_EQ(read, c.text);
+    }
+}
+
+TEST_F(ContractClipboard, AByteThatIsNoUtf8GoesInAsReplacement)
+{
+    ASSERT_TRUE(setClipboardText("a\xFF"
+                                 "b\xE6\x97"));
+    std::string read;
+    ASSERT_TRUE(getClipboardText(read));
+    EXPECT_EQ(read, "a\xEF\xBF\xBD"
+                    "b\xEF\xBF\xBD");
+}
+
+TEST_F(ContractClipboard, TheLongestTextGoesInAndALongerOneIsRefused)
+{
+    ASSERT_TRUE(setClipboardText("before"));
+    EXPECT_FALSE(setClipboardText(std::string(kMaxClipboardText + 1, 'y').c_str()));
+    EXPECT_FALSE(setClipboardText(nullptr));
+    std::string read;
+    ASSERT_TRUE(getClipboardText(read));
+    EXPECT_EQ(read, "before");
+
+    const std::string longest(kMaxClipboardText, 'z');
+    ASSERT_TRUE(setClipboardText(longest.c_str()));
+    ASSERT_TRUE(getClipboardText(read));
+    EXPECT_EQ(read, longest);
+}
+
+TEST_F(ContractClipboard, AnotherProgramsTextReadsAsUtf8UpToTheBound)
+{
+    ASSERT_TRUE(setClipboardText("ours"));
+    const std::string theirs = "Stra\xC3\x9F"
+                               "e,-3\n\xF0\x9F\x98\x80\n";
+    ASSERT_TRUE(contract::placeClipboardText(theirs));
+    std::string read;
+    ASSERT_TRUE(getClipboardText(read));
+    EXPECT_EQ(read, theirs);
+
+    ASSERT_TRUE(contract::placeClipboardText(std::string(kMaxClipboardText + 1, 'w')));
+    read = "stale";
+    EXPECT_FALSE(getClipboardText(read));
+    EXPECT_EQ(read, "");
 }

@@ -141,4 +141,10 @@ plat::DisplayMode expectedDisplay()
     return headless::displaySize();
 }
 
+bool placeClipboardText(const std::string& text)
+{
+    headless::placeClipboard(text);
+    return true;
+}
+
 }  // namespace contract

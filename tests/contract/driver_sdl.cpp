@@ -3,6 +3,8 @@
 // manager, ImageMagick's import for the screen.
 #include "contract_driver.h"
 
+#include <SDL.h>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -153,6 +155,11 @@ plat::DisplayMode expectedDisplay()
         mode.height = uint32_t(std::atoi(height));
     }
     return mode;
+}
+
+bool placeClipboardText(const std::string& text)
+{
+    return SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
 }  // namespace contract

@@ -239,4 +239,29 @@ plat::DisplayMode expectedDisplay()
     return mode;
 }
 
+bool placeClipboardText(const std::string& text)
+{
+    const int units = MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), nullptr, 0);
+    if (units < 0 || (units == 0 && !text.empty()))
+        return false;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (size_t(units) + 1) * sizeof(wchar_t));
+    auto* wide = block ? static_cast<wchar_t*>(GlobalLock(block)) : nullptr;
+    if (!wide) {
+        if (block)
+            GlobalFree(block);
+        return false;
+    }
+    MultiByteToWideChar(CP_UTF8, 0, text.data(), int(text.size()), wide, units);
+    wide[units] = 0;
+    GlobalUnlock(block);
+    // The clipboard takes data only from an owner window.
+    static const HWND owner =
+        CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    const bool placed = OpenClipboard(owner) && EmptyClipboard() && SetClipboardData(CF_UNICODETEXT, block);
+    if (!placed)
+        GlobalFree(block);
+    CloseClipboard();
+    return placed;
+}
+
 }  // namespace contract

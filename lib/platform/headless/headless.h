@@ -54,6 +54,8 @@ enum class Fault {
     AdjustWindowRect,
     SetWindowPlacement,
     DisplayMode,
+    SetClipboardText,
+    GetClipboardText,
     Count
 };
 

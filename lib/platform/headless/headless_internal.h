@@ -61,6 +61,11 @@ bool failing(Fault fault);
 void resetVideo();
 void resetEvents();
 
+// --- The clipboard (headless_clipboard.cpp): its bytes as placed, not
+// checked, so the test controls can place what another program might.
+std::string& clipboard();
+void resetClipboard();
+
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else
 // null; unlike wm::live it leaves the last error alone.

@@ -1,8 +1,6 @@
 #include "formats/csvformat.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <limits>
+#include "csvnumbers.h"
 
 std::string writeCsv(const MapCells& cells)
 {
@@ -21,17 +19,12 @@ std::string writeCsv(const MapCells& cells)
 
 bool readCsv(const std::string& text, MapCells& cells, std::string& reason)
 {
+    using csvnumbers::Scan;
     MapCells read;
     size_t pos = 0;
     int32_t row = 0;
     while (pos < text.size()) {
-        size_t end = text.find('\n', pos);
-        if (end == std::string::npos)
-            end = text.size();
-        std::string line = text.substr(pos, end - pos);
-        pos = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+        const std::string line = csvnumbers::nextLine(text, pos);
         const std::string where = "line " + std::to_string(row + 1);
         if (row == MAPROWS) {
             reason = "more than " + std::to_string(MAPROWS) + " lines";
@@ -40,33 +33,26 @@ bool readCsv(const std::string& text, MapCells& cells, std::string& reason)
         int32_t column = 0;
         size_t i = 0;
         while (true) {
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
+            i = csvnumbers::skipBlanks(line, i);
             const size_t start = i;
-            if (i < line.size() && (line[i] == '-' || line[i] == '+'))
-                ++i;
-            while (i < line.size() && line[i] >= '0' && line[i] <= '9')
-                ++i;
-            const std::string number = line.substr(start, i - start);
-            if (number.empty() || number == "-" || number == "+") {
+            int32_t value = 0;
+            const Scan scan = csvnumbers::scanNumber(line, i, value);
+            if (scan == Scan::NotANumber) {
                 reason = where + ", number " + std::to_string(column + 1) + ": not a number";
                 return false;
             }
-            errno = 0;
-            const long long value = std::strtoll(number.c_str(), nullptr, 10);
-            if (errno == ERANGE || value < std::numeric_limits<int32_t>::min()
-                || value > std::numeric_limits<int32_t>::max()) {
-                reason = where + ", number " + std::to_string(column + 1) + ": " + number + " is past 32 bits";
+            if (scan == Scan::OutOfRange) {
+                reason = where + ", number " + std::to_string(column + 1) + ": " + line.substr(start, i - start)
+                         + " is past 32 bits";
                 return false;
             }
             if (column == MAPCOLUMNS) {
                 reason = where + ": more than " + std::to_string(MAPCOLUMNS) + " numbers";
                 return false;
             }
-            read[cellIndex(column, row)] = int32_t(value);
+            read[cellIndex(column, row)] = value;
             ++column;
-            while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-                ++i;
+            i = csvnumbers::skipBlanks(line, i);
             if (i == line.size())
                 break;
             if (line[i] != ',') {

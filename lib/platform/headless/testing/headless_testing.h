@@ -91,4 +91,11 @@ const std::vector<MessageBoxRecord>& messageBoxes();
 // for makes it fail (0).
 void queueMessageBoxAnswer(int button);
 
+// --- The clipboard. placeClipboard puts bytes there as another program
+// might: as they are, neither checked nor repaired (a read ends at the
+// first zero byte). clipboard() is what it holds. failNext with
+// Fault::SetClipboardText or GetClipboardText makes the next call fail.
+void placeClipboard(const std::string& bytes);
+std::string clipboard();
+
 }  // namespace headless

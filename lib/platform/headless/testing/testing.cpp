@@ -10,6 +10,7 @@ void reset()
     detail::resetEvents();
     detail::resetRecords();
     detail::resetDialogs();
+    detail::resetClipboard();
 }
 
 }  // namespace headless
