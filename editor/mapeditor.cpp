@@ -1,6 +1,7 @@
 #include "mapeditor.h"
 
 #include "atomicfile.h"
+#include "cellblock.h"
 #include "fatalcheck.h"
 #include "jovassert.h"
 #include "jovinput.h"
@@ -79,8 +80,8 @@ MapEditor* MapEditor::getInstance()
 }
 
 MapEditor::MapEditor()
-    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mSelect(mView), mCurrentTile(4),
-      mDirty(true), mId(++gEditorsMade)
+    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mSelect(mView), mStamp(mView, mTileset),
+      mCurrentTile(4), mDirty(true), mId(++gEditorsMade)
 {
     const bool created = mCanvases.create();
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -97,6 +98,9 @@ MapEditor::MapEditor()
     setKeyDelay('f', 0.3f);
     setKeyDelay('g', 0.3f);
     setKeyDelay('a', 0.3f);
+    setKeyDelay('c', 0.3f);
+    setKeyDelay('x', 0.3f);
+    setKeyDelay('v', 0.3f);
     setKeyDelay(plat::kVkDelete, 0.3f);
     setVirtualKeyDelay(plat::kVkF1, 0.3f);
     for (int key :
@@ -207,6 +211,12 @@ void MapEditor::draw()
     if (mHover.onMap)
         outlineClipped(*back, mView.cellOnScreen(mHover.cell), mView.screenRect());
     mTools.draw(*back);
+    if (mMoving) {
+        // Where the lifted cells were shows the ground while they move.
+        for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
+            blendScaledClipped(*back, *mTileset.getTile(0, true), mView.cellOnScreen(cell), mView.screenRect(), 255);
+    }
+    mStamp.draw(*back, cursor());
     mSelect.draw(*back);
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
@@ -375,6 +385,12 @@ const MapEditor::Command MapEditor::kCommands[] = {
          return true;
      },
      false},
+    {[](MapEditor& e) { return e.mStamp.isFloating() && keyFired(plat::kVkEscape); },
+     [](MapEditor& e) {
+         e.mStamp.drop();
+         return true;
+     },
+     false},
     {[](MapEditor& e) { return e.mSelect.hasSelection() && keyFired(plat::kVkEscape); },
      [](MapEditor& e) {
          e.mSelect.clear();
@@ -426,11 +442,22 @@ void MapEditor::update()
 void MapEditor::pressButton(int button, int32_t number)
 {
     mTools.beginStepFor(button);
-    if (mPalette.ignoresButtons())
-        return;
     if (mPalette.isOpen()) {
         if (button == plat::kVkLButton)
-            mPalette.click(cursor(), mCurrentTile);
+            mPalette.press(cursor(), mCurrentTile);
+        return;
+    }
+    if (mPalette.ignoresButtons())
+        return;
+    if (mMoving) {
+        if (keyFired(plat::kVkEscape))
+            cancelMove();
+        else
+            scrollWhileHeld();
+        return;
+    }
+    if (mStamp.isFloating()) {
+        pressOnStamp(button);
         return;
     }
     if (keyFired(plat::kVkEscape) && mTools.cancelRectangle())
@@ -457,11 +484,110 @@ bool MapEditor::pressSelection()
     Cell cell{};
     if (!mSelect.hasSelection() || mTools.drag() != PaintTools::Drag::None)
         return false;
-    if (mView.cellAt(cursor(), cell) && mSelect.contains(cell))
-        return false;
+    if (mView.contains(cursor()) && mView.cellAt(cursor(), cell) && mSelect.contains(cell)) {
+        // A press inside lifts the selected cells to move them.
+        const Cell first = mSelect.first();
+        mStamp.lift(blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows()),
+                    Cell{cell.column - first.column, cell.row - first.row});
+        mMoving = true;
+        return true;
+    }
     mSelect.clear();
     mTools.ignoreUntilReleased();
     return true;
+}
+
+// A floating stamp takes the buttons: a left press places it (one step)
+// and keeps it floating for the next; the right button drops it. Nothing
+// else paints meanwhile.
+void MapEditor::pressOnStamp(int button)
+{
+    if (button == plat::kVkRButton || keyFired(plat::kVkEscape)) {
+        mStamp.drop();
+        mTools.ignoreUntilReleased();
+        return;
+    }
+    Cell topLeft{};
+    if (mStampPlaced || !mView.contains(cursor()) || !mStamp.topLeftAt(cursor(), topLeft))
+        return;
+    mTools.applyStep(mStamp.cellsAt(topLeft));
+    mStampPlaced = true;
+}
+
+// The lifted cells go where they float; where they were is tile 0 unless
+// they cover it again. One step; the selection follows them.
+void MapEditor::finishMove()
+{
+    mMoving = false;
+    Cell topLeft{};
+    if (!mStamp.topLeftAt(mView.clampToView(cursor()), topLeft)) {
+        mStamp.drop();
+        return;
+    }
+    std::vector<std::pair<Cell, int32_t>> cells;
+    for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
+        cells.push_back({cell, 0});
+    for (const auto& placed : mStamp.cellsAt(topLeft))
+        cells.push_back(placed);
+    mTools.applyStep(cells);
+    const CellBlock& block = mStamp.block();
+    mSelect.select(topLeft, Cell{topLeft.column + block.columns - 1, topLeft.row + block.rows - 1});
+    mStamp.drop();
+}
+
+// Escape during a move puts the cells back: nothing was changed yet.
+void MapEditor::cancelMove()
+{
+    mMoving = false;
+    mStamp.drop();
+    mTools.ignoreUntilReleased();
+}
+
+void MapEditor::floatPaletteBlock(const Rect& tiles)
+{
+    CellBlock block;
+    block.columns = tiles.right - tiles.left;
+    block.rows = tiles.bottom - tiles.top;
+    for (int32_t row = tiles.top; row < tiles.bottom; ++row)
+        for (int32_t column = tiles.left; column < tiles.right; ++column)
+            block.numbers.push_back(std::max(mPalette.tileAt(column, row), 0));
+    mStamp.lift(block);
+    requestRedraw();
+}
+
+// The selected cells, kept for a paste and put on the system clipboard as
+// CSV text; without a clipboard the editor's own copy still pastes.
+bool MapEditor::copySelection()
+{
+    if (!mSelect.hasSelection())
+        return false;
+    const Cell first = mSelect.first();
+    mCopied = blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows());
+    plat::setClipboardText(blockToCsv(mCopied).c_str());
+    return true;
+}
+
+// The system clipboard's block when it holds text, else the editor's last
+// copy, floating as a stamp; text that is no block is refused with a word.
+void MapEditor::paste()
+{
+    CellBlock block;
+    std::string text;
+    std::string reason;
+    if (plat::getClipboardText(text) && !text.empty()) {
+        if (!blockFromCsv(text, block, reason)) {
+            const std::string message = "The clipboard holds no block of tile numbers to paste: " + reason + ".";
+            plat::messageBox(gWindow->getHwnd(), message.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
+            return;
+        }
+    } else if (mCopied.columns > 0) {
+        block = mCopied;
+    } else {
+        plat::messageBox(gWindow->getHwnd(), "Nothing to paste: copy a selection first (Ctrl+C).", kAppCaption,
+                         plat::kMbOk | plat::kMbIconWarning);
+        return;
+    }
+    mStamp.lift(block);
 }
 
 // Every selected cell set to the number, one step.
@@ -573,6 +699,15 @@ bool MapEditor::fileCommand()
     else if (keyFired('a')) {
         mSelect.selectAll();
         requestRedraw();
+    } else if (keyFired('c')) {
+        copySelection();
+    } else if (keyFired('x')) {
+        if (copySelection())
+            fillSelection(0);
+        requestRedraw();
+    } else if (keyFired('v')) {
+        paste();
+        requestRedraw();
     } else if (!mPalette.isOpen() && wheelNotches(false) != 0) {
         // Ctrl+wheel: a notch away from the user zooms in, about the point
         // under the cursor.
@@ -618,7 +753,14 @@ void MapEditor::endOfFrame(bool buttonActed)
     updateTitle();
     if (!buttonActed) {
         mTools.buttonsReleased();
-        mPalette.buttonsReleased();
+        Rect tiles;
+        if (mPalette.release(tiles))
+            floatPaletteBlock(tiles);
+        if (mMoving) {
+            finishMove();
+            requestRedraw();
+        }
+        mStampPlaced = false;
         if (mSelect.isDragging()) {
             mSelect.release();
             requestRedraw();
@@ -628,7 +770,7 @@ void MapEditor::endOfFrame(bool buttonActed)
     // the selection's while there is one; otherwise it closes the window,
     // once the key that shut or dropped them is up.
     const bool escapeTaken = mPalette.isOpen() || mTools.drag() == PaintTools::Drag::Rectangle
-                             || mKeyHelp != KeyHelp::Hidden || mSelect.hasSelection();
+                             || mKeyHelp != KeyHelp::Hidden || mSelect.hasSelection() || mStamp.isFloating();
     if (escapeTaken)
         gWindow->setCloseOnEscape(false);
     else if (!keyDown(plat::kVkEscape))

@@ -12,6 +12,7 @@
 #include "palette.h"
 #include "recovery.h"
 #include "selecttool.h"
+#include "stamptool.h"
 #include "tileset.h"
 
 #include <cstdint>
@@ -81,6 +82,7 @@ public:
     bool isPaletteOpen() const { return mPalette.isOpen(); }
     bool isGridShown() const { return mGridShown; }
     const SelectTool& getSelection() const { return mSelect; }
+    const StampTool& getStamp() const { return mStamp; }
     bool isKeyHelpShown() const { return mKeyHelp == KeyHelp::Shown || mKeyHelp == KeyHelp::Armed; }
     int32_t getPaletteScrollX() const { return mPalette.scroll().x; }
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
@@ -111,6 +113,12 @@ private:
     bool pressSelection();
     bool fillSelection(int32_t number);
     bool replaceAll();
+    void pressOnStamp(int button);
+    void finishMove();
+    void cancelMove();
+    void floatPaletteBlock(const Rect& tiles);
+    bool copySelection();
+    void paste();
     bool stepSelection();
     bool fileCommand();
     bool scrollPaletteByWheel();
@@ -152,6 +160,10 @@ private:
     PaintTools mTools;
     Palette mPalette;
     SelectTool mSelect;
+    StampTool mStamp;
+    bool mMoving = false;       // the stamp is the selection, lifted
+    bool mStampPlaced = false;  // this press placed the stamp already
+    CellBlock mCopied;          // the last copy
     RecoveryFile mRecovery;
     int32_t mCurrentTile;
     Hover mHover;

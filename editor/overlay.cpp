@@ -79,3 +79,25 @@ void contrastGrid(Image& image, const Rect& clip, int32_t originX, int32_t origi
         }
     }
 }
+
+void blendScaledClipped(Image& image, const Image& src, const Rect& place, const Rect& clip, uint8_t opacity)
+{
+    Rect area = place;
+    const int32_t width = place.right - place.left;
+    const int32_t height = place.bottom - place.top;
+    if (image.getChannels() != 4 || src.getChannels() != 4 || width <= 0 || height <= 0 || !clipRect(area, clip)
+        || !clipRect(area, Rect(0, 0, image.getWidth(), image.getHeight())))
+        return;
+    for (int32_t y = area.top; y < area.bottom; ++y) {
+        const int32_t sourceY = (y - place.top) * src.getHeight() / height;
+        const uint8_t* in = src.getLinePtr(src.getHeight() - 1 - sourceY);
+        uint8_t* out = image.getLinePtr(image.getHeight() - 1 - y);
+        for (int32_t x = area.left; x < area.right; ++x) {
+            const uint8_t* s = in + size_t((x - place.left) * src.getWidth() / width) * 4;
+            uint8_t* d = out + size_t(x) * 4;
+            const int alpha = s[3] * opacity / 255;
+            for (int c = 0; c < 3; ++c)
+                d[c] = uint8_t(d[c] + (s[c] - d[c]) * alpha / 255);
+        }
+    }
+}

@@ -27,3 +27,6 @@ void outlineClipped(Image& image, const Rect& rect, const Rect& clip);
 // ones darker, dark ones lighter), so the lines read on any picture.
 // 4-channel images.
 void contrastGrid(Image& image, const Rect& clip, int32_t originX, int32_t originY, int32_t step);
+// Blends the whole of src stretched (nearest pixel) over place, its alpha
+// weighted by opacity (of 255), only inside clip. 4-channel images.
+void blendScaledClipped(Image& image, const Image& src, const Rect& place, const Rect& clip, uint8_t opacity);

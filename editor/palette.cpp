@@ -3,6 +3,8 @@
 #include "jovwindow.h"
 #include "overlay.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr OverlayColor kPaletteGrid = {110, 110, 120};
@@ -33,15 +35,46 @@ void Palette::scrollBy(int32_t dx, int32_t dy)
         MapView::clampPaletteScroll(int64_t(mScroll.y) + dy, MapView::paletteHeight(columns, tileCount()), VIEWHEIGHT);
 }
 
-bool Palette::click(plat::Point pos, int32_t& selected)
+bool Palette::press(plat::Point pos, int32_t& selected)
 {
     const int32_t number = mView.paletteTileAt(pos, mScroll, mTileset.getColumns(), tileCount());
-    if (number < 0)
-        return false;
-    selected = number;
-    close();
-    mButtonsIgnored = true;
+    if (!mDragging) {
+        if (number < 0)
+            return false;
+        mDragging = true;
+        mFrom = number;
+        mButtonsIgnored = true;
+    }
+    if (number >= 0)
+        mTo = number;
+    selected = mFrom;
     return true;
+}
+
+bool Palette::release(Rect& tiles)
+{
+    mButtonsIgnored = false;
+    if (!mDragging)
+        return false;
+    mDragging = false;
+    close();
+    if (mFrom == mTo)
+        return false;
+    tiles = dragTiles();
+    return true;
+}
+
+Rect Palette::dragTiles() const
+{
+    const int32_t columns = mTileset.getColumns();
+    return Rect(std::min(mFrom % columns, mTo % columns), std::min(mFrom / columns, mTo / columns),
+                std::max(mFrom % columns, mTo % columns) + 1, std::max(mFrom / columns, mTo / columns) + 1);
+}
+
+int32_t Palette::tileAt(int32_t column, int32_t row) const
+{
+    const int64_t number = int64_t(row) * mTileset.getColumns() + column;
+    return column >= 0 && column < mTileset.getColumns() && number < tileCount() ? int32_t(number) : -1;
 }
 
 void Palette::draw(Image& back, int32_t selected, int32_t hovered) const
@@ -60,5 +93,13 @@ void Palette::draw(Image& back, int32_t selected, int32_t hovered) const
         blendClipped(back, *mTileset.getTile(uint32_t(number), true), tile.left, tile.top, view);
         if (number == hovered)
             outlineClipped(back, tile, view);
+    }
+    // A drag's rectangle of tiles, framed whole.
+    if (mDragging && mFrom != mTo) {
+        const Rect tiles = dragTiles();
+        const Rect a = mView.paletteTileRect(tiles.top * columns + tiles.left, mScroll, columns);
+        const Rect b = mView.paletteTileRect((tiles.bottom - 1) * columns + tiles.right - 1, mScroll, columns);
+        const int32_t gap = MapView::kPaletteGap;
+        frameClipped(back, Rect(a.left - gap, a.top - gap, b.right + gap, b.bottom + gap), gap, view, kHighlight);
     }
 }

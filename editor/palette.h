@@ -21,13 +21,18 @@ public:
     void toggle();
     void scrollBy(int32_t dx, int32_t dy);
 
-    // Input: a press of the left button at pos. A click on a tile selects
-    // it and shuts the palette; the buttons then do nothing until let go.
-    // True when a tile was selected.
-    bool click(plat::Point pos, int32_t& selected);
+    // Input, on each frame the left button is held at pos: a press on a
+    // tile selects it; dragged on, the rectangle of tiles from there to the
+    // tile under the cursor is chosen. True when a tile was selected.
+    bool press(plat::Point pos, int32_t& selected);
+    // A frame in which no button acted. After a press on a tile the palette
+    // shuts and the buttons work again once let go; true when the drag
+    // chose more than one tile: their columns and rows, in tiles, as laid
+    // out in the tileset picture (right and bottom exclusive).
+    bool release(Rect& tiles);
     bool ignoresButtons() const { return mButtonsIgnored; }
-    // A frame in which no button acted: the buttons work again.
-    void buttonsReleased() { mButtonsIgnored = false; }
+    // The tile laid out at this column and row of the picture, or -1.
+    int32_t tileAt(int32_t column, int32_t row) const;
 
     // Overlay: grid lines between the tiles, each tile on a dark backdrop,
     // the selected one framed, the one under the cursor outlined; all of it
@@ -36,10 +41,14 @@ public:
 
 private:
     int32_t tileCount() const { return int32_t(mTileset.getMaxTileIndex()); }
+    Rect dragTiles() const;
 
     const MapView& mView;
     const Tileset& mTileset;
     bool mOpen = false;
     bool mButtonsIgnored = false;
+    bool mDragging = false;
+    int32_t mFrom = 0;  // the tiles a drag went from and to
+    int32_t mTo = 0;
     plat::Point mScroll{0, 0};
 };

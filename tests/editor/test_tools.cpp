@@ -616,16 +616,24 @@ TEST_F(Tools, PaletteShowsTheTilesetOverTheViewAndAClickSelects)
               edtest::rgbOf(edtest::tileColor(3, 0)))
         << "a border";
 
-    // A click on tile 11 (column 3, row 1) selects it and shuts the palette;
-    // the button held on paints nothing.
+    // A click on tile 11 (column 3, row 1) selects it and, let go, shuts the
+    // palette; the button held on paints nothing.
     headless::setKeyDown(kLeftButton, true);
     frameAt(editor(), kPaletteLeft + layout::kPalettePitch * 3 + 5, kPaletteTop + layout::kPalettePitch + 5, {});
     EXPECT_EQ(editor().getCurrentTile(), 11);
-    EXPECT_FALSE(editor().isPaletteOpen());
-    frameAt(editor(), cellX(6), cellY(6), {});
-    EXPECT_TRUE(paintedCells(editor()).empty()) << "the click's button paints only after it is let go";
+    EXPECT_TRUE(editor().isPaletteOpen()) << "open while the button is down (it may drag a block)";
+    frameAt(editor(), kPaletteLeft + layout::kPalettePitch * 3 + 9, kPaletteTop + layout::kPalettePitch + 9, {});
     headless::setKeyDown(kLeftButton, false);
     frameWith(editor(), {});
+    EXPECT_FALSE(editor().isPaletteOpen());
+    EXPECT_FALSE(editor().getStamp().isFloating()) << "one tile: a selection, no stamp";
+    EXPECT_EQ(editor().getCurrentTile(), 11);
+    headless::setKeyDown(kLeftButton, true);
+    frameAt(editor(), cellX(6), cellY(6), {});
+    EXPECT_EQ(cell(editor(), 6, 6), 11) << "a new press paints";
+    headless::setKeyDown(kLeftButton, false);
+    frameWith(editor(), {});
+    frameWith(editor(), {kCtrl, kKeyZ}, kAfterAnyDelay);
     frameAt(editor(), cellX(6), cellY(6), {kLeftButton});
     EXPECT_EQ(cell(editor(), 6, 6), 11);
 }

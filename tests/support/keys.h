@@ -22,6 +22,7 @@ constexpr int kF1 = plat::kVkF1;
 
 constexpr int kKeyA = 'A';
 constexpr int kKeyC = 'C';
+constexpr int kKeyV = 'V';
 constexpr int kKeyE = 'E';
 constexpr int kKeyF = 'F';
 constexpr int kKeyG = 'G';
