@@ -40,6 +40,13 @@ Keys (F1 in the editor shows them over the map view):
   Shift + left / right drag  a rectangle of the selected tile / of tile 0
   middle button              pick the tile of the cell under the cursor
   F                          fill the connected cells of the same tile
+  Ctrl+left drag / Ctrl+A    select a rectangle of cells / the whole map
+  left drag in selection     move the selected cells
+  Delete                     set the selected cells to tile 0
+  Ctrl+C / Ctrl+X            copy / cut the selected cells (also as CSV text)
+  Ctrl+V                     paste: a stamp placed by each click
+  palette drag               in the palette: a block of tiles as a stamp
+  Shift+F                    replace every cell like the one under the cursor
   Tab                        open / close the tile palette
   Space / Shift+Space        next / previous tile
   arrow keys                 scroll the view
@@ -56,7 +63,8 @@ Keys (F1 in the editor shows them over the map view):
   Ctrl+O                     open a map file (.bkm)
   Ctrl+S                     save the map file (.bkm)
   Ctrl+E                     export the map as text (.txt)
-  Escape                     close the palette, cancel a rectangle,
+  Escape                     close the palette, cancel a rectangle or a
+                             move, drop a stamp, clear the selection,
                              otherwise quit
 
 bkmtool.exe is the command line (bkmtool.exe --help): map information,
