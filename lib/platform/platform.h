@@ -418,8 +418,9 @@ int messageBox(NativeWindow* owner, const char* text, const char* caption, unsig
 // The system clipboard, as text: UTF-8 both ways. A byte that is no UTF-8
 // goes in as U+FFFD; what another program placed reads as well-formed UTF-8.
 
-// The longest text either way, in bytes of UTF-8: a larger one is refused,
-// so a huge clipboard cannot make a program allocate without bound.
+// The longest text either way, in bytes of UTF-8 (after the U+FFFD
+// repair): a larger one is refused, so a huge clipboard cannot make a
+// program allocate without bound.
 constexpr size_t kMaxClipboardText = size_t(1) << 20;
 
 // Puts the text on the clipboard in place of what it held; the program
