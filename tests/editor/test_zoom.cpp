@@ -132,15 +132,15 @@ TEST_F(Zoom, AClickPaintsTheCellUnderTheCursorAtEveryZoom)
         const int32_t originY = layout::kViewTop + (shift == -2 ? 10 : -editor().getScrollY());
         // The first cell wholly in sight, and others from there; at 1/4 the
         // map's corners.
-        const Cell first{(layout::kViewLeft - originX + side - 1) / side,
-                         (layout::kViewTop - originY + side - 1) / side};
+        const Cell first{std::max((layout::kViewLeft - originX + side - 1) / side, 0),
+                         std::max((layout::kViewTop - originY + side - 1) / side, 0)};
         std::vector<Cell> cells = {first, {first.column + 2, first.row + 3}, {first.column + 7, first.row + 9}};
         if (shift == -2)
             cells.insert(cells.end(), {Cell{63, 0}, Cell{0, 80}, Cell{63, 80}});
         for (const Cell& cell : cells) {
             const int32_t x = originX + cell.column * side + side / 2;
             const int32_t y = originY + cell.row * side + side / 2;
-            ASSERT_TRUE(x >= layout::kViewLeft && x < layout::kViewRight && y >= layout::kViewTop
+            ASSERT_TRUE(inGrid(cell) && x >= layout::kViewLeft && x < layout::kViewRight && y >= layout::kViewTop
                         && y < layout::kViewBottom)
                 << "zoom " << shift << " cell " << cell.column << ", " << cell.row << " in sight";
             const MapCells before = editor().getCells();
