@@ -847,6 +847,19 @@ def cmd_mapfile(args):
     return 0
 
 
+def cmd_copyops(args):
+    """Prints the paint operations that copy a block of the map's cells."""
+    _, _, _, cells, _ = read_map(args.file)
+    if cells is None:
+        raise SystemExit("%s: not a map file" % args.file)
+    fc, fr = (int(v) for v in args.source.split(","))
+    w, h = (int(v) for v in args.size.split(","))
+    tc, tr = (int(v) for v in args.to.split(","))
+    print("".join("paint:%d,%d,%d;" % (tc + c, tr + r, cells[(fc + c) * ROWS + fr + r])
+                  for r in range(h) for c in range(w)))
+    return 0
+
+
 def model_cells(ops):
     cells = [0] * CELLS
     for op in parse_ops(ops):
@@ -956,6 +969,13 @@ def main():
     p.add_argument("--ref-win", required=True, help="X,Y of the client area in the reference")
     add_shot_options(p, "X,Y of the scale-2 client area on the screen")
     p.set_defaults(run=cmd_doubled)
+
+    p = sub.add_parser("copyops")
+    p.add_argument("file")
+    p.add_argument("--source", required=True, help="C,R: the block's top-left cell in the map")
+    p.add_argument("--size", required=True, help="W,H: the block's columns and rows")
+    p.add_argument("--to", required=True, help="C,R: where its top-left cell is painted")
+    p.set_defaults(run=cmd_copyops)
 
     p = sub.add_parser("mapfile")
     p.add_argument("file")

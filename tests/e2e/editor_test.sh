@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -978,10 +978,98 @@ scenario_zoom() {
   quit_editor
 }
 
+# cell_at C R: the client position of the middle of cell (C, R) at scroll
+# (0, 0), zoom 1.
+cell_at() {
+  echo $((50 + $1 * 32 + 16)) $((50 + $2 * 32 + 16))
+}
+
+# drag_with MODIFIER C1 R1 C2 R2: the left button from one cell to another
+# with the modifier held (none: "").
+drag_with() {
+  local x1 y1 x2 y2
+  read -r x1 y1 < <(cell_at "$2" "$3")
+  read -r x2 y2 < <(cell_at "$4" "$5")
+  xdotool mousemove --sync $((WIN_X + x1)) $((WIN_Y + y1))
+  [ -z "$1" ] || xdotool keydown "$1"
+  xdotool sleep "$HOLD" mousedown 1 sleep "$HOLD" mousemove --sync $((WIN_X + x2)) $((WIN_Y + y2)) sleep "$HOLD"
+  xdotool mouseup 1 sleep "$HOLD"
+  [ -z "$1" ] || xdotool keyup "$1"
+}
+
+# Blocks: a 3 x 2 selection copied and pasted elsewhere shows the same six
+# tiles there, and Ctrl+Z takes it back; a block copied in one editor
+# pastes into a second editor's window through the system clipboard; a drag
+# over the palette is a stamp placed by one click.
+scenario_blocks() {
+  open_at_start example.bkm
+  local map="$WORK/maps/example.bkm"
+  local ops="map:$map;" x y
+  expect "the example map" --view 0,0 --ops "$ops"
+
+  drag_with ctrl 2 3 4 4
+  press ctrl+c
+  sleep "$HOLD"
+  press ctrl+v
+  sleep "$HOLD"
+  read -r x y < <(cell_at 10 12)
+  xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y)) sleep "$HOLD" click 1 sleep "$HOLD"
+  # Escape drops the floating stamp, Escape again clears the selection.
+  xdotool key Escape sleep "$HOLD" key Escape sleep "$HOLD"
+  local pasted
+  pasted=$("${CHECK[@]}" copyops "$map" --source 2,3 --size 3,2 --to 10,12) || fail "copyops"
+  expect "the copied 3 x 2 block pasted at (10, 12)" --view 0,0 --ops "$ops$pasted"
+  press_until ctrl+z "Ctrl+Z takes the paste back" --view 0,0 --ops "$ops"
+
+  # The same block again, on the clipboard for a second editor.
+  drag_with ctrl 2 3 4 4
+  press ctrl+c
+  sleep "$HOLD"
+  xdotool key Escape sleep "$HOLD"
+  # The first editor's window out of sight (it still holds the clipboard),
+  # so that the second one's window has the screen and the focus.
+  local first_wid=$WID first_pid=$EDITOR_PID
+  xdotool windowunmap --sync "$WID" || fail "cannot unmap the first editor's window"
+  start_editor
+  expect_first "a second editor" "${START_VIEW[@]}"
+  # V acts once its key delay, running from the start, is over.
+  sleep 0.6
+  press ctrl+v
+  sleep "$HOLD"
+  read -r x y < <(cell_at 5 5)
+  xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y)) sleep "$HOLD" click 1 sleep "$HOLD"
+  xdotool key Escape sleep "$HOLD"
+  local other
+  other=$("${CHECK[@]}" copyops "$map" --source 2,3 --size 3,2 --to 5,5) || fail "copyops"
+  expect "the first editor's block pasted in the second at (5, 5)" --view 0,0 --ops "$other"
+
+  # Tiles 1..3 and 9..11 of the palette (columns 1 to 3, rows 0 and 1); the
+  # pointer first off the view, where it outlines no tile.
+  xdotool mousemove --sync $((WIN_X + 900)) $((WIN_Y + 60))
+  press_until Tab "Tab shows the palette" --palette
+  xdotool mousemove --sync $((WIN_X + 50 + 2 + 1 * 34 + 16)) $((WIN_Y + 50 + 2 + 16))
+  xdotool sleep "$HOLD" mousedown 1 sleep "$HOLD"
+  xdotool mousemove --sync $((WIN_X + 50 + 2 + 3 * 34 + 16)) $((WIN_Y + 50 + 2 + 34 + 16)) sleep "$HOLD"
+  xdotool mouseup 1 sleep "$HOLD"
+  read -r x y < <(cell_at 8 8)
+  xdotool mousemove --sync $((WIN_X + x)) $((WIN_Y + y)) sleep "$HOLD" click 1 sleep "$HOLD"
+  xdotool key Escape sleep "$HOLD"
+  other+="paint:8,8,1;paint:9,8,2;paint:10,8,3;paint:8,9,9;paint:9,9,10;paint:10,9,11;"
+  expect "a palette drag is a stamp placed by one click" --view 0,0 --ops "$other"
+  save_checked second "$other"
+  quit_editor
+
+  WID=$first_wid
+  EDITOR_PID=$first_pid
+  xdotool windowmap --sync "$WID" && xdotool windowfocus --sync "$WID" 2>/dev/null \
+    || fail "cannot give the first editor the focus again"
+  quit_editor
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
