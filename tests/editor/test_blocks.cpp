@@ -10,23 +10,12 @@
 namespace {
 
 using namespace keys;
+using edtest::cellX;
+using edtest::cellY;
+using edtest::frameAt;
 using edtest::frameWith;
 using edtest::kAfterAnyDelay;
-
-int32_t cellX(int32_t column)
-{
-    return layout::kViewLeft + column * 32 + 16;
-}
-int32_t cellY(int32_t row)
-{
-    return layout::kViewTop + row * 32 + 16;
-}
-
-void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
-{
-    headless::setCursorClientPos(x, y);
-    frameWith(editor, keys, seconds);
-}
+using edtest::turnWheel;
 
 // Ctrl and the left button from one cell to another, then let go.
 void selectCells(MapEditor& editor, Cell from, Cell to)
@@ -39,23 +28,13 @@ void selectCells(MapEditor& editor, Cell from, Cell to)
     frameAt(editor, cellX(to.column), cellY(to.row), {});
 }
 
-// Glyph outlines on the label area's cursor line, one mark per code point.
-std::string cursorLineGlyphs()
-{
-    std::string marks;
-    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
-        marks += edtest::frameRgb(headless::lastFrame(), x, layout::kCursorLineTop) == 0 ? '#' : '.';
-    return marks;
-}
-
 class Blocks : public edtest::EditorTest {
 protected:
     // A map from a function of (column, row), loaded as a file; the model
     // starts from the same cells.
     void loadCells(const std::function<int32_t(int32_t, int32_t)>& cells)
     {
-        edtest::writeBytes("maps/start.bkm", edtest::mapFileBytes(cells));
-        editor().loadMap("maps/start.bkm");
+        EditorTest::loadCells(cells);
         for (int32_t column = 0; column < MAPCOLUMNS; ++column)
             for (int32_t row = 0; row < MAPROWS; ++row)
                 mModel[cellIndex(column, row)] = cells(column, row);
@@ -108,7 +87,7 @@ TEST_F(Blocks, SizeShownAndAClickOutsideClears)
     frameAt(editor(), cellX(2), cellY(3), {});
     frameAt(editor(), cellX(13), cellY(7), {});
     editor().draw();
-    EXPECT_EQ(cursorLineGlyphs(), "##.#.#.......") << "\"12 \u00d7 5\"";
+    EXPECT_EQ(edtest::glyphsOnLine(layout::kCursorLineTop), "##.#.#.......") << "\"12 \u00d7 5\"";
     headless::releaseAllKeys();
     frameAt(editor(), cellX(13), cellY(7), {});
     EXPECT_FALSE(gWindow->closesOnEscape());
@@ -167,7 +146,8 @@ TEST_F(Blocks, ReplaceAllReachesSeparateRegions)
     EXPECT_EQ(replaced, 9 + 23 * 10 + 1);
     EXPECT_EQ(editor().getCells(), mModel);
     editor().draw();
-    EXPECT_EQ(cursorLineGlyphs(), "###.#####.###") << "\"240 cells replaced\", cut to the box";
+    EXPECT_EQ(edtest::glyphsOnLine(layout::kCursorLineTop), "###.#####.###")
+        << "\"240 cells replaced\", cut to the box";
     EXPECT_EQ(editor().getHistory().undoCount(), 1u);
     undo();
     MapCells original{};

@@ -14,18 +14,13 @@ using edtest::Rgba;
 namespace {
 
 using namespace keys;
+using edtest::cellX;
+using edtest::cellY;
+using edtest::frameAt;
 using edtest::frameWith;
+using edtest::glyphsOnLine;
 using edtest::kAfterAnyDelay;
-
-// Client position of the middle of a cell at scroll (0, 0).
-int32_t cellX(int32_t column)
-{
-    return layout::kViewLeft + column * 32 + 16;
-}
-int32_t cellY(int32_t row)
-{
-    return layout::kViewTop + row * 32 + 16;
-}
+using edtest::turnWheel;
 
 // The palette's first tile, a gap in from the view's corner.
 constexpr int32_t kPaletteLeft = layout::kViewLeft + layout::kPaletteGap;
@@ -33,22 +28,6 @@ constexpr int32_t kPaletteTop = layout::kViewTop + layout::kPaletteGap;
 // The palette of a tileset of 32 x 40 tiles.
 constexpr int32_t kPaletteWidth = layout::kPaletteGap + layout::kPalettePitch * 32;
 constexpr int32_t kPaletteHeight = layout::kPaletteGap + layout::kPalettePitch * 40;
-
-// A frame with the keys held and the cursor at client (x, y).
-void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
-{
-    headless::setCursorClientPos(x, y);
-    frameWith(editor, keys, seconds);
-}
-
-// Wheel messages handed to the window as the main loop would.
-void turnWheel(int delta, bool shift)
-{
-    headless::postMouseWheel(gWindow->getHwnd(), delta, shift);
-    plat::Message msg;
-    while (plat::peekMessage(msg))
-        plat::dispatchMessage(msg);
-}
 
 int32_t cell(const MapEditor& editor, int32_t column, int32_t row)
 {
@@ -66,15 +45,7 @@ std::set<std::pair<int32_t, int32_t>> paintedCells(const MapEditor& editor)
     return out;
 }
 
-class Tools : public edtest::EditorTest {
-protected:
-    // A map from a function of (column, row), loaded as a file.
-    void loadCells(const std::function<int32_t(int32_t, int32_t)>& cells)
-    {
-        edtest::writeBytes("maps/start.bkm", edtest::mapFileBytes(cells));
-        editor().loadMap("maps/start.bkm");
-    }
-};
+class Tools : public edtest::EditorTest {};
 
 }  // namespace
 
@@ -794,36 +765,20 @@ TEST(Labels, StatusTextShortensTheNameAndKeepsTheMark)
 
 TEST_F(Tools, StatusLineNamesTheFileLastSavedOrLoaded)
 {
-    auto statusGlyphs = [] {
-        // Glyph outlines on the status line's top row, one per code point.
-        std::string marks;
-        for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
-            marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
-        return marks;
-    };
     editor().draw();
     EXPECT_EQ(editor().getFileName(), "untitled");
-    EXPECT_EQ(statusGlyphs(), "########.....");
+    EXPECT_EQ(glyphsOnLine(layout::kStatusLineTop), "########.....");
     headless::queueDialogChoice(mDir + "/maps/level.bkm");
     frameWith(editor(), {kCtrl, 'S'}, kAfterAnyDelay);
     EXPECT_EQ(editor().getFileName(), "level.bkm");
     editor().draw();
-    EXPECT_EQ(statusGlyphs(), "#########....");
+    EXPECT_EQ(glyphsOnLine(layout::kStatusLineTop), "#########....");
     edtest::writeBytes("maps/b.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 0; }));
     editor().loadMap("maps/b.bkm");
     EXPECT_EQ(editor().getFileName(), "b.bkm");
     edtest::writeBytes("maps/bad.bkm", std::vector<uint8_t>(5, 1));
     editor().loadMap("maps/bad.bkm");
     EXPECT_EQ(editor().getFileName(), "b.bkm") << "a refused file names nothing";
-}
-
-// Glyph outlines on a line of the label area, one mark per code point.
-std::string glyphsOnLine(int32_t top)
-{
-    std::string marks;
-    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
-        marks += edtest::frameRgb(headless::lastFrame(), x, top) == 0 ? '#' : '.';
-    return marks;
 }
 
 // Below the status line: the cell under the cursor and its number, or the
@@ -876,10 +831,7 @@ TEST_F(Tools, StatusLineShowsAUtf8NameAsItsCodePoints)
     frameWith(editor(), {kCtrl, 'S'}, kAfterAnyDelay);
     ASSERT_EQ(editor().getFileName(), "\xC3\xA9 \xC3\xA9.bkm");
     editor().draw();
-    std::string marks;
-    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
-        marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
-    EXPECT_EQ(marks, "#.#####......");
+    EXPECT_EQ(glyphsOnLine(layout::kStatusLineTop), "#.#####......");
 }
 
 TEST_F(Tools, StatusLineMarksAModifiedMap)
@@ -888,10 +840,7 @@ TEST_F(Tools, StatusLineMarksAModifiedMap)
     frameWith(editor(), {});
     ASSERT_TRUE(editor().isModified());
     editor().draw();
-    std::string marks;
-    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
-        marks += edtest::frameRgb(headless::lastFrame(), x, layout::kStatusLineTop) == 0 ? '#' : '.';
-    EXPECT_EQ(marks, "########.#...") << "untitled *";
+    EXPECT_EQ(glyphsOnLine(layout::kStatusLineTop), "########.#...") << "untitled *";
 }
 
 // Fill and rectangle are one undo step each, whatever their size; undo

@@ -13,23 +13,12 @@ using edtest::Rgba;
 namespace {
 
 using namespace keys;
+using edtest::cellX;
+using edtest::cellY;
+using edtest::frameAt;
 using edtest::frameWith;
 using edtest::kAfterAnyDelay;
-
-void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
-{
-    headless::setCursorClientPos(x, y);
-    frameWith(editor, keys, seconds);
-}
-
-// Wheel messages handed to the window as the main loop would.
-void turnWheel(int delta)
-{
-    headless::postMouseWheel(gWindow->getHwnd(), delta, false);
-    plat::Message msg;
-    while (plat::peekMessage(msg))
-        plat::dispatchMessage(msg);
-}
+using edtest::turnWheel;
 
 // The mean of a factor x factor block of the canvas, each channel rounded
 // to nearest (halves up): written out here, not taken from the editor.

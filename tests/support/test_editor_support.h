@@ -238,6 +238,42 @@ inline void frameWith(MapEditor& editor, const std::vector<int>& keys, double se
         headless::setKeyDown(key, false);
 }
 
+// A frame with the keys held and the cursor at client (x, y).
+inline void frameAt(MapEditor& editor, int32_t x, int32_t y, const std::vector<int>& keys, double seconds = 0.02)
+{
+    headless::setCursorClientPos(x, y);
+    frameWith(editor, keys, seconds);
+}
+
+// Client position of the middle of a cell at scroll (0, 0), zoom 1.
+inline int32_t cellX(int32_t column)
+{
+    return layout::kViewLeft + column * 32 + 16;
+}
+inline int32_t cellY(int32_t row)
+{
+    return layout::kViewTop + row * 32 + 16;
+}
+
+// Glyph outlines on a line of the last frame's label area, one mark per
+// code point: '#' where a glyph box starts, '.' where none does.
+inline std::string glyphsOnLine(int32_t top)
+{
+    std::string marks;
+    for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; x += headless::kGlyphAdvance)
+        marks += frameRgb(headless::lastFrame(), x, top) == 0 ? '#' : '.';
+    return marks;
+}
+
+// Wheel messages handed to the window as the main loop would.
+inline void turnWheel(int delta, bool shift = false)
+{
+    headless::postMouseWheel(gWindow->getHwnd(), delta, shift);
+    plat::Message msg;
+    while (plat::peekMessage(msg))
+        plat::dispatchMessage(msg);
+}
+
 // A folder holding tiles/worldtile.png (and images/, maps/), made the working
 // directory, as the program expects to find its data.
 inline std::string enterDataDir()
@@ -280,6 +316,9 @@ protected:
 
     MapEditor& editor() { return *mEditor; }
 
+    // A map from a function of (column, row), loaded as a file.
+    void loadCells(const std::function<int32_t(int32_t, int32_t)>& cells);
+
     static constexpr Rgba kBackground{90, 100, 110, 255};
 
     std::string mDir;
@@ -299,6 +338,12 @@ inline std::vector<uint8_t> mapFileBytes(const std::function<int32_t(int32_t col
         for (int32_t row = 0; row < MAPROWS; ++row)
             putU32(out, uint32_t(cell(column, row)));
     return out;
+}
+
+inline void EditorTest::loadCells(const std::function<int32_t(int32_t, int32_t)>& cells)
+{
+    writeBytes("maps/start.bkm", mapFileBytes(cells));
+    mEditor->loadMap("maps/start.bkm");
 }
 
 // Every cell different, some negative.
