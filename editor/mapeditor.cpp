@@ -1,7 +1,6 @@
 #include "mapeditor.h"
 
 #include "atomicfile.h"
-#include "cellblock.h"
 #include "fatalcheck.h"
 #include "jovassert.h"
 #include "jovinput.h"
@@ -80,8 +79,8 @@ MapEditor* MapEditor::getInstance()
 }
 
 MapEditor::MapEditor()
-    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset), mSelect(mView), mStamp(mView, mTileset),
-      mCurrentTile(4), mDirty(true), mId(++gEditorsMade)
+    : mTools(mDocument, mView, mTileset, mCanvases), mPalette(mView, mTileset),
+      mBlocks(mDocument, mView, mTileset, mTools), mCurrentTile(4), mDirty(true), mId(++gEditorsMade)
 {
     const bool created = mCanvases.create();
     FATAL_CHECK("Could not create the map canvas - MapEditor::MapEditor()" && created);
@@ -211,13 +210,7 @@ void MapEditor::draw()
     if (mHover.onMap)
         outlineClipped(*back, mView.cellOnScreen(mHover.cell), mView.screenRect());
     mTools.draw(*back);
-    if (mMoving) {
-        // Where the lifted cells were shows the ground while they move.
-        for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
-            blendScaledClipped(*back, *mTileset.getTile(0, true), mView.cellOnScreen(cell), mView.screenRect(), 255);
-    }
-    mStamp.draw(*back, cursor());
-    mSelect.draw(*back);
+    mBlocks.draw(*back, cursor());
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
     if (isKeyHelpShown())
@@ -282,8 +275,8 @@ void MapEditor::drawLabels()
     std::string cursorLine;
     if (!mNotice.empty() && mHover == mNoticeHover)
         cursorLine = mNotice;
-    else if (mSelect.isDragging() || (mSelect.hasSelection() && !mHover.onMap))
-        cursorLine = mSelect.sizeText();
+    else if (mBlocks.selection().isDragging() || (mBlocks.selection().hasSelection() && !mHover.onMap))
+        cursorLine = mBlocks.selection().sizeText();
     else if (mHover.onMap)
         cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
     else if (mHover.paletteTile >= 0)
@@ -385,20 +378,10 @@ const MapEditor::Command MapEditor::kCommands[] = {
          return true;
      },
      false},
-    {[](MapEditor& e) { return e.mStamp.isFloating() && keyFired(plat::kVkEscape); },
-     [](MapEditor& e) {
-         e.mStamp.drop();
-         return true;
-     },
-     false},
-    {[](MapEditor& e) { return e.mSelect.hasSelection() && keyFired(plat::kVkEscape); },
-     [](MapEditor& e) {
-         e.mSelect.clear();
-         return true;
-     },
-     false},
-    {[](MapEditor& e) { return e.mSelect.hasSelection() && keyFired(plat::kVkDelete); },
-     [](MapEditor& e) { return e.fillSelection(0); }, false},
+    {[](MapEditor& e) { return e.mBlocks.takesEscape() && keyFired(plat::kVkEscape); },
+     [](MapEditor& e) { return e.mBlocks.escape(); }, false},
+    {[](MapEditor& e) { return e.mBlocks.selection().hasSelection() && keyFired(plat::kVkDelete); },
+     [](MapEditor& e) { return e.mBlocks.deleteSelection(); }, false},
     {[](MapEditor& e) { return e.mPalette.isOpen() && wheelTurned(); },
      [](MapEditor& e) { return e.scrollPaletteByWheel(); }, false},
     // While the palette is open the map's tools below do nothing.
@@ -449,98 +432,24 @@ void MapEditor::pressButton(int button, int32_t number)
     }
     if (mPalette.ignoresButtons())
         return;
-    if (mMoving) {
-        if (keyFired(plat::kVkEscape))
-            cancelMove();
-        else
+    const bool escape = keyFired(plat::kVkEscape);
+    if (mBlocks.pressFloating(button, cursor(), escape)) {
+        if (mBlocks.isMoving())
             scrollWhileHeld();
         return;
     }
-    if (mStamp.isFloating()) {
-        pressOnStamp(button);
+    if (escape && mTools.cancelRectangle())
+        return;
+    if (button == plat::kVkLButton && mBlocks.pressSelection(cursor(), keyDown(plat::kVkControl))) {
+        if (mBlocks.selection().isDragging())
+            scrollWhileHeld();
         return;
     }
-    if (keyFired(plat::kVkEscape) && mTools.cancelRectangle())
-        return;
-    if (button == plat::kVkLButton && pressSelection())
-        return;
     mTools.dragTo(cursor(), namesTile(number) ? number : -1, keyDown(plat::kVkShift));
     // Escape now cancels the rectangle instead of closing the window.
     if (mTools.drag() == PaintTools::Drag::Rectangle)
         gWindow->setCloseOnEscape(false);
     scrollWhileHeld();
-}
-
-// The left button with Ctrl selects; a plain press outside the selection
-// clears it, and does nothing else until the button is let go. True when
-// the press was the selection's.
-bool MapEditor::pressSelection()
-{
-    if (mSelect.isDragging() || (mTools.drag() == PaintTools::Drag::None && keyDown(plat::kVkControl))) {
-        mSelect.dragTo(cursor());
-        scrollWhileHeld();
-        return true;
-    }
-    Cell cell{};
-    if (!mSelect.hasSelection() || mTools.drag() != PaintTools::Drag::None)
-        return false;
-    if (mView.contains(cursor()) && mView.cellAt(cursor(), cell) && mSelect.contains(cell)) {
-        // A press inside lifts the selected cells to move them.
-        const Cell first = mSelect.first();
-        mStamp.lift(blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows()),
-                    Cell{cell.column - first.column, cell.row - first.row});
-        mMoving = true;
-        return true;
-    }
-    mSelect.clear();
-    mTools.ignoreUntilReleased();
-    return true;
-}
-
-// A floating stamp takes the buttons: a left press places it (one step)
-// and keeps it floating for the next; the right button drops it. Nothing
-// else paints meanwhile.
-void MapEditor::pressOnStamp(int button)
-{
-    if (button == plat::kVkRButton || keyFired(plat::kVkEscape)) {
-        mStamp.drop();
-        mTools.ignoreUntilReleased();
-        return;
-    }
-    Cell topLeft{};
-    if (mStampPlaced || !mView.contains(cursor()) || !mStamp.topLeftAt(cursor(), topLeft))
-        return;
-    mTools.applyStep(mStamp.cellsAt(topLeft));
-    mStampPlaced = true;
-}
-
-// The lifted cells go where they float; where they were is tile 0 unless
-// they cover it again. One step; the selection follows them.
-void MapEditor::finishMove()
-{
-    mMoving = false;
-    Cell topLeft{};
-    if (!mStamp.topLeftAt(mView.clampToView(cursor()), topLeft)) {
-        mStamp.drop();
-        return;
-    }
-    std::vector<std::pair<Cell, int32_t>> cells;
-    for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
-        cells.push_back({cell, 0});
-    for (const auto& placed : mStamp.cellsAt(topLeft))
-        cells.push_back(placed);
-    mTools.applyStep(cells);
-    const CellBlock& block = mStamp.block();
-    mSelect.select(topLeft, Cell{topLeft.column + block.columns - 1, topLeft.row + block.rows - 1});
-    mStamp.drop();
-}
-
-// Escape during a move puts the cells back: nothing was changed yet.
-void MapEditor::cancelMove()
-{
-    mMoving = false;
-    mStamp.drop();
-    mTools.ignoreUntilReleased();
 }
 
 void MapEditor::floatPaletteBlock(const Rect& tiles)
@@ -551,52 +460,8 @@ void MapEditor::floatPaletteBlock(const Rect& tiles)
     for (int32_t row = tiles.top; row < tiles.bottom; ++row)
         for (int32_t column = tiles.left; column < tiles.right; ++column)
             block.numbers.push_back(std::max(mPalette.tileAt(column, row), 0));
-    mStamp.lift(block);
+    mBlocks.floatBlock(block);
     requestRedraw();
-}
-
-// The selected cells, kept for a paste and put on the system clipboard as
-// CSV text; without a clipboard the editor's own copy still pastes.
-bool MapEditor::copySelection()
-{
-    if (!mSelect.hasSelection())
-        return false;
-    const Cell first = mSelect.first();
-    mCopied = blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows());
-    plat::setClipboardText(blockToCsv(mCopied).c_str());
-    return true;
-}
-
-// The system clipboard's block when it holds text, else the editor's last
-// copy, floating as a stamp; text that is no block is refused with a word.
-void MapEditor::paste()
-{
-    CellBlock block;
-    std::string text;
-    std::string reason;
-    if (plat::getClipboardText(text) && !text.empty()) {
-        if (!blockFromCsv(text, block, reason)) {
-            const std::string message = "The clipboard holds no block of tile numbers to paste: " + reason + ".";
-            plat::messageBox(gWindow->getHwnd(), message.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
-            return;
-        }
-    } else if (mCopied.columns > 0) {
-        block = mCopied;
-    } else {
-        plat::messageBox(gWindow->getHwnd(), "Nothing to paste: copy a selection first (Ctrl+C).", kAppCaption,
-                         plat::kMbOk | plat::kMbIconWarning);
-        return;
-    }
-    mStamp.lift(block);
-}
-
-// Every selected cell set to the number, one step.
-bool MapEditor::fillSelection(int32_t number)
-{
-    std::vector<std::pair<Cell, int32_t>> cells;
-    for (const Cell& cell : cellRect(mSelect.first(), mSelect.last()))
-        cells.push_back({cell, number});
-    return mTools.applyStep(cells);
 }
 
 // Shift+F: every cell holding the number of the cell under the cursor gets
@@ -697,16 +562,17 @@ bool MapEditor::fileCommand()
     } else if (keyFired(plat::kVkY))
         redo();
     else if (keyFired('a')) {
-        mSelect.selectAll();
+        mBlocks.selectAll();
         requestRedraw();
     } else if (keyFired('c')) {
-        copySelection();
+        mBlocks.copy();
     } else if (keyFired('x')) {
-        if (copySelection())
-            fillSelection(0);
+        mBlocks.cut();
         requestRedraw();
     } else if (keyFired('v')) {
-        paste();
+        std::string refusal;
+        if (!mBlocks.paste(refusal))
+            plat::messageBox(gWindow->getHwnd(), refusal.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
         requestRedraw();
     } else if (!mPalette.isOpen() && wheelNotches(false) != 0) {
         // Ctrl+wheel: a notch away from the user zooms in, about the point
@@ -756,21 +622,14 @@ void MapEditor::endOfFrame(bool buttonActed)
         Rect tiles;
         if (mPalette.release(tiles))
             floatPaletteBlock(tiles);
-        if (mMoving) {
-            finishMove();
+        if (mBlocks.released(cursor()))
             requestRedraw();
-        }
-        mStampPlaced = false;
-        if (mSelect.isDragging()) {
-            mSelect.release();
-            requestRedraw();
-        }
     }
     // Escape is the palette's, the key overlay's, a dragged rectangle's or
     // the selection's while there is one; otherwise it closes the window,
     // once the key that shut or dropped them is up.
     const bool escapeTaken = mPalette.isOpen() || mTools.drag() == PaintTools::Drag::Rectangle
-                             || mKeyHelp != KeyHelp::Hidden || mSelect.hasSelection() || mStamp.isFloating();
+                             || mKeyHelp != KeyHelp::Hidden || mBlocks.takesEscape();
     if (escapeTaken)
         gWindow->setCloseOnEscape(false);
     else if (!keyDown(plat::kVkEscape))

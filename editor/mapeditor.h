@@ -3,6 +3,7 @@
 // one action.
 #pragma once
 
+#include "blocktools.h"
 #include "canvases.h"
 #include "document.h"
 #include "jovimage.h"
@@ -11,8 +12,6 @@
 #include "painttools.h"
 #include "palette.h"
 #include "recovery.h"
-#include "selecttool.h"
-#include "stamptool.h"
 #include "tileset.h"
 
 #include <cstdint>
@@ -81,8 +80,8 @@ public:
     const Tileset& getTileset() const { return mTileset; }
     bool isPaletteOpen() const { return mPalette.isOpen(); }
     bool isGridShown() const { return mGridShown; }
-    const SelectTool& getSelection() const { return mSelect; }
-    const StampTool& getStamp() const { return mStamp; }
+    const SelectTool& getSelection() const { return mBlocks.selection(); }
+    const StampTool& getStamp() const { return mBlocks.stamp(); }
     bool isKeyHelpShown() const { return mKeyHelp == KeyHelp::Shown || mKeyHelp == KeyHelp::Armed; }
     int32_t getPaletteScrollX() const { return mPalette.scroll().x; }
     int32_t getPaletteScrollY() const { return mPalette.scroll().y; }
@@ -110,15 +109,8 @@ private:
     // The actions of update's table.
     void pressButton(int button, int32_t number);
     void scrollWhileHeld();
-    bool pressSelection();
-    bool fillSelection(int32_t number);
     bool replaceAll();
-    void pressOnStamp(int button);
-    void finishMove();
-    void cancelMove();
     void floatPaletteBlock(const Rect& tiles);
-    bool copySelection();
-    void paste();
     bool stepSelection();
     bool fileCommand();
     bool scrollPaletteByWheel();
@@ -159,11 +151,7 @@ private:
     MapView mView;
     PaintTools mTools;
     Palette mPalette;
-    SelectTool mSelect;
-    StampTool mStamp;
-    bool mMoving = false;       // the stamp is the selection, lifted
-    bool mStampPlaced = false;  // this press placed the stamp already
-    CellBlock mCopied;          // the last copy
+    BlockTools mBlocks;
     RecoveryFile mRecovery;
     int32_t mCurrentTile;
     Hover mHover;
