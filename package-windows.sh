@@ -61,7 +61,8 @@ Keys (F1 in the editor shows them over the map view):
   Ctrl+Z                     undo the last stroke, rectangle or fill
   Ctrl+Y / Ctrl+Shift+Z      redo
   Ctrl+O                     open a map file (.bkm)
-  Ctrl+S                     save the map file (.bkm)
+  Ctrl+S / Ctrl+Shift+S      save the map file (.bkm) / save again to
+                             the same file, no dialog
   Ctrl+E                     export the map as text (.txt)
   Escape                     close the palette, cancel a rectangle or a
                              move, drop a stamp, clear the selection,

@@ -4,18 +4,13 @@
 
 #include <cstdio>
 
-namespace {
-
-// The last component of a path.
 std::string baseName(const std::string& path)
 {
     const size_t slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-}  // namespace
-
-MapRead readMapFile(const char* path, MapCells& cells)
+MapRead readMapFile(const char* path, MapCells& cells, std::string& reason)
 {
     std::FILE* file = std::fopen(path, "rb");
     if (!file)
@@ -26,7 +21,7 @@ MapRead readMapFile(const char* path, MapCells& cells)
     std::fclose(file);
     if (readFailed)
         return MapRead::Unreadable;
-    return decodeMapFile(bytes.data(), size, cells) ? MapRead::Read : MapRead::Invalid;
+    return decodeMapFile(bytes.data(), size, cells, reason) ? MapRead::Read : MapRead::Invalid;
 }
 
 void MapDocument::setCell(Cell cell, int32_t number)
@@ -36,14 +31,15 @@ void MapDocument::setCell(Cell cell, int32_t number)
     held = number;
 }
 
-MapRead MapDocument::load(const char* path)
+MapRead MapDocument::load(const char* path, std::string& reason)
 {
     MapCells cells;
-    const MapRead read = readMapFile(path, cells);
+    const MapRead read = readMapFile(path, cells, reason);
     if (read != MapRead::Read)
         return read;
     mCells = cells;
     mFileName = baseName(path);
+    mFilePath = path;
     mHasFile = true;
     mHistory.clear();
     return read;
@@ -57,6 +53,7 @@ bool MapDocument::save(const std::string& path, std::string& reason)
         return false;
     mHistory.markSaved();
     mFileName = baseName(path);
+    mFilePath = path;
     mHasFile = true;
     return true;
 }

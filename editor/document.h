@@ -12,8 +12,12 @@
 
 enum class MapRead { Unreadable, Invalid, Read };
 
-// A map file's cells; cells are untouched unless the result is Read.
-MapRead readMapFile(const char* path, MapCells& cells);
+// The last component of a path.
+std::string baseName(const std::string& path);
+
+// A map file's cells; cells are untouched unless the result is Read. For
+// Invalid, reason says why ("short cell data: 9988 of 20736 bytes").
+MapRead readMapFile(const char* path, MapCells& cells, std::string& reason);
 
 class MapDocument {
 public:
@@ -35,8 +39,11 @@ public:
     const std::string& fileName() const { return mFileName; }
     bool hasFile() const { return mHasFile; }
 
+    // The file saved to or loaded from last, as given; empty before.
+    const std::string& filePath() const { return mFilePath; }
+
     // Replaces the cells with a map file's; on Read the history starts anew.
-    MapRead load(const char* path);
+    MapRead load(const char* path, std::string& reason);
     // Writes the map file in one step (the old file stays until the new one
     // is complete); false with reason when it could not.
     bool save(const std::string& path, std::string& reason);
@@ -49,4 +56,5 @@ private:
     History mHistory;
     std::string mFileName = "untitled";
     bool mHasFile = false;
+    std::string mFilePath;
 };

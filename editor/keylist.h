@@ -42,7 +42,7 @@ inline constexpr KeyCommand kKeyCommands[] = {
     {"Ctrl+Z", "undo"},
     {"Ctrl+Y / Ctrl+Shift+Z", "redo"},
     {"Ctrl+O", "open a map"},
-    {"Ctrl+S", "save the map"},
+    {"Ctrl+S / Ctrl+Shift+S", "save / save again"},
     {"Ctrl+E", "export text"},
     {"Escape", "cancel / quit"},
 };

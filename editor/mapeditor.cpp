@@ -550,6 +550,8 @@ bool MapEditor::fileCommand()
 {
     if (keyFired('o'))
         openMap();
+    else if (keyDown(plat::kVkShift) && keyFired('s'))
+        saveAgain();
     else if (keyFired('s'))
         saveMap();
     else if (keyFired('e'))
@@ -683,12 +685,14 @@ void MapEditor::openMap()
 
 void MapEditor::loadMap(const char* path)
 {
-    const MapRead read = mDocument.load(path);
+    std::string reason;
+    const MapRead read = mDocument.load(path, reason);
     // A file that cannot be read is passed over like one that cannot be opened.
     if (read == MapRead::Unreadable)
         return;
     if (read == MapRead::Invalid) {
-        plat::messageBox(nullptr, "Invalid map data", "Map Load Error", plat::kMbIconError);
+        const std::string text = "Invalid map data\n\n" + baseName(path) + ": " + reason;
+        plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
         return;
     }
     rebuildCanvas();
@@ -718,6 +722,25 @@ bool MapEditor::saveWithDialog()
     }
     requestRedraw();
     return saved;
+}
+
+// Ctrl+Shift+S: the map straight to the file it was last saved to or
+// loaded from (no dialog, no question: it is the same file); without one,
+// the save command.
+void MapEditor::saveAgain()
+{
+    if (!mDocument.hasFile()) {
+        saveWithDialog();
+        return;
+    }
+    std::string reason;
+    if (mDocument.save(mDocument.filePath(), reason)) {
+        removeRecovery();
+        updateTitle();
+    } else {
+        reportWriteError(mDocument.filePath().c_str(), "save the map", "Map Save Error", reason);
+    }
+    requestRedraw();
 }
 
 void MapEditor::exportMap()

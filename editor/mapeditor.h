@@ -47,6 +47,9 @@ public:
     void openMap();
     void loadMap(const char* path);
     void saveMap();
+    // Saves to the map's own file without a dialog; the save command when
+    // the map has none.
+    void saveAgain();
     void exportMap();
 
     // Take back the last step (stroke or command) or do it again; the

@@ -57,7 +57,8 @@ void RecoveryFile::remove()
 
 bool RecoveryFile::find(MapCells& cells)
 {
-    const MapRead read = readMapFile(kPath, cells);
+    std::string reason;
+    const MapRead read = readMapFile(kPath, cells, reason);
     if (read == MapRead::Unreadable)
         return false;
     mWritten = true;

@@ -798,6 +798,39 @@ TEST_F(Tools, TheLabelAreaSaysWhereTheCursorIs)
     EXPECT_EQ(glyphsOnLine(layout::kCursorLineTop), "####.##......") << "\"tile 11\"";
 }
 
+// Ctrl+Shift+S saves straight to the map's own file, saved to or loaded
+// from last; without one it is the save command; Ctrl+S keeps its dialog.
+TEST_F(Tools, CtrlShiftSSavesAgainWithoutADialog)
+{
+    const std::string level = mDir + "/maps/level.bkm";
+    frameAt(editor(), cellX(2), cellY(2), {kLeftButton});
+    frameAt(editor(), cellX(2), cellY(2), {});
+    headless::queueDialogChoice(level);
+    frameWith(editor(), {kCtrl, kShift, kKeyS}, kAfterAnyDelay);
+    ASSERT_EQ(headless::dialogs().size(), 1u) << "untitled: the save dialog";
+    EXPECT_FALSE(editor().isModified());
+
+    frameAt(editor(), cellX(5), cellY(7), {kLeftButton});
+    frameAt(editor(), cellX(5), cellY(7), {});
+    ASSERT_TRUE(editor().isModified());
+    frameWith(editor(), {kCtrl, kShift, kKeyS}, kAfterAnyDelay);
+    EXPECT_EQ(headless::dialogs().size(), 1u) << "no dialog now";
+    EXPECT_FALSE(editor().isModified());
+    EXPECT_EQ(edtest::readBytes(level),
+              edtest::mapFileBytes([&](int32_t c, int32_t r) { return editor().getCells()[cellIndex(c, r)]; }));
+
+    frameWith(editor(), {kCtrl, kKeyS}, kAfterAnyDelay);
+    EXPECT_EQ(headless::dialogs().size(), 2u) << "Ctrl+S: the dialog as ever";
+
+    edtest::writeBytes("maps/other.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 3; }));
+    editor().loadMap("maps/other.bkm");
+    frameAt(editor(), cellX(1), cellY(1), {kLeftButton});
+    frameAt(editor(), cellX(1), cellY(1), {});
+    frameWith(editor(), {kCtrl, kShift, kKeyS}, kAfterAnyDelay);
+    EXPECT_EQ(headless::dialogs().size(), 2u);
+    EXPECT_EQ(edtest::readBytes("maps/other.bkm")[12 + cellIndex(1, 1) * 4], 4) << "the opened file, rewritten";
+}
+
 // The title names the map once it has a file, with " *" while it is
 // modified; an untitled map keeps the program's title.
 TEST_F(Tools, TitleNamesTheMapOnceItHasAFile)

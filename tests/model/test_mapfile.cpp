@@ -268,7 +268,8 @@ TEST_P(MapFileLoad, DecoderAndOpenCommandAcceptOrRefuseAsTheRulesSay)
     const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
     if (!accepted) {
         ASSERT_EQ(boxes.size(), boxesBefore + 1);
-        EXPECT_EQ(boxes.back().text, "Invalid map data");
+        EXPECT_EQ(boxes.back().text, std::string("Invalid map data\n\nfile.bkm: ") + c.reason)
+            << "the first line as ever, then the file and why";
         EXPECT_EQ(boxes.back().caption, "Map Load Error");
         EXPECT_EQ(boxes.back().type, 0x10u);
         EXPECT_FALSE(boxes.back().ownerSet);
