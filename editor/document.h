@@ -15,6 +15,9 @@ enum class MapRead { Unreadable, Invalid, Read };
 // A map file's cells; cells are untouched unless the result is Read.
 MapRead readMapFile(const char* path, MapCells& cells);
 
+// The last component of a path, after the last '/' or '\'.
+std::string baseName(const std::string& path);
+
 class MapDocument {
 public:
     MapDocument() { mCells.fill(0); }
