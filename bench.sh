@@ -47,6 +47,11 @@ python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets"
   --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
 echo
 "$ROOT/bench/idle.sh"
+# The Windows editor at rest under Wine, where Wine is installed.
+if command -v wine >/dev/null 2>&1; then
+  echo
+  "$ROOT/bench/idle_wine.sh"
+fi
 # The present at scale 2 against scale 1 on a private X server.
 echo
 "$ROOT/bench/presentscale.sh" "$ROOT/build/bin"

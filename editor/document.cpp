@@ -1,18 +1,20 @@
 #include "document.h"
 
 #include "atomicfile.h"
+#include "platform/platform.h"
 
 #include <cstdio>
 
+// Both separators count: a Windows path may use either.
 std::string baseName(const std::string& path)
 {
-    const size_t slash = path.find_last_of('/');
+    const size_t slash = path.find_last_of("/\\");
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 MapRead readMapFile(const char* path, MapCells& cells, std::string& reason)
 {
-    std::FILE* file = std::fopen(path, "rb");
+    std::FILE* file = plat::openFile(path, "rb");
     if (!file)
         return MapRead::Unreadable;
     std::vector<uint8_t> bytes(kMapFileSize);

@@ -12,12 +12,12 @@
 
 enum class MapRead { Unreadable, Invalid, Read };
 
-// The last component of a path.
-std::string baseName(const std::string& path);
-
 // A map file's cells; cells are untouched unless the result is Read. For
 // Invalid, reason says why ("short cell data: 9988 of 20736 bytes").
 MapRead readMapFile(const char* path, MapCells& cells, std::string& reason);
+
+// The last component of a path, after the last '/' or '\'.
+std::string baseName(const std::string& path);
 
 class MapDocument {
 public:

@@ -24,6 +24,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace plat {
@@ -444,5 +445,9 @@ bool getClipboardText(std::string& utf8);
 // the system's line end (carriage return and line feed on Windows). On
 // failure path is as it was, no temporary is left, and error says why.
 bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
+
+// Opens the file at a UTF-8 path as std::fopen does (the wide calls on
+// Windows, so any name the file system has); null on failure, errno set.
+std::FILE* openFile(const char* utf8Path, const char* mode);
 
 }  // namespace plat

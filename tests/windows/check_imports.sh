@@ -4,7 +4,7 @@
 # libstdc++-6.dll, libgcc_s_seh-1.dll, libwinpthread-1.dll).
 set -uo pipefail
 EXE="${1:?usage: check_imports.sh PROGRAM.exe}"
-SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll comdlg32.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll comctl32.dll"
+SYSTEM_DLLS="kernel32.dll user32.dll gdi32.dll comdlg32.dll winmm.dll msvcrt.dll advapi32.dll shell32.dll ole32.dll comctl32.dll"
 
 imports=$(x86_64-w64-mingw32-objdump -p "$EXE" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'A-Z' 'a-z' | sort -u)
 [ -n "$imports" ] || { echo "FAIL: $EXE: no import table read" >&2; exit 1; }

@@ -8,6 +8,7 @@
 #include "mapcanvas.h"
 #include "mapfile.h"
 #include "picture.h"
+#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -48,7 +49,7 @@ void report(const Failure& failure)
 // Reads at most limit bytes; size receives the whole file's size.
 bool readFile(const std::string& path, size_t limit, std::string& bytes, uint64_t& size, std::string& reason)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plat::openFile(path.c_str(), "rb"), std::fclose);
     if (!file) {
         reason = std::strerror(errno);
         return false;
@@ -171,7 +172,7 @@ struct LoadedTileset {
 
 bool loadTileset(const std::string& path, LoadedTileset& tileset, std::string& reason)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plat::openFile(path.c_str(), "rb"), std::fclose);
     if (!file) {
         reason = std::strerror(errno);
         return false;

@@ -135,4 +135,11 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool, std:
     return true;
 }
 
+std::FILE* openFile(const char* utf8Path, const char* mode)
+{
+    if (!utf8Path || !mode)
+        return nullptr;
+    return std::fopen(utf8Path, mode);
+}
+
 }  // namespace plat

@@ -52,15 +52,14 @@ bool fail(std::string& error, DWORD code)
     return false;
 }
 
-// Paths come in the active code page (UTF-8 where the program's manifest
-// asks for it); the wide calls take any name the file system has.
+// Paths come in UTF-8; the wide calls take any name the file system has.
 std::wstring widen(const char* text)
 {
-    const int length = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    const int length = MultiByteToWideChar(CP_UTF8, 0, text, -1, nullptr, 0);
     if (length <= 0)
         return std::wstring();
     std::wstring wide(size_t(length), L'\0');
-    MultiByteToWideChar(CP_ACP, 0, text, -1, wide.data(), length);
+    MultiByteToWideChar(CP_UTF8, 0, text, -1, wide.data(), length);
     wide.resize(size_t(length - 1));
     return wide;
 }
@@ -168,6 +167,13 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool textM
         return fail(error, reason);
     }
     return true;
+}
+
+std::FILE* openFile(const char* utf8Path, const char* mode)
+{
+    if (!utf8Path || !mode)
+        return nullptr;
+    return _wfopen(widen(utf8Path).c_str(), widen(mode).c_str());
 }
 
 }  // namespace plat

@@ -2,6 +2,10 @@
 // key table, the cursor and the clock.
 #include "win32_internal.h"
 
+#include <mmsystem.h>
+
+#include <algorithm>
+
 namespace plat {
 namespace {
 
@@ -50,6 +54,39 @@ void latchPress(const MSG& msg)
     case WM_MBUTTONDOWN: latch(VK_MBUTTON); break;
     default: break;
     }
+}
+
+// How late the frame timer fires, in microseconds: later waits end that
+// much early. It follows, in small steps, a lateness that three waits in
+// four stay within, so that rare long delays do not pull it up.
+constexpr double kMaxLateness = 2000.0;
+constexpr double kLatenessStepUp = 6.0;
+constexpr double kLatenessStepDown = 2.0;
+double gLateness = 0.0;
+
+void learnLateness(double late)
+{
+    gLateness = std::clamp(gLateness + (late > gLateness ? kLatenessStepUp : -kLatenessStepDown), 0.0, kMaxLateness);
+}
+
+#ifndef CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+#define CREATE_WAITABLE_TIMER_HIGH_RESOLUTION 0x00000002
+#endif
+
+// The timer the rest between frames waits on, made once for the program's
+// life: a high-resolution one where the system has it, otherwise a normal
+// one with the system's timer at 1 ms. Null when neither can be made.
+HANDLE frameTimer()
+{
+    static HANDLE timer = [] {
+        const DWORD access = TIMER_MODIFY_STATE | SYNCHRONIZE;
+        HANDLE made = CreateWaitableTimerExW(nullptr, nullptr, CREATE_WAITABLE_TIMER_HIGH_RESOLUTION, access);
+        if (made)
+            return made;
+        timeBeginPeriod(1);
+        return CreateWaitableTimerExW(nullptr, nullptr, 0, access);
+    }();
+    return timer;
 }
 
 MSG toSystem(const Message& msg)
@@ -104,28 +141,35 @@ bool peekMessage(Message& msg)
 
 bool waitMessage(uint32_t timeoutMicroseconds)
 {
-    // The system timer wakes up to a millisecond late: whole milliseconds,
-    // one taken off, then the rest of the span on the counter.
+    MSG pending;
+    if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
+        return true;
+    const int64_t span = int64_t(timeoutMicroseconds) - int64_t(gLateness);
+    if (span <= 0)
+        return false;
+    HANDLE timer = frameTimer();
     int64_t frequency = 0;
     int64_t start = 0;
     queryPerformanceFrequency(frequency);
     queryPerformanceCounter(start);
-    const int64_t wakeAt = start + int64_t(timeoutMicroseconds) * frequency / 1000000;
-    const uint32_t wholeMs = timeoutMicroseconds / 1000;
-    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
-    if (wholeMs > 1
-        && MsgWaitForMultipleObjectsEx(0, nullptr, wholeMs - 1, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0)
-        return true;
-    for (;;) {
-        MSG pending;
-        if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
-            return true;
-        int64_t now = 0;
-        queryPerformanceCounter(now);
-        if (now >= wakeAt)
-            return false;
-        Sleep(0);
+    // Due time in 100-nanosecond units, negative: relative to now.
+    LARGE_INTEGER due;
+    due.QuadPart = -span * 10;
+    if (!timer || !SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE)) {
+        const DWORD ms = DWORD((span + 999) / 1000);
+        return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
     }
+    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
+    const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (woke == WAIT_OBJECT_0 + 1) {
+        CancelWaitableTimer(timer);
+        return true;
+    }
+    int64_t now = 0;
+    queryPerformanceCounter(now);
+    if (frequency > 0)
+        learnLateness(double(now - start) * 1e6 / double(frequency) - double(span));
+    return false;
 }
 
 void translateMessage(const Message& msg)
