@@ -35,5 +35,10 @@ bool writeExampleMap(const std::string& path);
 
 // An 8-bit RGBA picture, rows top first, through libpng.
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba);
+// The same picture as the bytes of a PNG file (empty if libpng fails).
+std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>& rgba);
+// A Windows icon file holding the application icon at each of the sizes
+// (16 to 256 pixels): 32-bit bitmaps, and PNG for 256.
+bool writeIco(const std::string& path, const std::vector<int>& sizes);
 
 }  // namespace assets
