@@ -4,8 +4,6 @@
 #include "icon.h"
 #include "jobs.h"
 
-#include <cstdio>
-
 namespace assets {
 namespace {
 
@@ -77,11 +75,7 @@ bool writeIco(const std::string& path, const std::vector<int>& sizes)
     }
     for (const std::vector<uint8_t>& image : images)
         out.insert(out.end(), image.begin(), image.end());
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && ok;
+    return writeFile(path, out);
 }
 
 }  // namespace assets

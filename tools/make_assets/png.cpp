@@ -44,8 +44,11 @@ std::vector<uint8_t> encodePng(int width, int height, const std::vector<uint8_t>
 bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba)
 {
     std::vector<uint8_t> bytes = encodePng(width, height, rgba);
-    if (bytes.empty())
-        return false;
+    return !bytes.empty() && writeFile(path, bytes);
+}
+
+bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
     FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return false;
