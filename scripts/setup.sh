@@ -23,9 +23,10 @@ JOV_PACKAGE_TOOLS=(dpkg-dev lintian file)
 
 # What the Windows build adds: the mingw-w64 cross compilers, Wine to run
 # the programs, zlib for mingw, Wine's fonts (text in Wine uses them), and
-# what fetches and unpacks libpng's source package.
+# what fetches and unpacks libpng's source package; wixl builds the
+# installer, msitools reads its tables back.
 JOV_WINDOWS_PACKAGES=(
-  mingw-w64 wine wine64 libz-mingw-w64-dev fonts-wine dpkg-dev googletest libpng-dev
+  mingw-w64 wine wine64 libz-mingw-w64-dev fonts-wine dpkg-dev googletest libpng-dev wixl msitools
   libpugixml-dev nlohmann-json3-dev libcli11-dev
   xvfb xauth xdotool x11-utils imagemagick python3
 )

@@ -50,6 +50,18 @@ for file in tiles/worldtile.png images/UIBackground.bmp maps/example.bkm; do
   cmp -s "$SOURCE/assets/$file" "$PREFIX/share/brisoka-level-ed/$file" \
     || fail "the package's share/brisoka-level-ed/$file differs from assets/$file"
 done
+# The copyright file: machine-readable, the program under the Expat (MIT)
+# licence, its text that of LICENSE.
+copyright="$PREFIX/share/doc/brisoka-level-ed/copyright"
+head -n 1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format"
+grep -qx 'License: Expat' "$copyright" || fail "the copyright file names no Expat licence"
+licence_text=$(awk '/^License: Expat$/ { body = ""; inside = 1; next }
+  inside && /^ / { body = body substr($0, 2) "\n"; next }
+  { if (inside && body != "") text = body; inside = 0 }
+  END { if (inside && body != "") text = body; printf "%s", text }' "$copyright" | sed 's/^\.$//')
+[ "$licence_text" = "$(sed -n '/^Permission/,$p' "$SOURCE/LICENSE")" ] \
+  || fail "the copyright file's Expat text differs from LICENSE"
 check_programs "$PREFIX" "$VERSION"
 check_manual "$PREFIX/share/man/man1/bkmtool.1.gz" "$PREFIX"
 show_page "$PREFIX/share/man/man1/brisoka-level-ed.1.gz"

@@ -9,6 +9,10 @@
 //   make_assets --icon SIZE <file.png>
 //
 // writes the application icon, SIZE x SIZE pixels.
+//
+//   make_assets --ico <file.ico>
+//
+// writes the Windows icon (editor/mapeditor.ico): 16, 32, 48 and 256 pixels.
 
 #include "icon.h"
 #include "jobs.h"
@@ -33,8 +37,16 @@ int main(int argc, char** argv)
         }
         return 0;
     }
+    if (argc == 3 && std::string(argv[1]) == "--ico") {
+        if (!assets::writeIco(argv[2], {16, 32, 48, 256})) {
+            std::fprintf(stderr, "make_assets: could not write %s\n", argv[2]);
+            return 1;
+        }
+        return 0;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: make_assets <assets-dir> | make_assets --icon SIZE <file.png>\n");
+        std::fprintf(stderr, "usage: make_assets <assets-dir> | make_assets --icon SIZE <file.png> | make_assets --ico "
+                             "<file.ico>\n");
         return 2;
     }
     std::string dir = argv[1];
