@@ -852,7 +852,11 @@ TEST_F(Tools, TitleNamesTheMapOnceItHasAFile)
     frameWith(editor(), {kCtrl, kKeyZ}, kAfterAnyDelay);
     EXPECT_EQ(title(), program + " - forest_level_03.bkm") << "undone to the saved cells";
 
-    edtest::writeBytes("maps/my level \xC3\xA9.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 0; }));
+    // Written through the platform layer, which takes UTF-8 names on every
+    // system (a narrow stream on Windows would take the code page's).
+    const std::vector<uint8_t> bytes = edtest::mapFileBytes([](int32_t, int32_t) { return 0; });
+    std::string error;
+    ASSERT_TRUE(plat::replaceFile("maps/my level \xC3\xA9.bkm", bytes.data(), bytes.size(), false, error)) << error;
     editor().loadMap("maps/my level \xC3\xA9.bkm");
     EXPECT_EQ(title(), program + " - my level \xC3\xA9.bkm");
 }

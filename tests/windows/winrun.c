@@ -79,8 +79,23 @@ int wmain(int argc, wchar_t** argv)
     startup.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
     startup.hStdError = GetStdHandle(STD_ERROR_HANDLE);
     PROCESS_INFORMATION process;
-    if (!CreateProcessW(NULL, line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process)) {
-        fwprintf(stderr, L"winrun: cannot start %ls (error %lu)\n", argv[first], GetLastError());
+    /* Under a busy wineserver a start now and then fails with
+       ERROR_INTERNAL_ERROR before the program runs at all: that start is
+       tried again, a few times; any other failure ends the run. */
+    BOOL started = FALSE;
+    DWORD error = 0;
+    for (int attempt = 1; attempt <= 5 && !started; ++attempt) {
+        started = CreateProcessW(NULL, line, NULL, NULL, TRUE, 0, NULL, NULL, &startup, &process);
+        error = started ? 0 : GetLastError();
+        if (!started && error != ERROR_INTERNAL_ERROR)
+            break;
+        if (!started) {
+            fwprintf(stderr, L"winrun: %ls did not start (error %lu), trying again\n", argv[first], error);
+            Sleep(200u * (DWORD)attempt);
+        }
+    }
+    if (!started) {
+        fwprintf(stderr, L"winrun: cannot start %ls (error %lu)\n", argv[first], error);
         return 255;
     }
     CloseHandle(process.hThread);
