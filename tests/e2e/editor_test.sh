@@ -24,6 +24,7 @@ EDITOR="${2:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 E2E_OUT="${3:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 CLOSE_REQUEST="${4:-}"
 source "$HERE/xvfb.sh"
+source "$HERE/quick_chords.sh"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/editor_check.py")
@@ -1066,56 +1067,14 @@ scenario_blocks() {
   quit_editor
 }
 
-# Chords typed as xdotool types them (12 ms between the events): Ctrl goes
-# up within milliseconds of the letter, often before the frame that sees
-# it. Each kind is typed CHORD_TIMES times and must act every time; a miss
-# is counted and put right with a slow chord, so that the next check is fair.
-CHORD_TIMES=20
-declare -A CHORD_HITS=()
-chord_hit() {
-  CHORD_HITS[$1]=$(( ${CHORD_HITS[$1]:-0} + 1 ))
+# Chords at xdotool's speed (quick_chords.sh), 20 of each.
+dialog_came() {
+  poll "$T_DIALOG" focused_name_is "$1"
 }
 
-# A letter used by the chord before waits out its repeat delay (0.3 s for
-# Z, 0.5 s for S and O) first: a repeat that comes sooner is swallowed by
-# design.
-CHORD_LAST=""
-chord_gap() {
-  [ "${1##*+}" != "$CHORD_LAST" ] || sleep 0.6
-  CHORD_LAST="${1##*+}"
-}
-
-# quick_chord KEYS WHAT [expect options]: KEYS once, then the screen must show it.
-quick_chord() {
-  local keys="$1" what="$2"; shift 2
-  chord_gap "$keys"
-  xdotool key --delay 12 "$keys"
-  SHOT=$((SHOT + 1))
-  if "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
-       --what "$what" --timeout "$T_SHOW" --quiet "$@"; then
-    chord_hit "$keys"
-  else
-    step "missed: $keys ($what)"
-    press_until "$keys" "$what, typed slowly" "$@"
-  fi
-}
-
-# quick_dialog KEYS TITLE: KEYS once, then the dialog must get the focus;
-# Escape closes it. The editor's clock stands still while a dialog is up: a
-# quarter of a second after each lets the countdowns of S and O (0.5 s) run
-# out between two uses in turn with the other letters.
-quick_dialog() {
-  local keys="$1" title="$2"
-  chord_gap "$keys"
-  xdotool key --delay 12 "$keys"
-  if poll "$T_DIALOG" focused_name_is "$title"; then
-    chord_hit "$keys"
-    xdotool key Escape
-    expect_focus_back "$title"
-    sleep 0.25
-  else
-    step "missed: $keys (no \"$title\")"
-  fi
+close_dialog() {
+  xdotool key Escape
+  expect_focus_back "$1"
 }
 
 scenario_chords() {
@@ -1123,28 +1082,7 @@ scenario_chords() {
   expect_first "first frame" "${START_VIEW[@]}"
   # The countdowns of S and O start full.
   sleep 0.6
-  local i keys=(ctrl+s ctrl+o ctrl+e) titles=("Save Brisoka Map" "Open Brisoka Map" "Export Brisoka Map")
-  step "ctrl+s, ctrl+o, ctrl+e, $CHORD_TIMES times each"
-  for ((i = 0; i < 3 * CHORD_TIMES; ++i)); do
-    quick_dialog "${keys[i % 3]}" "${titles[i % 3]}"
-  done
-  local painted="paint:0,0,4;" undone="paint:0,0,4;draw:0,0,0;"
-  click 60 60 1
-  expect "a painted cell" --view 0,0 --ops "$painted"
-  step "ctrl+z $CHORD_TIMES times, each redone by ctrl+y or ctrl+shift+z"
-  for ((i = 0; i < CHORD_TIMES; ++i)); do
-    quick_chord ctrl+z "Ctrl+Z $i: cell (0, 0) back to tile 0" --view 0,0 --ops "$undone"
-    if ((i % 2 == 0)); then keys=ctrl+y; else keys=ctrl+shift+z; fi
-    quick_chord "$keys" "$keys $i: tile 4 again" --view 0,0 --ops "$undone""draw:0,0,4;"
-  done
-  local failed=0
-  for keys in ctrl+s ctrl+o ctrl+e ctrl+z ctrl+y ctrl+shift+z; do
-    local want=$CHORD_TIMES
-    [ "$keys" = ctrl+y ] || [ "$keys" = ctrl+shift+z ] && want=$((CHORD_TIMES / 2))
-    echo "$keys: ${CHORD_HITS[$keys]:-0} of $want"
-    [ "${CHORD_HITS[$keys]:-0}" -eq "$want" ] || failed=1
-  done
-  [ $failed -eq 0 ] || fail "quick chords were dropped"
+  chord_rounds 20 20
   quit_discarding
 }
 

@@ -19,6 +19,7 @@ E2E_OUT="${3:?usage: editor_wine_test.sh SCENARIO BINDIR OUTDIR}"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/../e2e/editor_check.py")
+source "$HERE/../e2e/quick_chords.sh"
 TITLE="Brisoka Level Ed - v.1 (BETA)"
 T_START=40   # Wine up, window shown, first frame drawn
 T_SHOW=5     # one key press or click shows on the screen
@@ -595,54 +596,10 @@ scenario_utf8() {
   quit_editor
 }
 
-# Chords typed as xdotool types them (12 ms between the events): Ctrl goes
-# up within milliseconds of the letter, often before the frame that sees
-# it. Each is counted; a miss is put right with a slow chord, so that the
-# next check is fair.
-declare -A CHORD_HITS=()
-chord_hit() {
-  CHORD_HITS[$1]=$(( ${CHORD_HITS[$1]:-0} + 1 ))
-}
-
-# A letter used by the chord before waits out its repeat delay (0.3 s for
-# Z, 0.5 s for S and O) first: a repeat that comes sooner is swallowed by
-# design.
-CHORD_LAST=""
-chord_gap() {
-  [ "${1##*+}" != "$CHORD_LAST" ] || sleep 0.6
-  CHORD_LAST="${1##*+}"
-}
-
-# quick_chord KEYS WHAT [expect options]: KEYS once, then the screen must show it.
-quick_chord() {
-  local keys="$1" what="$2"; shift 2
-  chord_gap "$keys"
-  xdotool key --delay 12 "$keys"
-  SHOT=$((SHOT + 1))
-  if "${CHECK[@]}" expect --assets "$ASSETS" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/shot$SHOT" \
-       --what "$what" --timeout "$T_SHOW" --quiet "$@"; then
-    chord_hit "$keys"
-  else
-    step "missed: $keys ($what)"
-    press_until "$keys" "$what, typed slowly" "$@"
-  fi
-}
-
-# quick_dialog KEYS TITLE: KEYS once, then the dialog must come; Escape
-# closes it. The editor's clock stands still while a dialog is up: a
-# quarter of a second after each lets the countdowns of S and O run out
-# between two uses in turn with the other letters. Each dialog has come
-# once before, so that the wait for it is short.
-quick_dialog() {
-  local keys="$1" title="$2"
-  chord_gap "$keys"
-  xdotool key --delay 12 "$keys"
-  if poll 8 window_titled "$title"; then
-    chord_hit "$keys"
-    close_dialog "$title"
-  else
-    step "missed: $keys (no \"$title\")"
-  fi
+# Chords at xdotool's speed (../e2e/quick_chords.sh). Each dialog has
+# come once before the counted ones, so that the wait for it is short.
+dialog_came() {
+  poll 8 window_titled "$1"
 }
 
 close_dialog() {
@@ -651,43 +608,18 @@ close_dialog() {
   xdotool key Escape
   poll "$T_DIALOG" window_gone "$1" || fail "Escape did not close \"$1\""
   point $((WIN_X + 900)) $((WIN_Y + 700))
-  sleep 0.25
 }
 
 scenario_chords() {
-  local times=20 dialogs=5 i keys=(ctrl+s ctrl+o ctrl+e)
-  local titles=("Save Brisoka Map" "Open Brisoka Map" "Export Brisoka Map")
   lay_out "$DATA"
   start_editor
   expect "first frame" "${START_VIEW[@]}"
+  local keys=(ctrl+s ctrl+o ctrl+e) titles=("Save Brisoka Map" "Open Brisoka Map" "Export Brisoka Map") i
   for i in 0 1 2; do
     command_until_dialog "${keys[i]}" "${titles[i]}"
     close_dialog "${titles[i]}"
   done
-  step "ctrl+s, ctrl+o, ctrl+e, $dialogs times each"
-  for ((i = 0; i < 3 * dialogs; ++i)); do
-    quick_dialog "${keys[i % 3]}" "${titles[i % 3]}"
-  done
-  local painted="paint:0,0,4;" undone="paint:0,0,4;draw:0,0,0;"
-  click 60 60 1
-  expect "a painted cell" --view 0,0 --ops "$painted"
-  step "ctrl+z $times times, each redone by ctrl+y or ctrl+shift+z"
-  for ((i = 0; i < times; ++i)); do
-    quick_chord ctrl+z "Ctrl+Z $i: cell (0, 0) back to tile 0" --view 0,0 --ops "$undone"
-    if ((i % 2 == 0)); then keys=ctrl+y; else keys=ctrl+shift+z; fi
-    quick_chord "$keys" "$keys $i: tile 4 again" --view 0,0 --ops "$undone""draw:0,0,4;"
-  done
-  local failed=0 want
-  for keys in ctrl+s ctrl+o ctrl+e ctrl+z ctrl+y ctrl+shift+z; do
-    case "$keys" in
-      ctrl+[soe]) want=$dialogs ;;
-      ctrl+z) want=$times ;;
-      *) want=$((times / 2)) ;;
-    esac
-    echo "$keys: ${CHORD_HITS[$keys]:-0} of $want"
-    [ "${CHORD_HITS[$keys]:-0}" -eq "$want" ] || failed=1
-  done
-  [ $failed -eq 0 ] || fail "quick chords were dropped"
+  chord_rounds 5 20
   quit_without_saving
 }
 
