@@ -16,7 +16,9 @@
 //   text output writes 0 there); see textOut;
 // - getAsyncKeyState latches a press until the next poll of that key, so a
 //   tap shorter than a frame still reads as down once (the system reports
-//   only the state at the call in the high bit);
+//   only the state at the call in the high bit); a key pressed while Shift
+//   or Ctrl is down latches that modifier too, so a chord whose modifier
+//   goes up before the poll still reads as the chord;
 // - waitMessage returns in time for the next frame, the backend's wake-up
 //   latency taken off the span it is given.
 // Box is the one rectangle type here; callers convert at their edge.
@@ -369,6 +371,10 @@ constexpr int kVkZ = 0x5A;
 // previous poll of that key (so a tap between two polls is not lost), in
 // every backend. The side keys of Shift and Ctrl (0xA0-0xA3) read as
 // themselves and as 0x10 / 0x11; polling one does not take the other's latch.
+// A keyboard key other than Shift, Ctrl and Alt pressed while Shift or Ctrl
+// was down (as of that key's own event) latches 0x10 / 0x11 as a press
+// would: the next poll of the modifier reads as down, once, even when it
+// went up before that poll.
 int16_t getAsyncKeyState(int virtualKey);
 bool getCursorPos(Point& screenPos);
 bool setCursorPos(int32_t x, int32_t y);

@@ -539,6 +539,50 @@ TEST_F(ContractInput, ShiftAndCtrlReadAsEitherSideAndAsTheirOwnSide)
     }
 }
 
+// A key pressed under Ctrl or Shift whose modifier goes up before the next
+// poll still reads as the chord at that poll, once; the modifier's own
+// press was polled before the key went down.
+TEST_F(ContractInput, AKeyPressedUnderAModifierLatchesTheModifier)
+{
+    TestWindow window(200, 150);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    struct Row {
+        const char* keysym;
+        int vk;
+    };
+    for (const Row& row : {Row{"ctrl", kVkControl}, Row{"shift", kVkShift}}) {
+        drainKeys();
+        size_t mark = gReceived.size();
+        contract::holdKey(window.handle, row.keysym, true);
+        ASSERT_TRUE(waitFor([&] {
+            pump();
+            return seenSince(mark, window.handle, kMsgKeyDown, WParam(row.vk));
+        })) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.vk) & 0x8000, 0x8000) << row.keysym;
+        mark = gReceived.size();
+        contract::typeKeys(window.handle, "z");
+        contract::holdKey(window.handle, row.keysym, false);
+        ASSERT_TRUE(waitFor([&] {
+            pump();
+            return seenSince(mark, window.handle, kMsgKeyUp, 0x5A)
+                   && seenSince(mark, window.handle, kMsgKeyUp, WParam(row.vk));
+        })) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.vk) & 0x8000, 0x8000) << row.keysym << ": the chord's modifier";
+        EXPECT_EQ(getAsyncKeyState(0x5A) & 0x8000, 0x8000) << row.keysym;
+        EXPECT_EQ(getAsyncKeyState(row.vk) & 0x8000, 0) << row.keysym << ": once";
+        EXPECT_EQ(getAsyncKeyState(0x5A) & 0x8000, 0) << row.keysym;
+    }
+    // A key pressed with neither held latches neither.
+    drainKeys();
+    const size_t mark = gReceived.size();
+    contract::typeKeys(window.handle, "a");
+    ASSERT_TRUE(waitForTap(mark, window.handle, 0x41));
+    EXPECT_EQ(getAsyncKeyState(kVkControl) & 0x8000, 0);
+    EXPECT_EQ(getAsyncKeyState(kVkShift) & 0x8000, 0);
+    EXPECT_EQ(getAsyncKeyState(0x41) & 0x8000, 0x8000);
+}
+
 TEST_F(ContractInput, TranslateMessageMakesCharacters)
 {
     TestWindow window(200, 150);

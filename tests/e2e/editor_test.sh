@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -24,6 +24,7 @@ EDITOR="${2:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 E2E_OUT="${3:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 CLOSE_REQUEST="${4:-}"
 source "$HERE/xvfb.sh"
+source "$HERE/quick_chords.sh"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/editor_check.py")
@@ -1066,10 +1067,29 @@ scenario_blocks() {
   quit_editor
 }
 
+# Chords at xdotool's speed (quick_chords.sh), 20 of each.
+dialog_came() {
+  poll "$T_DIALOG" focused_name_is "$1"
+}
+
+close_dialog() {
+  xdotool key Escape
+  expect_focus_back "$1"
+}
+
+scenario_chords() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  # The countdowns of S and O start full.
+  sleep 0.6
+  chord_rounds 20 20
+  quit_discarding
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

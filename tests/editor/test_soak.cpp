@@ -891,8 +891,12 @@ TEST(Soak, LongRunMatchesTheModelAndDoesNotGrow)
     int framesRun = 0;
     for (int frame = 0; frame < kFrames; ++frame) {
         const Input& input = driver.next();
-        for (int key : kKeys)
-            headless::setKeyDown(key, input.down.at(key));
+        // Releases before presses: a key pressed under a modifier released
+        // in the same gap would take the modifier along into the frame.
+        for (bool down : {false, true})
+            for (int key : kKeys)
+                if (input.down.at(key) == down)
+                    headless::setKeyDown(key, down);
         headless::setCursorClientPos(input.x, input.y);
         headless::advanceClock(kFrameSeconds);
         ASSERT_TRUE(runLoopStep(*editor)) << "frame " << frame;

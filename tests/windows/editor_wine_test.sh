@@ -6,7 +6,7 @@
 #
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
-# SCENARIO is one of: start paint scroll open badmap export close utf8.
+# SCENARIO is one of: start paint scroll open badmap export close utf8 chords.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -19,6 +19,7 @@ E2E_OUT="${3:?usage: editor_wine_test.sh SCENARIO BINDIR OUTDIR}"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/../e2e/editor_check.py")
+source "$HERE/../e2e/quick_chords.sh"
 TITLE="Brisoka Level Ed - v.1 (BETA)"
 T_START=40   # Wine up, window shown, first frame drawn
 T_SHOW=5     # one key press or click shows on the screen
@@ -595,8 +596,35 @@ scenario_utf8() {
   quit_editor
 }
 
+# Chords at xdotool's speed (../e2e/quick_chords.sh). Each dialog has
+# come once before the counted ones, so that the wait for it is short.
+dialog_came() {
+  poll 8 window_titled "$1"
+}
+
+close_dialog() {
+  point_at_dialog
+  sleep 0.3
+  xdotool key Escape
+  poll "$T_DIALOG" window_gone "$1" || fail "Escape did not close \"$1\""
+  point $((WIN_X + 900)) $((WIN_Y + 700))
+}
+
+scenario_chords() {
+  lay_out "$DATA"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local keys=(ctrl+s ctrl+o ctrl+e) titles=("Save Brisoka Map" "Open Brisoka Map" "Export Brisoka Map") i
+  for i in 0 1 2; do
+    command_until_dialog "${keys[i]}" "${titles[i]}"
+    close_dialog "${titles[i]}"
+  done
+  chord_rounds 5 20
+  quit_without_saving
+}
+
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"

@@ -39,7 +39,7 @@ int64_t gCounter = 0;
 // A key reads as down while it is held, and also on the first poll after a
 // press that was already released: a tap between two polls is not lost.
 // The side keys of Shift and Ctrl (0xA0-0xA3) count for the neutral key
-// too, and latch it.
+// too, and latch it. Another key's press latches Shift and Ctrl if held.
 constexpr int kVkLShift = 0xA0;
 constexpr int kVkRShift = 0xA1;
 constexpr int kVkLControl = 0xA2;
@@ -61,6 +61,19 @@ int neutralKey(int virtualKey)
     if (virtualKey == kVkLControl || virtualKey == kVkRControl)
         return plat::kVkControl;
     return virtualKey;
+}
+
+// A keyboard key that is none of Shift, Ctrl and Alt, nor a mouse button.
+bool chordKey(int virtualKey)
+{
+    constexpr int kVkMenu = 0x12;
+    constexpr int kVkLMenu = 0xA4;
+    constexpr int kVkRMenu = 0xA5;
+    const int neutral = neutralKey(virtualKey);
+    const bool button = virtualKey == plat::kVkLButton || virtualKey == plat::kVkRButton
+                        || virtualKey == plat::kVkMButton || virtualKey == 0x05 || virtualKey == 0x06;
+    return !button && neutral != plat::kVkShift && neutral != plat::kVkControl && virtualKey != kVkMenu
+           && virtualKey != kVkLMenu && virtualKey != kVkRMenu;
 }
 
 bool heldNow(int virtualKey)
@@ -123,9 +136,15 @@ void setKeyDown(int virtualKey, bool down)
     if (!validKey(virtualKey))
         return;
     gKeyDown[size_t(virtualKey)] = down;
-    if (down) {
-        gKeyLatched[size_t(virtualKey)] = true;
-        gKeyLatched[size_t(neutralKey(virtualKey))] = true;
+    if (!down)
+        return;
+    gKeyLatched[size_t(virtualKey)] = true;
+    gKeyLatched[size_t(neutralKey(virtualKey))] = true;
+    // The modifiers held at a key's press go with it until the next poll.
+    if (chordKey(virtualKey)) {
+        for (int modifier : {plat::kVkShift, plat::kVkControl})
+            if (heldNow(modifier))
+                gKeyLatched[size_t(modifier)] = true;
     }
 }
 

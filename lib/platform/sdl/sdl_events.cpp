@@ -207,6 +207,13 @@ void handleKeyEvent(const SDL_KeyboardEvent& event)
     if (down && event.repeat && !gDown[vk])
         return;
     press(vk, down);
+    // Shift and Ctrl as of this press go with it, down until the next poll.
+    if (down && messageKeyOf(vk) == vk) {
+        if (event.keysym.mod & KMOD_SHIFT)
+            gLatched[kVkShift] = true;
+        if (event.keysym.mod & KMOD_CTRL)
+            gLatched[kVkControl] = true;
+    }
     NativeWindow* window = sdl::windowFromSdlId(event.windowID);
     if (!window)
         window = sdl::mainWindow();

@@ -40,7 +40,8 @@ void latch(int vk)
 }
 
 // Every press the program takes from its queue is latched, the side key of
-// Shift, Ctrl and Alt beside the neutral one.
+// Shift, Ctrl and Alt beside the neutral one. Any other key latches Shift
+// and Ctrl as they were at its message (GetKeyState follows the queue).
 void latchPress(const MSG& msg)
 {
     switch (msg.message) {
@@ -48,6 +49,12 @@ void latchPress(const MSG& msg)
     case WM_SYSKEYDOWN:
         latch(int(msg.wParam));
         latch(sideKeyOf(msg.wParam, msg.lParam));
+        if (msg.wParam != VK_SHIFT && msg.wParam != VK_CONTROL && msg.wParam != VK_MENU) {
+            if (GetKeyState(VK_SHIFT) < 0)
+                latch(VK_SHIFT);
+            if (GetKeyState(VK_CONTROL) < 0)
+                latch(VK_CONTROL);
+        }
         break;
     case WM_LBUTTONDOWN: latch(VK_LBUTTON); break;
     case WM_RBUTTONDOWN: latch(VK_RBUTTON); break;
