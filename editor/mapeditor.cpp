@@ -284,9 +284,10 @@ void MapEditor::drawLabels()
     drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine);
 }
 
-// The order of the entries is the order of the tests: the classic editor's
-// commands first, then the tools'. Entries that test the palette come
-// before the map's own use of the same input.
+// The order of the entries is the order of the tests: the key overlay,
+// while shown, takes every frame; then the classic editor's commands, then
+// the tools'. Entries that test the palette come before the map's own use
+// of the same input.
 const MapEditor::Command MapEditor::kCommands[] = {
     {[](MapEditor& e) { return e.mKeyHelp != KeyHelp::Hidden; }, [](MapEditor& e) { return e.keyHelpInput(); }, false},
     {[](MapEditor&) { return leftButtonFired(); },
