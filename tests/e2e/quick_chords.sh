@@ -8,14 +8,13 @@
 # editor has the keyboard again).
 
 declare -A CHORD_HITS=()
-CHORD_LAST=""
 
-# A letter used by the chord before waits out its repeat delay (0.3 s for
-# Z, 0.5 s for S and O) first: a repeat that comes sooner is swallowed by
-# design.
+# Every chord first waits out the repeat delays of the letters typed before
+# it (0.3 s for Z and Y, 0.5 s for S and O), however many chords came
+# between: a repeat that comes sooner is swallowed by design, and how soon
+# the last check saw its result depends on the machine.
 chord_type() {
-  [ "${1##*+}" != "$CHORD_LAST" ] || sleep 0.6
-  CHORD_LAST="${1##*+}"
+  sleep 0.6
   xdotool key --delay 12 "$1"
 }
 
