@@ -40,10 +40,9 @@ bool BlockTools::pressSelection(plat::Point pos, bool ctrl)
     Cell cell{};
     if (!mSelect.hasSelection() || mTools.drag() != PaintTools::Drag::None)
         return false;
-    if (mView.contains(pos) && mView.cellAt(pos, cell) && mSelect.contains(cell)) {
+    if (mView.mapCellAt(pos, cell) && mSelect.contains(cell)) {
         const Cell first = mSelect.first();
-        mStamp.lift(blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows()),
-                    Cell{cell.column - first.column, cell.row - first.row});
+        mStamp.lift(selectedBlock(), Cell{cell.column - first.column, cell.row - first.row});
         mMoving = true;
         return true;
     }
@@ -104,10 +103,15 @@ bool BlockTools::copy()
 {
     if (!mSelect.hasSelection())
         return false;
-    const Cell first = mSelect.first();
-    mCopied = blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows());
+    mCopied = selectedBlock();
     plat::setClipboardText(blockToCsv(mCopied).c_str());
     return true;
+}
+
+CellBlock BlockTools::selectedBlock() const
+{
+    const Cell first = mSelect.first();
+    return blockOf(mDocument.cells(), first.column, first.row, mSelect.columns(), mSelect.rows());
 }
 
 bool BlockTools::cut()

@@ -63,6 +63,7 @@ public:
     void draw(Image& back, plat::Point pos) const;
 
 private:
+    CellBlock selectedBlock() const;
     bool fillSelection(int32_t number);
     void finishMove(plat::Point pos);
 

@@ -237,7 +237,7 @@ MapEditor::Hover MapEditor::hoverAt(plat::Point pos) const
             mView.paletteTileAt(pos, mPalette.scroll(), mTileset.getColumns(), int32_t(mTileset.getMaxTileIndex()));
         return hover;
     }
-    hover.onMap = mView.contains(pos) && mView.cellAt(pos, hover.cell) && inGrid(hover.cell);
+    hover.onMap = mView.mapCellAt(pos, hover.cell);
     if (!hover.onMap)
         hover.cell = Cell{0, 0};
     return hover;
@@ -369,7 +369,6 @@ const MapEditor::Command MapEditor::kCommands[] = {
     {[](MapEditor&) { return virtualKeyFired(plat::kVkF1); },
      [](MapEditor& e) {
          e.mKeyHelp = KeyHelp::Shown;
-         gWindow->setCloseOnEscape(false);
          return true;
      },
      false},
@@ -447,9 +446,6 @@ void MapEditor::pressButton(int button, int32_t number)
         return;
     }
     mTools.dragTo(cursor(), namesTile(number) ? number : -1, keyDown(plat::kVkShift));
-    // Escape now cancels the rectangle instead of closing the window.
-    if (mTools.drag() == PaintTools::Drag::Rectangle)
-        gWindow->setCloseOnEscape(false);
     scrollWhileHeld();
 }
 
@@ -470,7 +466,7 @@ void MapEditor::floatPaletteBlock(const Rect& tiles)
 bool MapEditor::replaceAll()
 {
     Cell under{};
-    if (!namesTile(mCurrentTile) || !mView.contains(cursor()) || !mView.cellAt(cursor(), under) || !inGrid(under))
+    if (!namesTile(mCurrentTile) || !mView.mapCellAt(cursor(), under))
         return false;
     const int32_t from = mDocument.cell(under);
     std::vector<std::pair<Cell, int32_t>> cells;

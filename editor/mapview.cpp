@@ -129,6 +129,11 @@ bool MapView::cellAt(plat::Point pos, Cell& cell) const
     return true;
 }
 
+bool MapView::mapCellAt(plat::Point pos, Cell& cell) const
+{
+    return contains(pos) && cellAt(pos, cell) && inGrid(cell);
+}
+
 Rect MapView::cellOnCanvas(Cell cell)
 {
     return Rect(cell.column * TILEWIDTH, cell.row * TILEHEIGHT, (cell.column + 1) * TILEWIDTH,

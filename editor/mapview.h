@@ -82,6 +82,9 @@ public:
     // where nothing paints. Right of or below it the cell may lie off the
     // grid (inGrid tells).
     bool cellAt(plat::Point pos, Cell& cell) const;
+    // The map cell shown under a client position inside the view; false
+    // anywhere else (beside the view, or the backdrop round a small map).
+    bool mapCellAt(plat::Point pos, Cell& cell) const;
     // Where a cell lies on the canvas, and on the screen.
     static Rect cellOnCanvas(Cell cell);
     Rect cellOnScreen(Cell cell) const;

@@ -145,7 +145,7 @@ bool PaintTools::applyStep(const std::vector<std::pair<Cell, int32_t>>& cells)
 bool PaintTools::pick(plat::Point pos, int32_t& number) const
 {
     Cell cell{};
-    if (!mView.contains(pos) || !mView.cellAt(pos, cell) || !inGrid(cell))
+    if (!mView.mapCellAt(pos, cell))
         return false;
     if (!namesTile(mDocument.cell(cell)))
         return false;

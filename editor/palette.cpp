@@ -1,6 +1,5 @@
 #include "palette.h"
 
-#include "jovwindow.h"
 #include "overlay.h"
 
 #include <algorithm>
@@ -16,7 +15,6 @@ void Palette::open()
 {
     mOpen = true;
     scrollBy(0, 0);
-    gWindow->setCloseOnEscape(false);
 }
 
 void Palette::toggle()

@@ -15,7 +15,6 @@ public:
 
     bool isOpen() const { return mOpen; }
     plat::Point scroll() const { return mScroll; }
-    // While open, Escape shuts the palette instead of the window.
     void open();
     void close() { mOpen = false; }
     void toggle();
