@@ -64,7 +64,7 @@ Keys (F1 in the editor shows them over the map view):
   F1                         show every key, until any key is pressed
   Ctrl+Z                     undo the last stroke, rectangle or fill
   Ctrl+Y / Ctrl+Shift+Z      redo
-  Ctrl+O                     open a map file (.bkm)
+  Ctrl+N / Ctrl+O            a new, empty map / open a map file (.bkm)
   Ctrl+S / Ctrl+Shift+S      save the map file (.bkm) / save again to
                              the same file, no dialog
   Ctrl+E                     export the map as text (.txt)

@@ -90,6 +90,16 @@ int runMainLoop(MapEditor& editor, const LoopObserver* observer)
     return 0;
 }
 
+MapEditor* startEditor(int32_t scale, const CommandLine& line)
+{
+    MapEditor* editor = startEditor(scale);
+    if (!editor)
+        return nullptr;
+    editor->rememberMapsIn(line.lastMapFile);
+    editor->openAtStart(line.map);
+    return editor;
+}
+
 int runEditor()
 {
     return runEditor(1);
@@ -97,7 +107,12 @@ int runEditor()
 
 int runEditor(int32_t scale)
 {
-    MapEditor* editor = startEditor(scale);
+    return runEditor(scale, CommandLine());
+}
+
+int runEditor(int32_t scale, const CommandLine& line)
+{
+    MapEditor* editor = startEditor(scale, line);
     if (!editor)
         return 1;
     return runMainLoop(*editor);

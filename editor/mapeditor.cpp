@@ -7,6 +7,7 @@
 #include "jovwindow.h"
 #include "keyhelp.h"
 #include "labels.h"
+#include "lastmap.h"
 #include "mapcanvas.h"
 #include "overlay.h"
 #include "platform/platform.h"
@@ -91,6 +92,7 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkRight, 0.05f);
     setKeyDelay(plat::kVkLeft, 0.05f);
     setKeyDelay('o', 0.5f);
+    setKeyDelay('n', 0.5f);
     setKeyDelay('s', 0.5f);
     // The tools' keys act once a press, and again only when held on.
     setKeyDelay(plat::kVkTab, 0.3f);
@@ -547,6 +549,8 @@ bool MapEditor::fileCommand()
 {
     if (keyFired('o'))
         openMap();
+    else if (keyFired('n'))
+        newMap();
     else if (keyDown(plat::kVkShift) && keyFired('s'))
         saveAgain();
     else if (keyFired('s'))
@@ -682,20 +686,69 @@ void MapEditor::openMap()
 
 void MapEditor::loadMap(const char* path)
 {
+    loadMapFile(path, LoadReport::Invalid);
+}
+
+bool MapEditor::loadMapFile(const char* path, LoadReport report)
+{
     std::string reason;
     const MapRead read = mDocument.load(path, reason);
-    // A file that cannot be read is passed over like one that cannot be opened.
-    if (read == MapRead::Unreadable)
+    if (read == MapRead::Read) {
+        rebuildCanvas();
+        mTools.forgetButton();
+        fileChanged();
+        return true;
+    }
+    // A file that cannot be read is passed over like one that cannot be
+    // opened, unless the user named it outside the editor.
+    if (report == LoadReport::Quiet || (read == MapRead::Unreadable && report != LoadReport::Every))
+        return false;
+    const std::string first = read == MapRead::Invalid ? "Invalid map data" : "Could not open the map";
+    const std::string text = first + "\n\n" + baseName(path) + ": " + reason;
+    plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
+    requestRedraw();
+    return false;
+}
+
+void MapEditor::fileChanged()
+{
+    removeRecovery();
+    updateTitle();
+    if (mMemoryFile.empty())
         return;
-    if (read == MapRead::Invalid) {
-        const std::string text = "Invalid map data\n\n" + baseName(path) + ": " + reason;
-        plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
+    // The memory is a convenience: a folder that cannot keep it costs
+    // nothing but the reopening.
+    std::string reason;
+    writeLastMap(mMemoryFile, mDocument.filePath(), reason);
+}
+
+void MapEditor::openAtStart(const std::string& map)
+{
+    if (isModified())
+        return;
+    if (!map.empty()) {
+        loadMapFile(map.c_str(), LoadReport::Every);
         return;
     }
+    if (mMemoryFile.empty())
+        return;
+    const std::string last = readLastMap(mMemoryFile);
+    if (!last.empty())
+        loadMapFile(last.c_str(), LoadReport::Quiet);
+}
+
+void MapEditor::newMap()
+{
+    if (!confirmDiscard()) {
+        requestRedraw();
+        return;
+    }
+    mDocument.startNew();
     rebuildCanvas();
     mTools.forgetButton();
     removeRecovery();
     updateTitle();
+    requestRedraw();
 }
 
 void MapEditor::saveMap()
@@ -711,10 +764,9 @@ bool MapEditor::saveWithDialog()
     if (plat::getSaveFileName(dialog)) {
         std::string reason;
         saved = mDocument.save(gFilename, reason);
-        if (saved) {
-            removeRecovery();
-            updateTitle();
-        } else
+        if (saved)
+            fileChanged();
+        else
             reportWriteError(gFilename, "save the map", "Map Save Error", reason);
     }
     requestRedraw();
@@ -732,8 +784,7 @@ void MapEditor::saveAgain()
     }
     std::string reason;
     if (mDocument.save(mDocument.filePath(), reason)) {
-        removeRecovery();
-        updateTitle();
+        fileChanged();
     } else {
         reportWriteError(mDocument.filePath().c_str(), "save the map", "Map Save Error", reason);
     }

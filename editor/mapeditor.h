@@ -46,6 +46,17 @@ public:
 
     void openMap();
     void loadMap(const char* path);
+    // Ctrl+N: a new, untitled, empty map (asking first when the map is
+    // modified); undo does not go back past it.
+    void newMap();
+    // Each map opened or saved from now on is recorded in memoryFile (none
+    // when empty), for the next start in this folder.
+    void rememberMapsIn(const std::string& memoryFile) { mMemoryFile = memoryFile; }
+    // At start-up: opens map, saying why when it does not load (the map
+    // then stays empty and untitled); without one, the map the memory file
+    // names if it still loads, passed over in silence otherwise. A map
+    // restored from a recovery file is kept.
+    void openAtStart(const std::string& map);
     void saveMap();
     // Saves to the map's own file without a dialog; the save command when
     // the map has none.
@@ -108,6 +119,12 @@ private:
     void drawChanges(const std::vector<CellChange>& changes);
     // The save command; true when the map was written.
     bool saveWithDialog();
+    // What a load tells the user: only a file that is no map (as Ctrl+O),
+    // also one that cannot be read, or nothing.
+    enum class LoadReport { Invalid, Every, Quiet };
+    bool loadMapFile(const char* path, LoadReport report);
+    // After a load or a save: the map's file is the document's now.
+    void fileChanged();
 
     // The actions of update's table.
     void pressButton(int button, int32_t number);
@@ -163,6 +180,7 @@ private:
     std::string mNotice;  // what the last command did, shown while the cursor stays
     Hover mNoticeHover;
     std::string mTitle = kWindowTitle;  // the title last set
+    std::string mMemoryFile;            // where the map last opened or saved is recorded
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };
