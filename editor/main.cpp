@@ -13,5 +13,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "mapeditor: %s\nusage: mapeditor [--scale 1|2] [--last-map FILE] [MAP]\n", error.c_str());
         return 2;
     }
-    return runEditor(editorScale(line.scale), line);
+    return runEditor(line);
 }

@@ -1,4 +1,5 @@
 // The program around the editor: the window, the editor and the frame loop.
+#include "icon.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
 #include "platform/platform.h"
@@ -33,6 +34,10 @@ MapEditor* startEditor(int32_t scale)
     const WindowDesc winInfo = editorWindow(scale);
     if (!gWindow->create(plat::getModuleInstance(), &winInfo))
         return nullptr;
+    // The menu entry's picture: a dock shows it for the window. A window
+    // without it is still a window.
+    const std::vector<uint8_t> icon = assets::drawIcon(MapEditor::kIconSize);
+    plat::setWindowIcon(gWindow->getHwnd(), icon.data(), MapEditor::kIconSize, MapEditor::kIconSize);
     gWindow->setFPS(60);
     // Show the fresh back buffer before the slow loading below.
     gWindow->present();
@@ -107,12 +112,18 @@ int runEditor()
 
 int runEditor(int32_t scale)
 {
-    return runEditor(scale, CommandLine());
+    MapEditor* editor = startEditor(scale);
+    if (!editor)
+        return 1;
+    return runMainLoop(*editor);
 }
 
-int runEditor(int32_t scale, const CommandLine& line)
+int runEditor(const CommandLine& line)
 {
-    MapEditor* editor = startEditor(scale, line);
+    // First: choosing the scale opens the display, and the desktop learns
+    // the program's name when it is opened.
+    plat::setApplicationId(MapEditor::kApplicationId);
+    MapEditor* editor = startEditor(editorScale(line.scale), line);
     if (!editor)
         return 1;
     return runMainLoop(*editor);

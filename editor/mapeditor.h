@@ -22,6 +22,10 @@ class MapEditor {
 public:
     // The window's title while the map has no file.
     static constexpr const char* kWindowTitle = "Brisoka Level Ed - v.1 (BETA)";
+    // The desktop's name for the program (the menu entry's StartupWMClass)
+    // and the side of the window's icon.
+    static constexpr const char* kApplicationId = "brisoka-level-ed";
+    static constexpr int32_t kIconSize = 64;
 
     // The program's one editor, built on the first call. Needs the window.
     static MapEditor* getInstance();

@@ -54,4 +54,6 @@ int runEditor(int32_t scale);
 // The same, opening the command line's map (or the one its memory file
 // names) and keeping that memory.
 MapEditor* startEditor(int32_t scale, const CommandLine& line);
-int runEditor(int32_t scale, const CommandLine& line);
+// The program as its command line asks: the desktop told its name, the
+// scale chosen (editorScale), then runEditor's work.
+int runEditor(const CommandLine& line);

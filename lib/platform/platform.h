@@ -247,6 +247,18 @@ bool updateWindow(NativeWindow* window);
 // False for a window that is gone, or never was.
 bool setWindowText(NativeWindow* window, const char* utf8);
 
+// The program's name to the desktop, by which a dock or task bar matches
+// its windows with its menu entry (X11's WM_CLASS): called before anything
+// else of this layer, as the SDL backend reads it when it first opens the
+// display. Where the system names programs by their executable (Windows),
+// nothing changes.
+void setApplicationId(const char* id);
+// The window's icon: width x height pixels of 8-bit RGBA, top row first,
+// alpha not premultiplied; sides 1 to kMaxIconSide. False for a window
+// that is gone, another size, or when the system refuses.
+constexpr int32_t kMaxIconSide = 256;
+bool setWindowIcon(NativeWindow* window, const uint8_t* rgba, int32_t width, int32_t height);
+
 bool getClientRect(NativeWindow* window, Box& rect);  // left, top 0
 bool getWindowRect(NativeWindow* window, Box& rect);  // outer, screen coordinates
 DeviceContext* getWindowDC(NativeWindow* window);     // null on failure; owned by the window

@@ -275,6 +275,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
     }
     Box rect{};
     WindowPlacement placement{};
+    const uint8_t icon[4 * 4] = {};
     const struct {
         const char* name;
         bool failed;
@@ -288,6 +289,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
         {"setUserData", setUserData(stale, 5) == 0 && getUserData(stale) == 0},
         {"showWindow", !showWindow(stale, kShowNormal)},
         {"setWindowText", !setWindowText(stale, "Gone")},
+        {"setWindowIcon", !setWindowIcon(stale, icon, 2, 2)},
         {"destroyWindow", !destroyWindow(stale)},
     };
     for (const auto& call : calls)
@@ -325,6 +327,40 @@ TEST_F(ContractWindows, ASetTitleReadsBackFromTheWindowSystem)
         })) << "set "
             << c.shown << ", the window system holds " << seen;
     }
+}
+
+// An icon has sides from 1 to kMaxIconSide; another size is refused with
+// kErrorInvalidParameter and leaves the window as it was.
+TEST_F(ContractWindows, AnIconTakesSidesUpToTheLimit)
+{
+    TestWindow window(160, 80);
+    ASSERT_NE(window.handle, nullptr);
+    const std::vector<uint8_t> pixels(size_t(kMaxIconSide + 1) * size_t(kMaxIconSide + 1) * 4, 0x80);
+    const struct {
+        int32_t width, height;
+        bool taken;
+    } cases[] = {
+        {1, 1, true},
+        {48, 48, true},
+        {kMaxIconSide, kMaxIconSide, true},
+        {64, 32, true},
+        {0, 16, false},
+        {16, 0, false},
+        {-1, 16, false},
+        {kMaxIconSide + 1, 16, false},
+        {16, kMaxIconSide + 1, false},
+    };
+    for (const auto& c : cases) {
+        setLastError(0);
+        EXPECT_EQ(setWindowIcon(window.handle, pixels.data(), c.width, c.height), c.taken)
+            << c.width << " x " << c.height;
+        if (!c.taken) {
+            EXPECT_EQ(getLastError(), kErrorInvalidParameter) << c.width << " x " << c.height;
+        }
+    }
+    setLastError(0);
+    EXPECT_FALSE(setWindowIcon(window.handle, nullptr, 16, 16));
+    EXPECT_EQ(getLastError(), kErrorInvalidParameter);
 }
 
 TEST_F(ContractMessages, QuitMessageCarriesTheExitCode)

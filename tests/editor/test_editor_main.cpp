@@ -1,5 +1,6 @@
 // The program entry and its main loop, run on the headless backend.
 #include "mapeditor.h"
+#include "scalechoice.h"
 
 #include "jovinput.h"
 #include "test_editor_support.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -76,6 +78,34 @@ TEST(EditorMain, StartUpOpensTheWindowPresentsAndLoads)
     EXPECT_FLOAT_EQ(gWindow->getTargetFrameTime(), 1.0f / 60.0f);
     EXPECT_EQ(headless::presentCount(), 1) << "one present before the loading";
     EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 16u);
+}
+
+// The desktop's view of the program: the window carries the menu entry's
+// picture as its icon, and the program is named to the desktop before the
+// display is first asked anything (the scale choice asks it).
+TEST(EditorMain, TheWindowHasTheIconAndTheProgramItsName)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    const headless::Icon icon = headless::windowIcon(headless::lastWindow());
+    ASSERT_EQ(icon.width, 64);
+    ASSERT_EQ(icon.height, 64);
+    ASSERT_EQ(icon.rgba.size(), size_t(64 * 64 * 4));
+    auto alphaAt = [&](int x, int y) { return icon.rgba[(size_t(y) * 64 + size_t(x)) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(0, 0), 0) << "a rounded frame: the corner shows what is behind";
+    EXPECT_EQ(alphaAt(32, 32), 255) << "the map inside it is opaque";
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < icon.rgba.size(); i += 4)
+        colours.insert(uint32_t(icon.rgba[i]) << 16 | uint32_t(icon.rgba[i + 1]) << 8 | icon.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "a picture, not a plain square";
+
+    headless::reset();
+    headless::failNext(headless::Fault::CreateWindow);
+    EXPECT_EQ(runEditor(CommandLine()), 1);
+    EXPECT_EQ(headless::applicationId(), "brisoka-level-ed");
 }
 
 TEST(EditorMain, CloseRequestEndsTheProgramWithZero)

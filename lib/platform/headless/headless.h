@@ -24,6 +24,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -78,6 +79,16 @@ bool isVisible(plat::NativeWindow* window);
 std::string windowTitle(plat::NativeWindow* window);
 uint32_t windowStyle(plat::NativeWindow* window);
 uint32_t windowExStyle(plat::NativeWindow* window);
+// The name setApplicationId gave, empty before.
+std::string applicationId();
+// The window's icon as setWindowIcon gave it (RGBA, top row first); empty
+// with both sides 0 before.
+struct Icon {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+Icon windowIcon(plat::NativeWindow* window);
 // Queues notices as the window system would post them.
 void postClose(plat::NativeWindow* window);  // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);

@@ -25,6 +25,11 @@ struct BackendWindow {
     int32_t surfaceHeight = 0;
     std::vector<uint32_t> surface;
     bool discardSurface = false;  // the next present starts from black
+
+    // The icon as setWindowIcon gave it: RGBA, top row first.
+    int32_t iconWidth = 0;
+    int32_t iconHeight = 0;
+    std::vector<uint8_t> icon;
 };
 
 }  // namespace plat
