@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks chords. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords startmap. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -105,6 +105,7 @@ RUN=0
 EDITOR_PID=""
 WID=""
 EDITOR_ARGS=()  # the editor's command line
+LAUNCH=()       # when set, the command that starts the editor instead of it
 
 editor_running() {
   [ -n "$EDITOR_PID" ] && kill -0 "$EDITOR_PID" 2>/dev/null
@@ -125,7 +126,9 @@ find_window() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor"
-  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  local command=("$EDITOR")
+  [ ${#LAUNCH[@]} -eq 0 ] || command=("${LAUNCH[@]}")
+  (cd "$WORK" && exec "${WRAPPER[@]}" "${command[@]}" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   track_pid "$EDITOR_PID"
   poll "$T_START" find_window \
@@ -326,12 +329,22 @@ maps_hold() {
 
 START_VIEW=(--view 0,0 --preview 4 --background --label)
 
+window_title() {
+  xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
+}
+
 scenario_start() {
   start_editor
   [ "$WIN_W x $WIN_H" = "1024 x 768" ] || fail "client area: expected 1024 x 768, saw $WIN_W x $WIN_H"
   local title
-  title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+  title=$(window_title)
   [ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
+  # What a dock or task bar reads: the class the menu entry names, an icon.
+  local class
+  class=$(xprop -id "$WID" WM_CLASS)
+  [ "$class" = 'WM_CLASS(STRING) = "brisoka-level-ed", "brisoka-level-ed"' ] || fail "window class: $class"
+  xprop -id "$WID" _NET_WM_ICON | head -n 1 | grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' \
+    || fail "no 64 x 64 icon on the window: $(xprop -id "$WID" _NET_WM_ICON | head -n 2)"
   # The background around everything, tile 0 in every cell of the view, the
   # preview of tile 4 and the caption.
   expect_first "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \
@@ -1086,10 +1099,77 @@ scenario_chords() {
   quit_discarding
 }
 
+# A start with a map, on the command line or remembered by the launcher.
+expect_title() {
+  local title
+  title=$(window_title)
+  [ "$title" = "$1" ] || fail "title: expected \"$1\", saw \"$title\""
+}
+
+scenario_startmap() {
+  "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
+  "${CHECK[@]}" mapfile "$WORK/maps/badversion.bkm" --pattern --version 2
+  local pattern=(--view 0,0 --ops "map:$WORK/maps/pattern.bkm;" --preview 4 --background --label)
+  TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)( - [^ ]+\.bkm)?$'
+  EDITOR_ARGS=(maps/pattern.bkm)
+  start_editor
+  expect_first "the map named on the command line" "${pattern[@]}"
+  expect_title "$TITLE - pattern.bkm"
+  sleep 0.6  # the N key's delay after the start
+  press ctrl+n
+  expect "Ctrl+N: a new, empty map" "${START_VIEW[@]}"
+  expect_title "$TITLE"
+  quit_editor
+
+  # One that does not load: the box, then the empty map.
+  EDITOR_ARGS=(maps/badversion.bkm)
+  start_editor
+  poll "$T_DIALOG" other_window_shown || fail "no box for a map that does not load"
+  [ "$BOX_NAME" = "Map Load Error" ] || fail "the box at start is \"$BOX_NAME\", not \"Map Load Error\""
+  xdotool windowfocus --sync "$BOX_ID" 2>/dev/null
+  DIALOG="$BOX_ID"
+  xdotool key Return
+  poll "$T_DIALOG" window_gone '^Map Load Error$' || fail "Return did not close the box"
+  expect_focus_back "Map Load Error"
+  expect_first "an empty map after the box" "${START_VIEW[@]}"
+  expect_title "$TITLE"
+  quit_editor
+
+  # Through the launcher: a map beside tiles/ and images/ (here, the one
+  # above maps/) makes its folder the working one, which then remembers it.
+  EDITOR_ARGS=()
+  LAUNCH=(env HOME="$WORK/home" BRISOKA_EDITOR="$EDITOR" BRISOKA_DATA_DIR="$ASSETS" "$HERE/../../editor/brisoka-level-ed")
+  LAUNCH+=("$WORK/maps/pattern.bkm")
+  start_editor
+  expect_first "the launcher's map" "${pattern[@]}"
+  quit_editor
+  [ "$(cat "$WORK/.last-map")" = "$WORK/maps/pattern.bkm" ] || fail "the folder does not remember the map: $(cat "$WORK/.last-map")"
+  unset 'LAUNCH[-1]'
+  LAUNCH+=("$WORK")
+  start_editor
+  expect_first "the folder's last map, opened again" "${pattern[@]}"
+  expect_title "$TITLE - pattern.bkm"
+  quit_editor
+  rm "$WORK/maps/pattern.bkm"
+  start_editor
+  expect_first "the last map deleted: an empty map" "${START_VIEW[@]}"
+  other_window_shown && fail "a box for a remembered map that is gone: \"$BOX_NAME\""
+  expect_title "$TITLE"
+  quit_editor
+  # The first start in a new designer's folder shows the example map.
+  unset 'LAUNCH[-1]'
+  start_editor
+  expect_first "a first start: the example map" --view 0,0 --ops "map:$ASSETS/maps/example.bkm;" --preview 4 \
+    --background --label
+  expect_title "$TITLE - example.bkm"
+  quit_editor
+  [ -f "$WORK/home/.local/share/brisoka-level-ed/maps/example.bkm" ] || fail "the designer's folder was not made"
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
