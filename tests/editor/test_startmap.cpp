@@ -18,13 +18,6 @@ using namespace keys;
 constexpr double kFrame = 1.0 / 60.0 + 0.001;
 const char kMemory[] = ".last-map";
 
-void writeData()
-{
-    edtest::writeSolidTileset("tiles/worldtile.png", 8, 2);
-    edtest::writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
-                          edtest::Rgba{90, 100, 110, 255});
-}
-
 std::vector<uint8_t> mapOf(int32_t number)
 {
     return edtest::mapFileBytes([number](int32_t, int32_t) { return number; });
@@ -52,7 +45,7 @@ protected:
     {
         headless::reset();
         mDir = edtest::enterDataDir();
-        writeData();
+        edtest::writeSolidData();
         edtest::writeBytes("maps/good.bkm", mapOf(7));
         edtest::writeBytes("maps/bad.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 7; }, 2));
         std::vector<uint8_t> shortMap = mapOf(7);
