@@ -36,6 +36,8 @@ Brisoka Level Ed - v.1 (BETA)
 
 Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
 images\UIBackground.bmp from here, and its file dialogs start in maps\.
+A map named on the command line (mapeditor.exe maps\example.bkm) is opened
+at start; the installer makes a double-click on a .bkm file do the same.
 
 Keys (F1 in the editor shows them over the map view):
 
