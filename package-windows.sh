@@ -38,6 +38,9 @@ Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
 images\UIBackground.bmp from here, and its file dialogs start in maps\.
 A map named on the command line (mapeditor.exe maps\example.bkm) is opened
 at start; the installer makes a double-click on a .bkm file do the same.
+When tiles\worldtile.png changes while the editor runs, it is loaded again
+within a second, the cells unchanged; a picture that cannot be used keeps
+the old tiles, and a strip along the bottom of the map view says why.
 
 Keys (F1 in the editor shows them over the map view):
 

@@ -71,11 +71,16 @@ bool runLoopStep(MapEditor& editor, const LoopObserver* observer)
         plat::dispatchMessage(msg);
     } else if (gWindow->tick()) {
         call(watch.dueFrame, watch.context);
+        const bool reloaded = editor.reloadTilesetIfChanged();
         if (gWindow->isActive()) {
             editor.update();
             call(watch.beforeDraw, watch.context);
             editor.draw();
             call(watch.afterDraw, watch.context);
+        } else if (reloaded) {
+            // The artist saves the tileset in another program, this window
+            // beside it: the new tiles show without the focus coming back.
+            editor.draw();
         }
         editor.writeRecoveryIfDue();
     } else if (watch.mayRest) {

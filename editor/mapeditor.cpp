@@ -135,7 +135,36 @@ void MapEditor::placeTile(uint32_t newTileNumber)
 void MapEditor::init(const char* tilesetPath)
 {
     mTileset.init(tilesetPath);
+    mTilesetPath = tilesetPath;
+    mTilesetWatch.start(tilesetPath);
     loadBackground();
+    rebuildCanvas();
+}
+
+bool MapEditor::reloadTilesetIfChanged()
+{
+    if (!mTilesetWatch.due(double(gWindow->getTimer()->getTotal())))
+        return false;
+    std::string reason;
+    if (mTileset.reload(mTilesetPath.c_str(), reason)) {
+        mReloadProblem.clear();
+        tilesetChanged();
+    } else {
+        // The tiles shown stay; the strip says why until a picture loads.
+        mReloadProblem = "Tileset not reloaded: " + reason;
+    }
+    requestRedraw();
+    return true;
+}
+
+// The cells keep their numbers: those the new tileset lacks show the
+// missing-tile mark. The selection keeps its number while the tileset has
+// it, otherwise it becomes the last tile.
+void MapEditor::tilesetChanged()
+{
+    if (!namesTile(mCurrentTile))
+        mCurrentTile = std::max(int32_t(mTileset.getMaxTileIndex()) - 1, 0);
+    mPalette.tilesetChanged();
     rebuildCanvas();
 }
 
@@ -215,6 +244,7 @@ void MapEditor::draw()
     mBlocks.draw(*back, cursor());
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
+    drawReloadProblem(*back, gWindow->getBackBufferDC(), mView.screenRect(), mReloadProblem);
     if (isKeyHelpShown())
         drawKeyHelp(*back, gWindow->getBackBufferDC(), mView.screenRect());
     drawLabels();

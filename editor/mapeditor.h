@@ -13,6 +13,7 @@
 #include "palette.h"
 #include "recovery.h"
 #include "tileset.h"
+#include "tilesetreload.h"
 
 #include <cstdint>
 #include <string>
@@ -78,6 +79,13 @@ public:
     // With a modified map, asks whether to save it first. True when the
     // caller may go on (saved, or the user does not want to save).
     bool confirmDiscard();
+
+    // Polled once a frame: when the tileset's picture changed on disk, loads
+    // it again and, if it loads, draws the map from its tiles (cells,
+    // history, selection and view kept). True when the screen changed.
+    bool reloadTilesetIfChanged();
+    // Why the last reload was refused; empty once a picture loaded.
+    const std::string& getReloadProblem() const { return mReloadProblem; }
 
     // Crash recovery (RecoveryFile).
     void writeRecoveryIfDue() { mRecovery.writeIfDue(mDocument); }
@@ -167,6 +175,7 @@ private:
     void updateTitle();
     void drawGrid(Image& back) const;
     void drawLabels();
+    void tilesetChanged();
 
     Tileset mTileset;
     MapCanvases mCanvases;
@@ -177,6 +186,9 @@ private:
     Palette mPalette;
     BlockTools mBlocks;
     RecoveryFile mRecovery;
+    TilesetWatch mTilesetWatch;
+    std::string mTilesetPath;
+    std::string mReloadProblem;
     int32_t mCurrentTile;
     Hover mHover;
     bool mGridShown = false;

@@ -468,4 +468,17 @@ bool replaceFile(const char* path, const void* data, size_t size, bool textMode,
 // Windows, so any name the file system has); null on failure, errno set.
 std::FILE* openFile(const char* utf8Path, const char* mode);
 
+// A file watched for changes by its name in its folder: written and closed,
+// created, or renamed onto that name (as editors save, writing a new file
+// and renaming it over the old). Polled: nothing here ever waits.
+struct FileWatch;
+// Starts watching the file at a UTF-8 path. The file need not exist; its
+// folder must. Null on failure (no such folder, the system refuses).
+FileWatch* watchFile(const char* utf8Path);
+// True when the file changed since the last call (or since watchFile),
+// however many changes came in between; false for null. Never blocks.
+bool fileChanged(FileWatch* watch);
+// Stops watching and frees the watch; null is ignored.
+void unwatchFile(FileWatch* watch);
+
 }  // namespace plat

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -185,6 +188,48 @@ class ContractText : public Contract {};
 class ContractWait : public Contract {};
 class ContractResources : public Contract {};
 class ContractClipboard : public Contract {};
+
+// A folder of its own for a case, removed with what it holds.
+class ContractFiles : public Contract {
+protected:
+    void SetUp() override
+    {
+        Contract::SetUp();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        mFolder = std::filesystem::temp_directory_path() / ("jov-contract-" + std::to_string(stamp));
+        ASSERT_TRUE(std::filesystem::create_directory(mFolder));
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+
+public:
+    std::string path(const char* name) const { return (mFolder / name).u8string(); }
+    // Writes the file as another program would, and says so to the driver.
+    void write(const std::string& file, const std::string& bytes)
+    {
+        std::ofstream out(std::filesystem::u8path(file), std::ios::binary);
+        out << bytes;
+        out.close();
+        ASSERT_TRUE(out) << file;
+        contract::fileWritten(file);
+    }
+    // Polls the watch as a frame loop does, about two seconds at most.
+    static bool seenWithin(FileWatch* watch)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (fileChanged(watch))
+                return true;
+            contract::letTimePass();
+        }
+        return false;
+    }
+
+private:
+    std::filesystem::path mFolder;
+};
 
 }  // namespace
 
@@ -1247,4 +1292,69 @@ TEST_F(ContractClipboard, AnotherProgramsTextReadsAsUtf8UpToTheBound)
     read = "stale";
     EXPECT_FALSE(getClipboardText(read));
     EXPECT_EQ(read, "");
+}
+
+// --- File watches.
+
+TEST_F(ContractFiles, AWatchSeesAWriteARenameOntoItsNameAndAFreshFile)
+{
+    const std::string watched = path("tiles.png");
+    write(watched, "first");
+    FileWatch* watch = watchFile(watched.c_str());
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(fileChanged(watch)) << "nothing changed yet";
+    const struct {
+        const char* name;
+        void (*change)(ContractFiles& test, const std::string& file);
+    } changes[] = {
+        {"written in place", [](ContractFiles& test, const std::string& file) { test.write(file, "second"); }},
+        {"a new file renamed onto its name",
+         [](ContractFiles& test, const std::string& file) {
+             const std::string temporary = test.path("tiles.png.tmp");
+             test.write(temporary, "third");
+             std::filesystem::rename(std::filesystem::u8path(temporary), std::filesystem::u8path(file));
+             contract::fileWritten(file);
+         }},
+        {"removed and made again",
+         [](ContractFiles& test, const std::string& file) {
+             std::filesystem::remove(std::filesystem::u8path(file));
+             test.write(file, "fourth");
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(*this, watched);
+        EXPECT_TRUE(seenWithin(watch));
+        // The notices of one change are told at most once more, together.
+        for (int i = 0; i < 20; ++i)
+            contract::letTimePass();
+        fileChanged(watch);
+        EXPECT_FALSE(fileChanged(watch)) << "told again with nothing new";
+    }
+    unwatchFile(watch);
+}
+
+TEST_F(ContractFiles, OtherFilesOfTheFolderAreNotTheWatchedOne)
+{
+    const std::string watched = path("tiles.png");
+    FileWatch* watch = watchFile(watched.c_str());
+    ASSERT_NE(watch, nullptr) << "the file need not exist yet";
+    write(path("other.png"), "other");
+    write(path("tiles.png.tmp"), "other");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_FALSE(fileChanged(watch)) << "poll " << i;
+        contract::letTimePass();
+    }
+    write(watched, "now");
+    EXPECT_TRUE(seenWithin(watch));
+    unwatchFile(watch);
+}
+
+TEST_F(ContractFiles, AFolderThatIsNotThereGivesNoWatch)
+{
+    EXPECT_EQ(watchFile(path("missing/tiles.png").c_str()), nullptr);
+    EXPECT_EQ(watchFile(""), nullptr);
+    EXPECT_EQ(watchFile(nullptr), nullptr);
+    EXPECT_FALSE(fileChanged(nullptr));
+    unwatchFile(nullptr);
 }

@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks chords startmap. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords startmap reload. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -1164,12 +1164,63 @@ scenario_startmap() {
   expect_title "$TITLE - example.bkm"
   quit_editor
   [ -f "$WORK/home/.local/share/brisoka-level-ed/maps/example.bkm" ] || fail "the designer's folder was not made"
+# expect_timed WHAT [expect options]: as expect, and says how long the
+# screen took to show it.
+expect_timed() {
+  local what="$1" start=$(date +%s%3N); shift
+  expect "$what" "$@"
+  echo "figure: $what: shown $(( $(date +%s%3N) - start )) ms after the save"
+}
+
+# The artist saves the tileset while the editor runs: as paint programs do
+# (written beside, renamed over the old one), in place (ImageMagick), half
+# written, and the old picture again. Each good picture shows in the view
+# and the preview with the cells unchanged; the half-written one keeps the
+# tiles and is told along the view's bottom until the next good one.
+scenario_reload() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;paint:3,2,4;"
+  click 60 60 1
+  click 160 130 1
+  expect "two painted cells" --view 0,0 --ops "$ops" --preview 4
+  # What the checks cut their tiles from, apart from what the editor reads.
+  local negated="$E2E_OUT/negated" dimmed="$E2E_OUT/dimmed"
+  mkdir -p "$negated/tiles" "$dimmed/tiles"
+  cp -r "$ASSETS/images" "$negated/"
+  cp -r "$ASSETS/images" "$dimmed/"
+  convert "$ASSETS/tiles/worldtile.png" -channel RGB -negate +channel PNG32:"$negated/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  convert "$ASSETS/tiles/worldtile.png" -modulate 60,100,100 PNG32:"$dimmed/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  # Each save a second after the last reload, so that none waits on the
+  # once-a-second limit and each is timed on its own.
+  sleep 1.1
+  step "a recoloured tileset written beside the old one and renamed over it"
+  cp "$negated/tiles/worldtile.png" "$WORK/tiles/worldtile.png.part"
+  mv -f "$WORK/tiles/worldtile.png.part" "$WORK/tiles/worldtile.png"
+  expect_timed "the recoloured tiles in the view and the preview" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --background --label
+  sleep 1.1
+  step "ImageMagick writes another recolouring over the tileset in place"
+  convert "$ASSETS/tiles/worldtile.png" -modulate 60,100,100 PNG32:"$WORK/tiles/worldtile.png"
+  expect_timed "the dimmed tiles" --assets "$dimmed" --view 0,0 --ops "$ops" --preview 4
+  sleep 1.1
+  step "a half-written tileset"
+  head -c 3000 "$ASSETS/tiles/worldtile.png" >"$WORK/tiles/worldtile.png"
+  expect_timed "the dimmed tiles kept, and the strip saying why" --assets "$dimmed" --view 0,0 --ops "$ops" \
+    --preview 4 --problem-strip
+  sleep 1.1
+  step "the old tileset written again"
+  cp "$ASSETS/tiles/worldtile.png" "$WORK/tiles/worldtile.png"
+  expect_timed "the bundled tiles again, the strip gone" "${START_VIEW[@]}" --ops "$ops"
+  quit_discarding
 }
 
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap | reload) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

@@ -184,6 +184,31 @@ TEST(EditorMain, FramesWhileInactiveNeitherUpdateNorDraw)
     EXPECT_FALSE(editor->isDirty());
 }
 
+// The artist saves the tileset in another program beside the editor: the
+// new tiles show though the editor's window is not active, drawn once.
+TEST(EditorMain, ATilesetSavedWhileInactiveIsDrawnOnce)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    headless::postActivate(headless::lastWindow(), false, false);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    ASSERT_FALSE(gWindow->isActive());
+    const int presents = headless::presentCount();
+
+    edtest::writePng("tiles/worldtile.png", 64, 32, [](int32_t, int32_t) { return edtest::Rgba{1, 2, 250, 255}; });
+    headless::reportFileChange("tiles/worldtile.png");
+    for (int i = 0; i < 60; ++i) {
+        headless::advanceClock(1.0 / 60);
+        ASSERT_TRUE(runLoopStep(*editor));
+    }
+    EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 2u);
+    EXPECT_EQ(headless::presentCount(), presents + 1);
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kViewLeft + 5, layout::kViewTop + 5), 0x0102FAu);
+}
+
 TEST(EditorMain, IdleFramesPresentNothing)
 {
     headless::reset();

@@ -6,7 +6,8 @@
 #
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
-# SCENARIO is one of: start paint scroll open badmap export close utf8 chords.
+# SCENARIO is one of: start paint scroll open badmap export close utf8 chords
+# reload.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -623,8 +624,40 @@ scenario_chords() {
   quit_without_saving
 }
 
+# The artist saves the tileset while the editor runs (a change notice from
+# Wine's directory watch): a recoloured picture renamed over the old one
+# shows in the view and the preview, the cells unchanged; a half-written one
+# keeps the tiles and is told along the view's bottom until the old picture
+# is written again.
+scenario_reload() {
+  lay_out "$DATA"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;paint:3,2,4;" negated="$E2E_OUT/negated"
+  click 60 60 1
+  click 160 130 1
+  expect "two painted cells" --view 0,0 --ops "$ops" --preview 4
+  mkdir -p "$negated/tiles"
+  cp -r "$ASSETS/images" "$negated/"
+  convert "$ASSETS/tiles/worldtile.png" -channel RGB -negate +channel PNG32:"$negated/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  step "a recoloured tileset written beside the old one and renamed over it"
+  cp "$negated/tiles/worldtile.png" "$DATA/tiles/worldtile.png.part"
+  mv -f "$DATA/tiles/worldtile.png.part" "$DATA/tiles/worldtile.png"
+  expect "the recoloured tiles in the view and the preview" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --background --label
+  step "a half-written tileset"
+  head -c 3000 "$ASSETS/tiles/worldtile.png" >"$DATA/tiles/worldtile.png"
+  expect "the recoloured tiles kept, and the strip saying why" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --problem-strip
+  step "the old tileset written again"
+  cp "$ASSETS/tiles/worldtile.png" "$DATA/tiles/worldtile.png"
+  expect "the bundled tiles again, the strip gone" "${START_VIEW[@]}" --ops "$ops"
+  quit_without_saving
+}
+
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8 | chords) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"

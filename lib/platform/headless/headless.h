@@ -1,7 +1,8 @@
 // The headless backend, for programs without a display: a virtual display,
 // clock, keyboard and cursor, which move only through the functions below.
 // A file dialog is cancelled; a message box writes its caption and text to
-// standard error and answers as Escape would. The test controls (failures,
+// standard error and answers as Escape would. A file watch sees no change
+// on the disk by itself: the test controls report one. The test controls (failures,
 // dialog answers, records) are in testing/headless_testing.h.
 //
 // Screen model: one display of displaySize() (default 1920 x 1080). A window
@@ -57,6 +58,7 @@ enum class Fault {
     DisplayMode,
     SetClipboardText,
     GetClipboardText,
+    WatchFile,
     Count
 };
 

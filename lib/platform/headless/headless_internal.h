@@ -71,6 +71,12 @@ void resetEvents();
 std::string& clipboard();
 void resetClipboard();
 
+// --- File watches (headless_filewatch.cpp): every live watch, which the
+// test controls mark changed.
+std::vector<plat::FileWatch*>& fileWatches();
+void markFileChanged(const std::string& path);
+void resetFileWatches();
+
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else
 // null; unlike wm::live it leaves the last error alone.

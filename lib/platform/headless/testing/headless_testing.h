@@ -98,4 +98,12 @@ void queueMessageBoxAnswer(int button);
 void placeClipboard(const std::string& bytes);
 std::string clipboard();
 
+// --- File watches. reportFileChange tells every live watch of exactly
+// this path (as given to watchFile) that its file changed, as a save by
+// another program would. failNext with Fault::WatchFile makes the next
+// watchFile fail. fileWatchCount is the number of live watches. reset
+// forgets the changes told; the watches belong to their callers and stay.
+void reportFileChange(const std::string& path);
+int fileWatchCount();
+
 }  // namespace headless

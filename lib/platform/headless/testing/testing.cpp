@@ -11,6 +11,7 @@ void reset()
     detail::resetRecords();
     detail::resetDialogs();
     detail::resetClipboard();
+    detail::resetFileWatches();
 }
 
 }  // namespace headless
