@@ -5,6 +5,7 @@
 
 #include "blocktools.h"
 #include "canvases.h"
+#include "datafolder.h"
 #include "document.h"
 #include "jovimage.h"
 #include "mapfile.h"
@@ -32,7 +33,10 @@ public:
     MapEditor(const MapEditor&) = delete;
     MapEditor& operator=(const MapEditor&) = delete;
 
-    // Loads the tileset and the background and draws the canvas.
+    // Loads the tileset and the background and draws the canvas: from the
+    // data folder's paths, or the tileset from tilesetPath and the
+    // background from the working folder.
+    void init(const DataFolder& data);
     void init(const char* tilesetPath);
     // Draws every cell onto the canvas from the grid.
     void rebuildCanvas();
@@ -103,7 +107,7 @@ private:
     static const Command kCommands[];
 
     void requestRedraw() { mDirty = true; }
-    void loadBackground();
+    void loadBackground(const std::string& path);
     bool namesTile(int32_t number) const;
     void drawChanges(const std::vector<CellChange>& changes);
     // The save command; true when the map was written.

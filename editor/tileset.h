@@ -6,6 +6,7 @@
 #include "mapfile.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class Tileset {
@@ -19,8 +20,9 @@ public:
 
     // Loads the picture and appends its tiles. A picture that cannot be
     // loaded or whose sides are not multiples of the tile size stops the
-    // program.
-    void init(const char* path);
+    // program, with a box naming the file, its folder and the reason
+    // (searched: where else it was looked for, and what was missing there).
+    void init(const char* path, const std::string& searched = std::string());
 
     // The tile count: one more than the largest tile number.
     uint32_t getMaxTileIndex() const { return uint32_t(mTiles.size()); }

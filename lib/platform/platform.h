@@ -456,6 +456,12 @@ bool getClipboardText(std::string& utf8);
 // (untouched for ten minutes; on Windows also open in no process).
 bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
 
+// The folder that holds the running program's executable, UTF-8, without a
+// trailing separator (/proc/self/exe on Linux, GetModuleFileNameW on
+// Windows); empty when the system does not say. The headless backend names
+// none unless its test controls set one.
+std::string executableFolder();
+
 // Opens the file at a UTF-8 path as std::fopen does (the wide calls on
 // Windows, so any name the file system has); null on failure, errno set.
 std::FILE* openFile(const char* utf8Path, const char* mode);

@@ -66,6 +66,10 @@ void resetEvents();
 std::string& clipboard();
 void resetClipboard();
 
+// --- Files (headless_files.cpp): the executable's folder as the test
+// controls set it, empty in a fresh process.
+std::string& executableFolder();
+
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else
 // null; unlike wm::live it leaves the last error alone.

@@ -11,6 +11,12 @@ void reset()
     detail::resetRecords();
     detail::resetDialogs();
     detail::resetClipboard();
+    detail::executableFolder().clear();
+}
+
+void setExecutableFolder(const std::string& folder)
+{
+    detail::executableFolder() = folder;
 }
 
 }  // namespace headless
