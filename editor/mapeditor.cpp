@@ -287,6 +287,8 @@ void MapEditor::drawLabels()
         cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
     else if (mHover.paletteTile >= 0)
         cursorLine = paletteTileText(mHover.paletteTile);
+    else
+        cursorLine = mLoadWarning;
     drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine);
 }
 
@@ -702,6 +704,15 @@ void MapEditor::loadMap(const char* path)
     mTools.forgetButton();
     removeRecovery();
     updateTitle();
+    // Said at once, wherever the cursor is, and again whenever the cursor
+    // leaves the map.
+    size_t missing = 0;
+    for (int32_t number : mDocument.cells())
+        missing += namesTile(number) ? 0 : 1;
+    mLoadWarning = missingTilesText(missing);
+    mNotice = mLoadWarning;
+    mNoticeHover = hoverAt(cursor());
+    requestRedraw();
 }
 
 void MapEditor::saveMap()

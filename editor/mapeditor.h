@@ -165,6 +165,9 @@ private:
     bool mGridShown = false;
     KeyHelp mKeyHelp = KeyHelp::Hidden;
     std::string mNotice;  // what the last command did, shown while the cursor stays
+    // How many cells of the map last loaded name no tile, shown whenever
+    // the cursor's line has nothing else to say, until the next load.
+    std::string mLoadWarning;
     Hover mNoticeHover;
     std::string mTitle = kWindowTitle;  // the title last set
     bool mDirty;
