@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks chords. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords beside. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -125,7 +125,7 @@ find_window() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor"
-  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  (cd "${START_DIR:-$WORK}" && exec "${WRAPPER[@]}" "$EDITOR" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   track_pid "$EDITOR_PID"
   poll "$T_START" find_window \
@@ -641,6 +641,39 @@ $(editor_logs)"
   echo "note: missing tileset: exit code $EXIT_STATUS"
 }
 
+# Started from a folder without its data (a shortcut, a file manager), the
+# editor takes tiles/ and images/ from beside its executable; with the
+# tileset in neither folder, the box names both and what each lacks.
+scenario_beside() {
+  local program="$WORK/program" elsewhere="$WORK/elsewhere"
+  mkdir -p "$program" "$elsewhere"
+  cp "$EDITOR" "$(dirname "$EDITOR")/jovdialogs" "$program/" || fail "cannot copy the editor into $program"
+  mv "$WORK/tiles" "$WORK/images" "$WORK/maps" "$program/"
+  EDITOR="$program/$(basename "$EDITOR")"
+  START_DIR="$elsewhere"
+  start_editor
+  expect_first "first frame, from the data beside the program" "${START_VIEW[@]}"
+  quit_editor
+
+  rm "$program/tiles/worldtile.png"
+  start_editor
+  BOX_NAME=""
+  poll "$T_DIALOG" box_or_exit || fail "no tileset anywhere: neither a message box nor an exit within $T_DIALOG s"
+  [ "$BOX_NAME" = "Fatal Error" ] || fail "no tileset anywhere: expected the box \"Fatal Error\", saw \"$BOX_NAME\"
+$(editor_logs)"
+  xdotool windowfocus --sync "$BOX_ID" 2>/dev/null || true
+  xdotool key Return
+  wait_exit "no tileset anywhere"
+  [ "$EXIT_STATUS" -eq 3 ] || fail "no tileset anywhere: expected exit code 3, saw $EXIT_STATUS"
+  local want
+  for want in "It was looked for in $elsewhere (no tiles/worldtile.png, no images/UIBackground.bmp)" \
+    "and beside the program in $program (no tiles/worldtile.png)" \
+    "Error loading tileset image - Tileset::init()"; do
+    grep -qF "$want" "$E2E_OUT/editor$RUN.err" || fail "no tileset anywhere: expected \"$want\" in the report
+$(editor_logs)"
+  done
+}
+
 # --- Unsaved work ----------------------------------------------------------
 
 QUESTION="Brisoka Level Ed"
@@ -1089,7 +1122,7 @@ scenario_chords() {
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | beside) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

@@ -243,15 +243,17 @@ TEST(EditorMain, DataInNeitherFolderNamesBothAndWhatIsMissing)
     const std::string work = dataFolder(0, 0, false);
     std::filesystem::current_path(work);
     headless::setExecutableFolder(program);
-    const std::string why = "The tileset worldtile\\.png in " + work
-                            + "/tiles could not be loaded: cannot open: "
-                              "No such file or directory\\.\nIt was looked for in "
-                            + work
-                            + " \\(no tiles/worldtile\\.png, no images/UIBackground\\.bmp\\), and beside the "
-                              "program in "
-                            + program
-                            + " \\(no tiles/worldtile\\.png\\)\\.\n\n"
-                              "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded";
+    const DataFolder data = findDataFolder(program);
+    EXPECT_EQ(data.tileset, "tiles/worldtile.png") << "the working folder's, to fail";
+    EXPECT_EQ(data.searched, work + " (no tiles/worldtile.png, no images/UIBackground.bmp), and beside the program in "
+                                 + program + " (no tiles/worldtile.png)");
+    // A death test's child may run in folders of its own: the pattern
+    // leaves the folders out.
+    const std::string why =
+        "The tileset worldtile\\.png in .*tiles could not be loaded: cannot open: No such file or directory\\.\n"
+        "It was looked for in .* \\(no tiles/worldtile\\.png, no images/UIBackground\\.bmp\\), and beside the "
+        "program in .* \\(no tiles/worldtile\\.png\\)\\.\n\n"
+        "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded";
     EXPECT_EXIT(runEditor(), ::testing::ExitedWithCode(kFatalExitCode), why);
 }
 
