@@ -34,8 +34,10 @@ sed 's/$/\r/' "$ROOT/LICENSE" >"$STAGE/LICENSE.txt"
 sed 's/$/\r/' >"$STAGE/README.txt" <<'TEXT'
 Brisoka Level Ed - v.1 (BETA)
 
-Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
-images\UIBackground.bmp from here, and its file dialogs start in maps\.
+Run mapeditor.exe, from this folder or through a shortcut: it reads
+tiles\worldtile.png and images\UIBackground.bmp from the folder it is
+started in, or from here when that has no tileset, and its file dialogs
+start in maps\ beside them.
 A map named on the command line (mapeditor.exe maps\example.bkm) is opened
 at start; the installer makes a double-click on a .bkm file do the same.
 When tiles\worldtile.png changes while the editor runs, it is loaded again

@@ -37,6 +37,9 @@ std::string statusText(plat::DeviceContext* dc, const std::string& fileName, boo
 // holds ("12, 40 · 17"), a palette tile's number ("tile 17"), or nothing.
 std::string cellText(int32_t column, int32_t row, int32_t number);
 std::string paletteTileText(int32_t number);
+// How many cells of a loaded map name no tile ("3 cells name no tile",
+// "1 cell names no tile"); empty for none.
+std::string missingTilesText(size_t count);
 
 // The caption at the box's top, the status line kStatusLineOffset below and
 // the cursor's line (UTF-8, cut to the box) kCursorLineOffset below.

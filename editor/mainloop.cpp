@@ -1,4 +1,5 @@
 // The program around the editor: the window, the editor and the frame loop.
+#include "datafolder.h"
 #include "icon.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
@@ -43,7 +44,7 @@ MapEditor* startEditor(int32_t scale)
     gWindow->present();
 
     MapEditor* editor = MapEditor::getInstance();
-    editor->init("tiles/worldtile.png");
+    editor->init(findDataFolder(plat::executableFolder()));
     editor->offerRecovery();
     gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); }, editor);
     return editor;

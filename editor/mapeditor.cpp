@@ -24,11 +24,12 @@ constexpr int32_t kWheelStep = 48;
 
 // The file dialogs' name buffer; a chosen path always fits, terminator included.
 char gFilename[256];
+// Where the file dialogs start: the data folder's maps folder.
+std::string gMapsFolder = kMapsFolder;
 
 const char kMapFilter[] = "BrisokaMap\0*.bkm\0";  // the literal adds the list's final NUL
 const char kExportFilter[] = "Ascii File\0*.txt\0";
 const char kAppCaption[] = "Brisoka Level Ed";
-const char kBackgroundPath[] = "images/UIBackground.bmp";
 constexpr uint8_t kBackdropGrey = 200;
 constexpr OverlayColor kViewBackdrop = {40, 40, 46};
 
@@ -41,7 +42,7 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
     dialog.filterIndex = 0;
     dialog.file = gFilename;
     dialog.maxFile = sizeof gFilename;
-    dialog.initialDir = "maps";
+    dialog.initialDir = gMapsFolder.c_str();
     dialog.title = title;
     dialog.flags = plat::kDlgPathMustExist | plat::kDlgFileMustExist;
     dialog.defExt = defExt;
@@ -134,10 +135,16 @@ void MapEditor::placeTile(uint32_t newTileNumber)
 
 void MapEditor::init(const char* tilesetPath)
 {
-    mTileset.init(tilesetPath);
-    mTilesetPath = tilesetPath;
-    mTilesetWatch.start(tilesetPath);
-    loadBackground();
+    init(DataFolder{tilesetPath, kBackgroundPath, kMapsFolder, std::string()});
+}
+
+void MapEditor::init(const DataFolder& data)
+{
+    mTileset.init(data.tileset.c_str(), data.searched);
+    mTilesetPath = data.tileset;
+    mTilesetWatch.start(data.tileset.c_str());
+    loadBackground(data.background);
+    gMapsFolder = data.maps;
     rebuildCanvas();
 }
 
@@ -170,13 +177,12 @@ void MapEditor::tilesetChanged()
 
 // Without its picture the screen gets a plain light backdrop, so that the
 // caption and the status line (black text) stay readable.
-void MapEditor::loadBackground()
+void MapEditor::loadBackground(const std::string& path)
 {
     std::string reason;
-    if (mBackground.loadBMP(kBackgroundPath, reason))
+    if (mBackground.loadBMP(path.c_str(), reason))
         return;
-    const std::string text =
-        std::string("Could not load ") + kBackgroundPath + ": " + reason + ". The editor goes on without it.";
+    const std::string text = "Could not load " + path + ": " + reason + ". The editor goes on without it.";
     plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
     if (mBackground.create(gWindow->getClientWidth(), gWindow->getClientHeight(), 4))
         mBackground.clear(kBackdropGrey, kBackdropGrey, kBackdropGrey);
@@ -313,6 +319,8 @@ void MapEditor::drawLabels()
         cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
     else if (mHover.paletteTile >= 0)
         cursorLine = paletteTileText(mHover.paletteTile);
+    else
+        cursorLine = mLoadWarning;
     drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine);
 }
 
@@ -726,7 +734,9 @@ bool MapEditor::loadMapFile(const char* path, LoadReport report)
     if (read == MapRead::Read) {
         rebuildCanvas();
         mTools.forgetButton();
+        countMissingTiles();
         fileChanged();
+        requestRedraw();
         return true;
     }
     // A file that cannot be read is passed over like one that cannot be
@@ -738,6 +748,18 @@ bool MapEditor::loadMapFile(const char* path, LoadReport report)
     plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
     requestRedraw();
     return false;
+}
+
+void MapEditor::countMissingTiles()
+{
+    // Said at once, wherever the cursor is, and again whenever the cursor
+    // leaves the map.
+    size_t missing = 0;
+    for (int32_t number : mDocument.cells())
+        missing += namesTile(number) ? 0 : 1;
+    mLoadWarning = missingTilesText(missing);
+    mNotice = mLoadWarning;
+    mNoticeHover = hoverAt(cursor());
 }
 
 void MapEditor::fileChanged()
@@ -778,6 +800,7 @@ void MapEditor::newMap()
     mTools.forgetButton();
     removeRecovery();
     updateTitle();
+    countMissingTiles();
     requestRedraw();
 }
 

@@ -5,6 +5,7 @@
 
 #include "blocktools.h"
 #include "canvases.h"
+#include "datafolder.h"
 #include "document.h"
 #include "jovimage.h"
 #include "mapfile.h"
@@ -37,7 +38,10 @@ public:
     MapEditor(const MapEditor&) = delete;
     MapEditor& operator=(const MapEditor&) = delete;
 
-    // Loads the tileset and the background and draws the canvas.
+    // Loads the tileset and the background and draws the canvas: from the
+    // data folder's paths, or the tileset from tilesetPath and the
+    // background from the working folder.
+    void init(const DataFolder& data);
     void init(const char* tilesetPath);
     // Draws every cell onto the canvas from the grid.
     void rebuildCanvas();
@@ -126,7 +130,7 @@ private:
     static const Command kCommands[];
 
     void requestRedraw() { mDirty = true; }
-    void loadBackground();
+    void loadBackground(const std::string& path);
     bool namesTile(int32_t number) const;
     void drawChanges(const std::vector<CellChange>& changes);
     // The save command; true when the map was written.
@@ -136,6 +140,8 @@ private:
     enum class LoadReport { Invalid, Every, Quiet };
     bool loadMapFile(const char* path, LoadReport report);
     // After a load or a save: the map's file is the document's now.
+    // The status line's "N cells name no tile" for the map just loaded.
+    void countMissingTiles();
     void fileChanged();
 
     // The actions of update's table.
@@ -194,6 +200,9 @@ private:
     bool mGridShown = false;
     KeyHelp mKeyHelp = KeyHelp::Hidden;
     std::string mNotice;  // what the last command did, shown while the cursor stays
+    // How many cells of the map last loaded name no tile, shown whenever
+    // the cursor's line has nothing else to say, until the next load.
+    std::string mLoadWarning;
     Hover mNoticeHover;
     std::string mTitle = kWindowTitle;  // the title last set
     std::string mMemoryFile;            // where the map last opened or saved is recorded

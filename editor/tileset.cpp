@@ -1,5 +1,6 @@
 #include "tileset.h"
 
+#include "datafolder.h"
 #include "fatalcheck.h"
 #include "mapcanvas.h"
 
@@ -28,6 +29,31 @@ bool cutTiles(const Image& picture, std::vector<Image*>& tiles)
     return true;
 }
 
+// The picture's file name and the absolute folder it is in, for the user.
+std::string fileAndFolder(const std::string& path)
+{
+    const std::string absolute = absolutePath(path);
+    const size_t slash = absolute.find_last_of("/\\");
+    if (slash == std::string::npos)
+        return absolute;
+    return absolute.substr(slash + 1) + " in " + absolute.substr(0, slash);
+}
+
+std::string loadFailure(const char* path, const std::string& reason, const std::string& searched)
+{
+    std::string text = "The tileset " + fileAndFolder(path) + " could not be loaded: " + reason + ".";
+    if (!searched.empty())
+        text += "\nIt was looked for in " + searched + ".";
+    return text;
+}
+
+std::string sizeFailure(const char* path, const Image& tiles)
+{
+    return "The tileset " + fileAndFolder(path) + " is " + std::to_string(tiles.getWidth()) + " x "
+           + std::to_string(tiles.getHeight()) + " pixels: its sides must be multiples of " + std::to_string(TILEWIDTH)
+           + ".";
+}
+
 }  // namespace
 
 Tileset::~Tileset()
@@ -53,13 +79,15 @@ void Tileset::adopt(std::vector<Image*>& tiles, int32_t columns)
     mColumns = columns;
 }
 
-void Tileset::init(const char* path)
+void Tileset::init(const char* path, const std::string& searched)
 {
     Image tiles;
-    const bool loaded = tiles.loadPNG(path);
-    FATAL_CHECK("Error loading tileset image - Tileset::init()" && loaded);
-    FATAL_CHECK("Invalid tile dimensions - Tileset::init()" && tiles.getHeight() % TILEHEIGHT == 0
-                && tiles.getWidth() % TILEWIDTH == 0);
+    std::string reason;
+    const bool loaded = tiles.loadPNG(path, reason);
+    FATAL_CHECK_WHY("Error loading tileset image - Tileset::init()" && loaded, loadFailure(path, reason, searched));
+    FATAL_CHECK_WHY("Invalid tile dimensions - Tileset::init()" && tiles.getHeight() % TILEHEIGHT == 0
+                        && tiles.getWidth() % TILEWIDTH == 0,
+                    sizeFailure(path, tiles));
     // The cuts read the picture's alpha byte.
     FATAL_CHECK("Tileset image must have 4 channels - Tileset::init()" && tiles.getChannels() == 4);
 

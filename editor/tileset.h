@@ -18,10 +18,11 @@ public:
     Tileset(const Tileset&) = delete;
     Tileset& operator=(const Tileset&) = delete;
 
-    // Loads the picture and cuts it into the tiles. A picture that cannot
-    // be loaded or whose sides are not multiples of the tile size stops the
-    // program.
-    void init(const char* path);
+    // Loads the picture and appends its tiles. A picture that cannot be
+    // loaded or whose sides are not multiples of the tile size stops the
+    // program, with a box naming the file, its folder and the reason
+    // (searched: where else it was looked for, and what was missing there).
+    void init(const char* path, const std::string& searched = std::string());
     // The same from a picture that may have changed: its tiles replace the
     // ones held, tile n the picture's n-th square. A picture that cannot be
     // used (not loaded, a size other than whole tiles) leaves every tile as

@@ -462,7 +462,17 @@ bool getClipboardText(std::string& utf8);
 // has made read-only is refused. In text mode each line feed is written as
 // the system's line end (carriage return and line feed on Windows). On
 // failure path is as it was, no temporary is left, and error says why.
+// Where the system can, the temporary has no name until it is complete
+// (O_TMPFILE on Linux), so a process killed while writing leaves nothing;
+// each call removes the temporaries of path that killed calls left
+// (untouched for ten minutes; on Windows also open in no process).
 bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
+
+// The folder that holds the running program's executable, UTF-8, without a
+// trailing separator (/proc/self/exe on Linux, GetModuleFileNameW on
+// Windows); empty when the system does not say. The headless backend names
+// none unless its test controls set one.
+std::string executableFolder();
 
 // Opens the file at a UTF-8 path as std::fopen does (the wide calls on
 // Windows, so any name the file system has); null on failure, errno set.

@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks chords startmap reload. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords startmap reload beside. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -128,7 +128,7 @@ start_editor() {
   step "start the editor"
   local command=("$EDITOR")
   [ ${#LAUNCH[@]} -eq 0 ] || command=("${LAUNCH[@]}")
-  (cd "$WORK" && exec "${WRAPPER[@]}" "${command[@]}" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  (cd "${START_DIR:-$WORK}" && exec "${WRAPPER[@]}" "${command[@]}" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   track_pid "$EDITOR_PID"
   poll "$T_START" find_window \
@@ -654,6 +654,39 @@ $(editor_logs)"
   echo "note: missing tileset: exit code $EXIT_STATUS"
 }
 
+# Started from a folder without its data (a shortcut, a file manager), the
+# editor takes tiles/ and images/ from beside its executable; with the
+# tileset in neither folder, the box names both and what each lacks.
+scenario_beside() {
+  local program="$WORK/program" elsewhere="$WORK/elsewhere"
+  mkdir -p "$program" "$elsewhere"
+  cp "$EDITOR" "$(dirname "$EDITOR")/jovdialogs" "$program/" || fail "cannot copy the editor into $program"
+  mv "$WORK/tiles" "$WORK/images" "$WORK/maps" "$program/"
+  EDITOR="$program/$(basename "$EDITOR")"
+  START_DIR="$elsewhere"
+  start_editor
+  expect_first "first frame, from the data beside the program" "${START_VIEW[@]}"
+  quit_editor
+
+  rm "$program/tiles/worldtile.png"
+  start_editor
+  BOX_NAME=""
+  poll "$T_DIALOG" box_or_exit || fail "no tileset anywhere: neither a message box nor an exit within $T_DIALOG s"
+  [ "$BOX_NAME" = "Fatal Error" ] || fail "no tileset anywhere: expected the box \"Fatal Error\", saw \"$BOX_NAME\"
+$(editor_logs)"
+  xdotool windowfocus --sync "$BOX_ID" 2>/dev/null || true
+  xdotool key Return
+  wait_exit "no tileset anywhere"
+  [ "$EXIT_STATUS" -eq 3 ] || fail "no tileset anywhere: expected exit code 3, saw $EXIT_STATUS"
+  local want
+  for want in "It was looked for in $elsewhere (no tiles/worldtile.png, no images/UIBackground.bmp)" \
+    "and beside the program in $program (no tiles/worldtile.png)" \
+    "Error loading tileset image - Tileset::init()"; do
+    grep -qF "$want" "$E2E_OUT/editor$RUN.err" || fail "no tileset anywhere: expected \"$want\" in the report
+$(editor_logs)"
+  done
+}
+
 # --- Unsaved work ----------------------------------------------------------
 
 QUESTION="Brisoka Level Ed"
@@ -1164,6 +1197,8 @@ scenario_startmap() {
   expect_title "$TITLE - example.bkm"
   quit_editor
   [ -f "$WORK/home/.local/share/brisoka-level-ed/maps/example.bkm" ] || fail "the designer's folder was not made"
+}
+
 # expect_timed WHAT [expect options]: as expect, and says how long the
 # screen took to show it.
 expect_timed() {
@@ -1220,7 +1255,7 @@ scenario_reload() {
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap | reload) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap | reload | beside) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

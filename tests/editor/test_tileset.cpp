@@ -177,11 +177,15 @@ TEST_P(TilesetBadSize, StopsTheProgramWithTheDimensionsMessage)
 {
     headless::reset();
     const std::string path = tilesetFile(GetParam().width, GetParam().height);
+    const std::string why = "The tileset tiles\\.png in .* is " + std::to_string(GetParam().width) + " x "
+                            + std::to_string(GetParam().height) + " pixels: its sides must be multiples of 32\\.";
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Assertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
-                "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
-                "file .*tileset.cpp, line " JOV_DIGITS "\n"
-                "box\\[Fatal Error\\|16\\|Assertion failed: \"Invalid tile dimensions");
+                why
+                    + "\n\nAssertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
+                      "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
+                      "file editor/tileset\\.cpp, line " JOV_DIGITS "\n"
+                      "box\\[Fatal Error\\|16\\|"
+                    + why + "\n\nAssertion failed: \"Invalid tile dimensions");
 }
 
 INSTANTIATE_TEST_SUITE_P(NotMultiplesOf32, TilesetBadSize,
@@ -194,10 +198,14 @@ TEST(Tileset, MissingPictureStopsTheProgramWithTheLoadMessage)
 {
     headless::reset();
     const std::string path = makeTempDir() + "/tiles/worldtile.png";
+    const std::string why =
+        "The tileset worldtile\\.png in .*tiles could not be loaded: cannot open: No such file or directory\\.";
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
-                "file .*tileset.cpp, line " JOV_DIGITS "\n"
-                "box\\[Fatal Error\\|16\\|Assertion failed: \"Error loading tileset image");
+                why
+                    + "\n\nAssertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
+                      "file editor/tileset\\.cpp, line " JOV_DIGITS "\n"
+                      "box\\[Fatal Error\\|16\\|"
+                    + why + "\n\nAssertion failed: \"Error loading tileset image");
 }
 
 TEST(Tileset, FileThatIsNoPngStopsTheProgramWithTheLoadMessage)
@@ -206,7 +214,27 @@ TEST(Tileset, FileThatIsNoPngStopsTheProgramWithTheLoadMessage)
     const std::string path = makeTempDir() + "/tiles.png";
     edtest::writeBytes(path, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Error loading tileset image - Tileset::init\\(\\)");
+                "box\\[Fatal Error\\|16\\|The tileset tiles\\.png in .* could not be loaded: not a PNG file\\.\n\n"
+                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\"");
+}
+
+// A picture the loader refuses for its kind: the one box gives the
+// loader's reason (no box of the loader's own before it).
+TEST(Tileset, PictureOfAnotherKindStopsTheProgramWithTheLoadersReason)
+{
+    headless::reset();
+    imagefiles::PngPicture picture;
+    picture.width = 32;
+    picture.height = 32;
+    picture.bitDepth = 16;
+    picture.rows = imagefiles::Bytes(32 * 32 * 8, 0x7F);
+    const std::string path = makeTempDir() + "/tiles.png";
+    edtest::writeBytes(path, imagefiles::pngFile(picture));
+    const std::string report = "The tileset tiles\\.png in .* could not be loaded: 16-bit channels\\.\n\n"
+                               "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
+                               "file editor/tileset\\.cpp, line " JOV_DIGITS;
+    EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
+                "^" + report + "\nbox\\[Fatal Error\\|16\\|" + report + "\\]\n$");
 }
 
 // --- A changed picture loaded again.

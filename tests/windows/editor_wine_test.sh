@@ -7,7 +7,7 @@
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
 # SCENARIO is one of: start paint scroll open badmap export close utf8 chords
-# reload.
+# reload beside.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -114,7 +114,7 @@ read_client() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor in $DATA"
-  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" mapeditor.exe) </dev/null \
+  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" "${EXE:-mapeditor.exe}") </dev/null \
     >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   WIN_X="" WIN_Y="" WIN_W="" WIN_H=""
@@ -575,6 +575,44 @@ $(editor_logs)"
   return 0
 }
 
+# Started from a folder without its data (a shortcut, a file manager), the
+# editor takes tiles\ and images\ from beside mapeditor.exe; with the
+# tileset in neither folder, the box names both and what each lacks.
+scenario_beside() {
+  local program="$WORK/program"
+  lay_out "$program"
+  DATA="$WORK/elsewhere"
+  mkdir -p "$DATA"
+  EXE="$(winepath -w "$program/mapeditor.exe" 2>/dev/null | tr -d '\r')"
+  [ -n "$EXE" ] || fail "winepath cannot name $program/mapeditor.exe"
+  start_editor
+  expect "first frame, from the data beside the program" "${START_VIEW[@]}"
+  quit_editor
+
+  rm "$program/tiles/worldtile.png"
+  RUN=$((RUN + 1))
+  step "start the editor with the tileset in neither folder"
+  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" "$EXE") </dev/null \
+    >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  EDITOR_PID=$!
+  poll "$T_START" window_titled "Fatal Error" || fail "no tileset anywhere: no \"Fatal Error\" box
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+  xdotool key Return
+  wait_exit "no tileset anywhere"
+  [ "$EXIT_STATUS" -eq 3 ] || fail "no tileset anywhere: expected exit code 3, saw $EXIT_STATUS
+$(editor_logs)"
+  local want
+  for want in "elsewhere (no tiles/worldtile.png, no images/UIBackground.bmp)" \
+    "and beside the program in " "program (no tiles/worldtile.png)" \
+    "Error loading tileset image - Tileset::init()"; do
+    tr -d '\r' <"$E2E_OUT/editor$RUN.err" | grep -qF "$want" \
+      || fail "no tileset anywhere: expected \"$want\" in the report
+$(editor_logs)"
+  done
+}
+
 # A folder named in Cyrillic and Greek: the ANSI calls take it when the
 # manifest's UTF-8 code page is in force.
 scenario_utf8() {
@@ -657,7 +695,7 @@ scenario_reload() {
 }
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload | beside) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"

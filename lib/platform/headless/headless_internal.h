@@ -76,6 +76,9 @@ void resetClipboard();
 std::vector<plat::FileWatch*>& fileWatches();
 void markFileChanged(const std::string& path);
 void resetFileWatches();
+// --- Files (headless_files.cpp): the executable's folder as the test
+// controls set it, empty in a fresh process.
+std::string& executableFolder();
 
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else

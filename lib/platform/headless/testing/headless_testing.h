@@ -91,6 +91,9 @@ const std::vector<MessageBoxRecord>& messageBoxes();
 // for makes it fail (0).
 void queueMessageBoxAnswer(int button);
 
+// --- Files. The folder plat::executableFolder names (none after reset).
+void setExecutableFolder(const std::string& folder);
+
 // --- The clipboard. placeClipboard puts bytes there as another program
 // might: as they are, neither checked nor repaired (a read ends at the
 // first zero byte). clipboard() is what it holds. failNext with

@@ -12,6 +12,12 @@ void reset()
     detail::resetDialogs();
     detail::resetClipboard();
     detail::resetFileWatches();
+    detail::executableFolder().clear();
+}
+
+void setExecutableFolder(const std::string& folder)
+{
+    detail::executableFolder() = folder;
 }
 
 }  // namespace headless
