@@ -456,4 +456,17 @@ bool replaceFile(const char* path, const void* data, size_t size, bool textMode,
 // Windows, so any name the file system has); null on failure, errno set.
 std::FILE* openFile(const char* utf8Path, const char* mode);
 
+// Opens the file at a UTF-8 path for reading in binary, only when it is a
+// regular file, and never waits on it (a FIFO's open would wait for a
+// writer). Null on failure with error saying why: the system's text, or
+// "not a regular file (a FIFO)", "... (a folder)", "... (a device)".
+// size: the file's length when opened.
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error);
+
+// ---------------------------------------------------------------------------
+// Processors.
+
+// How many processors this process may run on (its affinity), at least 1.
+int usableProcessors();
+
 }  // namespace plat
