@@ -145,9 +145,16 @@ TEST_F(BkmtoolCli, WrongUsageExits2AndWritesNothing)
         {{"export", map, map}, "several inputs need -d OUTDIR"},
         {{"export", map, "-o", "out/a.txt", "-d", "out"}, "not both"},
         {{"render", map}, "give -o OUT or -d OUTDIR"},
-        {{"render", map, "-o", "out/a.png", "--scale", "0"}, "above 0 and at most 1"},
-        {{"render", map, "-o", "out/a.png", "--scale", "1.5"}, "above 0 and at most 1"},
-        {{"render", map, "-o", "out/a.png", "--scale", "half"}, "above 0 and at most 1"},
+        {{"render", map, "-o", "out/a.png", "--scale", "0"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "8.5"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "1/9"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "1/0"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "half"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--filter", "bilinear"}, "--filter"},
+        {{"info", map, "--from", "png"}, "--from"},
+        {{"export", "-", "-", "-d", "out"}, "standard input (-) can be read only once"},
+        {{"export", "-", "-d", "out"}, "standard input (-) has no name; give -o"},
+        {{"convert", "-", "-d", "out", "--to", "csv"}, "standard input (-) has no name; give -o"},
         {{"render", map, "-o", "out/a.png", "--cells", "0,0,65,1"}, "not a rectangle of cells inside the map"},
         {{"render", map, "-o", "out/a.png", "--cells", "3,3,3,4"}, "not a rectangle"},
         {{"render", map, "-o", "out/a.png", "--cells", "1,2,3"}, "four whole numbers"},
@@ -268,22 +275,26 @@ TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
     deep.bitDepth = 16;
     deep.rows.resize(rgba.rows.size() * 2, 0x40);
     const imagefiles::Bytes whole = imagefiles::pngFile(rgba);
-    ASSERT_GT(whole.size(), 20u);
+    ASSERT_GT(whole.size(), 60u);
+    imagefiles::Bytes damaged = whole;
+    damaged[damaged.size() - 20] ^= 0x5A;  // inside the image data's checksum
+    const std::string otherKind = "not a tileset the editor loads (a PNG of 8-bit RGBA): ";
     struct Case {
         const char* name;
         imagefiles::Bytes bytes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"deep.png", imagefiles::pngFile(deep), "16-bit channels"},
+        {"deep.png", imagefiles::pngFile(deep), otherKind + "16-bit channels"},
         {"cut.png", imagefiles::Bytes(whole.begin(), whole.end() - 20), "truncated"},
-        {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), "not a PNG file"},
+        {"crc.png", damaged, "corrupt (IDAT: CRC error)"},
+        {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), otherKind + "not a PNG file"},
+        {"empty.png", {}, "empty file"},
     };
     fs::create_directories("out");
     for (const Case& c : cases) {
         const std::string tileset = std::string("tiles/") + c.name;
         writeBytes(tileset, c.bytes);
-        const std::string expected =
-            "bkmtool: " + tileset + ": not a tileset the editor loads (a PNG of 8-bit RGBA): " + c.reason + "\n";
+        const std::string expected = "bkmtool: " + tileset + ": " + c.reason + "\n";
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"info", map, "-t", tileset},
               std::vector<std::string>{"render", map, "-t", tileset, "-o", "out/x.png"}}) {
@@ -433,17 +444,18 @@ TEST_F(BkmtoolCli, NeverWritesOverItsInputAndLeavesNothingOnAFailedWrite)
     struct Case {
         std::vector<std::string> args;
         const char* path;
+        const char* input;
     } cases[] = {
-        {{"convert", map, map}, "maps/m.bkm"},
-        {{"convert", map, "maps/../maps/m.bkm"}, "maps/../maps/m.bkm"},
-        {{"convert", "maps/m.csv", "-d", "maps", "--to", "csv"}, "maps/m.csv"},
-        {{"export", map, "-o", map}, "maps/m.bkm"},
-        {{"render", map, "-o", "./maps/m.bkm"}, "./maps/m.bkm"},
+        {{"convert", map, map}, "maps/m.bkm", "maps/m.bkm"},
+        {{"convert", map, "maps/../maps/m.bkm"}, "maps/../maps/m.bkm", "maps/m.bkm"},
+        {{"convert", "maps/m.csv", "-d", "maps", "--to", "csv"}, "maps/m.csv", "maps/m.csv"},
+        {{"export", map, "-o", map}, "maps/m.bkm", "maps/m.bkm"},
+        {{"render", map, "-o", "./maps/m.bkm"}, "./maps/m.bkm", "maps/m.bkm"},
     };
     for (const Case& c : cases) {
         const Outcome run = bkmtool(c.args);
         EXPECT_EQ(run.code, 1);
-        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.path + ": is an input; bkmtool never writes over its input\n");
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.path + ": would write over its input " + c.input + "\n");
     }
     fs::create_symlink("m.bkm", "maps/link.bkm");
     EXPECT_EQ(bkmtool({"convert", map, "maps/link.bkm"}).code, 1) << "a link to the input is the input";

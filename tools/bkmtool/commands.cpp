@@ -210,8 +210,8 @@ bool prepareFolder(const Outputs& outputs)
 }
 
 // What a batch makes of one map: the output's bytes, or false with reason.
-using MakeOutput = std::function<bool(const MapInput& map, const std::string& output, std::string& bytes,
-                                      std::string& reason)>;
+using MakeOutput =
+    std::function<bool(const MapInput& map, const std::string& output, std::string& bytes, std::string& reason)>;
 
 // A subcommand over many maps: every map is read, every output is checked
 // against every file read (the maps, the files they name, and others), and
@@ -356,8 +356,7 @@ int runRender(const std::vector<std::string>& maps, const MapReadOptions& read, 
     }
     const int32_t width = (options.cells.right - options.cells.left) * TILEWIDTH;
     const int32_t height = (options.cells.bottom - options.cells.top) * TILEHEIGHT;
-    const ScaleFilter filter =
-        options.filter.value_or(options.scale < 1.0 ? ScaleFilter::Box : ScaleFilter::Nearest);
+    const ScaleFilter filter = options.filter.value_or(options.scale < 1.0 ? ScaleFilter::Box : ScaleFilter::Nearest);
     return runBatch(maps, read, outputs, ".png", {options.tileset}, threads, false,
                     [&](const MapInput& map, const std::string&, std::string& png, std::string& why) {
                         Image canvas;

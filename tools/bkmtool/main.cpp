@@ -182,9 +182,10 @@ int run(int argc, char** argv)
     renderer->add_option("-d,--dir", renderOut.folder, "OUTDIR for each input's NAME.png");
     renderer->add_option("--cells", renderCells, "C0,R0,C1,R1: only these cells (right and bottom exclusive)");
     renderer->add_option("--scale", renderScale, "S from 1/8 to 8 (0.25, 1/3, 2, ...): the picture scaled by S");
-    renderer->add_option("--filter", renderFilter,
-                         "box (each pixel the mean of the area it covers; the default below 1) or nearest "
-                         "(the pixel under its centre; the default above 1)")
+    renderer
+        ->add_option("--filter", renderFilter,
+                     "box (each pixel the mean of the area it covers; the default below 1) or nearest "
+                     "(the pixel under its centre; the default above 1)")
         ->check(CLI::IsMember({"box", "nearest"}));
     addMapOptions(renderer, renderArgs, true);
 

@@ -94,28 +94,25 @@ bool isCsvByte(char c)
     return c != 0 && (std::isdigit(static_cast<unsigned char>(c)) || std::strchr(",+- \t\r\n", c) != nullptr);
 }
 
-// What a .bkm name or standard input holds: a Tiled map by its first sign,
-// a CSV grid by its bytes (a map file's header holds bytes no CSV has),
-// otherwise a map file.
+}  // namespace
+
 MapFormat formatOfContent(const std::string& start)
 {
-    size_t i = start.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+    const size_t bom = start.compare(0, 3, kUtf8Bom) == 0 ? 3 : 0;
+    size_t i = bom;
     while (i < start.size() && std::isspace(static_cast<unsigned char>(start[i])))
         ++i;
     if (i < start.size() && start[i] == '<')
         return MapFormat::Tmx;
     if (i < start.size() && start[i] == '{')
         return MapFormat::Json;
-    const std::string head = start.substr(0, 256);
+    const std::string head = start.substr(bom, 256);
     if (i < start.size() && std::all_of(head.begin(), head.end(), isCsvByte))
         return MapFormat::Csv;
     return MapFormat::Bkm;
 }
 
-std::string withoutBom(const std::string& text)
-{
-    return text.compare(0, 3, kUtf8Bom) == 0 ? text.substr(3) : text;
-}
+namespace {
 
 void mapEmpty(MapCells& cells, const MapReadOptions& options)
 {
@@ -125,7 +122,7 @@ void mapEmpty(MapCells& cells, const MapReadOptions& options)
 
 bool readCsvCells(const std::string& text, const MapReadOptions& options, MapCells& cells, std::string& reason)
 {
-    if (!readCsv(withoutBom(text), cells, reason))
+    if (!readCsv(text, cells, reason))
         return false;
     mapEmpty(cells, options);
     return true;
@@ -143,32 +140,20 @@ bool readTextFile(const std::string& path, std::string& text, std::string& reaso
     return true;
 }
 
-// Tiled's CSV export of a map of two tile layers: NAME_ground.csv, all
-// tile 0, and NAME_tiles.csv, the cells.
 bool readLayerPair(const std::string& path, const MapReadOptions& options, MapInput& map, std::string& reason)
 {
     const std::string stem = path.substr(0, path.size() - 4);
-    const std::string groundPath = stem + "_ground.csv";
-    const std::string tilesPath = stem + "_tiles.csv";
-    MapCells ground;
-    for (const std::string& layer : {groundPath, tilesPath}) {
-        std::string text;
-        MapCells& cells = layer == groundPath ? ground : map.cells;
-        if (!readTextFile(layer, text, reason) || !readCsvCells(text, options, cells, reason)) {
-            reason = layer + ": " + reason;
+    const std::string layers[2] = {stem + "_ground.csv", stem + "_tiles.csv"};
+    std::string texts[2];
+    for (int i = 0; i < 2; ++i) {
+        if (!readTextFile(layers[i], texts[i], reason)) {
+            reason = layers[i] + ": " + reason;
             return false;
         }
-        map.files.push_back(layer);
+        map.files.push_back(layers[i]);
     }
-    for (int32_t row = 0; row < MAPROWS; ++row)
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column)
-            if (const int32_t cell = ground[cellIndex(column, row)]; cell != 0) {
-                reason = groundPath + ": the ground layer must hold tile 0 in every cell, but cell ("
-                         + std::to_string(column) + ", " + std::to_string(row) + ") holds " + std::to_string(cell);
-                return false;
-            }
     map.format = MapFormat::Csv;
-    return true;
+    return readLayerPairText(texts[0], texts[1], options, map.cells, reason);
 }
 
 bool isLayerPair(const std::string& path, const MapReadOptions& options)
@@ -234,6 +219,30 @@ const char* extensionOf(MapFormat format)
     return "";
 }
 
+bool readLayerPairText(const std::string& ground, const std::string& tiles, const MapReadOptions& options,
+                       MapCells& cells, std::string& reason)
+{
+    MapCells groundCells;
+    MapCells tileCells;
+    if (!readCsvCells(ground, options, groundCells, reason)) {
+        reason = "the ground layer: " + reason;
+        return false;
+    }
+    if (!readCsvCells(tiles, options, tileCells, reason)) {
+        reason = "the tiles layer: " + reason;
+        return false;
+    }
+    for (int32_t row = 0; row < MAPROWS; ++row)
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column)
+            if (const int32_t cell = groundCells[cellIndex(column, row)]; cell != 0) {
+                reason = "the ground layer must hold tile 0 in every cell, but cell (" + std::to_string(column) + ", "
+                         + std::to_string(row) + ") holds " + std::to_string(cell);
+                return false;
+            }
+    cells = tileCells;
+    return true;
+}
+
 bool readInputFile(const std::string& path, size_t limit, std::string& bytes, uint64_t& size, std::string& reason)
 {
     File file = openInput(path, size, reason);
@@ -260,9 +269,9 @@ bool readMap(const std::string& path, const MapReadOptions& options, MapInput& m
     if (!isStandardInput(path))
         map.files.push_back(path);
     const MapFormat byName = isStandardInput(path) ? MapFormat::Bkm : formatOf(path);
-    map.format = options.from != MapFormat::Unknown ? options.from
-                 : byName == MapFormat::Bkm         ? formatOfContent(bytes)
-                                                    : byName;
+    map.format = options.from != MapFormat::Unknown                         ? options.from
+                 : byName == MapFormat::Bkm || byName == MapFormat::Unknown ? formatOfContent(bytes)
+                                                                            : byName;
     if (map.format == MapFormat::Bkm) {
         if (!readBkm(bytes, map.cells, reason))
             return false;

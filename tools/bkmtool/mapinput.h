@@ -39,9 +39,9 @@ struct MapInput {
     std::string name;  // the path, or kStandardInput
     MapFormat format = MapFormat::Unknown;
     MapCells cells{};
-    std::string header;         // a .bkm's header bytes
-    uint64_t trailing = 0;      // a .bkm's bytes after the cells
-    bool trailingExact = true;  // false: at least that many (a pipe is read no further)
+    std::string header;              // a .bkm's header bytes
+    uint64_t trailing = 0;           // a .bkm's bytes after the cells
+    bool trailingExact = true;       // false: at least that many (a pipe is read no further)
     std::vector<std::string> files;  // every file read (the map, its tileset, a layer pair's two)
 };
 
@@ -51,6 +51,17 @@ struct MapInput {
 // reads the pair: the ground all tile 0, the tiles the cells. False with
 // reason set (the file is map.name).
 bool readMap(const std::string& path, const MapReadOptions& options, MapInput& map, std::string& reason);
+
+// What a .bkm name or standard input holds, from its first bytes: a TMX
+// map ('<' first, after a byte order mark and blanks), a Tiled JSON map
+// ('{'), a CSV grid (only digits, signs, commas and blanks: a map file's
+// header holds other bytes), otherwise a map file.
+MapFormat formatOfContent(const std::string& start);
+
+// A layer pair's two CSV texts as one map: the ground all tile 0 (after
+// options.empty), the tiles the cells.
+bool readLayerPairText(const std::string& ground, const std::string& tiles, const MapReadOptions& options,
+                       MapCells& cells, std::string& reason);
 
 // At most limit bytes of a regular file (or of standard input for "-");
 // size receives the file's length (for standard input, what was read).
@@ -67,7 +78,7 @@ public:
 
 private:
     std::vector<std::string> mPaths;
-    std::vector<std::string> mNormal;  // absolute, lexically normal
+    std::vector<std::string> mNormal;                 // absolute, lexically normal
     std::vector<std::pair<uint64_t, uint64_t>> mIds;  // device and file number, where the system has them
 };
 

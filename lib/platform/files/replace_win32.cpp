@@ -194,7 +194,7 @@ std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& er
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const DWORD code = GetLastError();
         error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "No such file or directory"
-                                                                              : reasonText(code);
+                                                                             : reasonText(code);
         return nullptr;
     }
     if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
