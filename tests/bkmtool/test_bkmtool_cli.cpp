@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace bkmtest;
 using edtest::folderEntries;
 using edtest::readBytes;
@@ -277,7 +279,7 @@ TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
     const imagefiles::Bytes whole = imagefiles::pngFile(rgba);
     ASSERT_GT(whole.size(), 60u);
     imagefiles::Bytes damaged = whole;
-    damaged[damaged.size() - 20] ^= 0x5A;  // inside the image data's checksum
+    damaged[damaged.size() - 20] ^= 0x5A;  // the image data's zlib checksum
     const std::string otherKind = "not a tileset the editor loads (a PNG of 8-bit RGBA): ";
     struct Case {
         const char* name;
@@ -286,7 +288,7 @@ TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
     } cases[] = {
         {"deep.png", imagefiles::pngFile(deep), otherKind + "16-bit channels"},
         {"cut.png", imagefiles::Bytes(whole.begin(), whole.end() - 20), "truncated"},
-        {"crc.png", damaged, "corrupt (IDAT: CRC error)"},
+        {"crc.png", damaged, "corrupt (IDAT: incorrect data check)"},
         {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), otherKind + "not a PNG file"},
         {"empty.png", {}, "empty file"},
     };
@@ -519,4 +521,138 @@ TEST_F(BkmtoolCli, HostileFilesAreRefusedAndNothingIsWritten)
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
     }
     EXPECT_TRUE(folderEntries("out").empty());
+}
+
+// Every file a command reads, not only its maps: the tileset (named or the
+// default), an external tileset a Tiled map names, by any name of theirs.
+TEST_F(BkmtoolCli, NoOutputReplacesAnyFileTheCommandReads)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    writeMap("maps/worldtile.bkm", everyTileCell);
+    const std::string external = "{\"type\":\"tileset\",\"tilewidth\":32,\"tileheight\":32,\"tilecount\":16,"
+                                 "\"image\":\"worldtile.png\",\"imagewidth\":256,\"imageheight\":64}";
+    writeBytes("tiles/worldtile.json", std::vector<uint8_t>(external.begin(), external.end()));
+    TiledJson named;
+    named.tilesets = "[{\"firstgid\":1,\"source\":\"../tiles/worldtile.json\"}]";
+    named.layers = {jsonArrayLayer("tiles", gidsOf(cellsOf(everyTileCell)))};
+    const std::string namedText = named.text();
+    writeBytes("maps/ext.json", std::vector<uint8_t>(namedText.begin(), namedText.end()));
+    fs::create_hard_link("tiles/worldtile.png", "tiles/hard.png");
+    fs::create_symlink("../tiles/worldtile.png", "maps/soft.png");
+    const std::vector<uint8_t> tileset = readBytes("tiles/worldtile.png");
+    const std::vector<uint8_t> externalBefore = readBytes("tiles/worldtile.json");
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+        const char* input;
+    } cases[] = {
+        {{"render", map, "-o", "tiles/worldtile.png"}, "tiles/worldtile.png", "tiles/worldtile.png"},
+        {{"render", map, "-t", "tiles/worldtile.png", "-o", "tiles/hard.png"}, "tiles/hard.png",
+         "tiles/worldtile.png"},
+        {{"render", map, "-o", "maps/soft.png"}, "maps/soft.png", "tiles/worldtile.png"},
+        {{"render", "maps/worldtile.bkm", "-d", "tiles"}, "tiles/worldtile.png", "tiles/worldtile.png"},
+        {{"convert", "maps/ext.json", "tiles/worldtile.json"}, "tiles/worldtile.json", "maps/../tiles/worldtile.json"},
+        {{"convert", "maps/ext.json", "-d", "maps", "--to", "json"}, "maps/ext.json", "maps/ext.json"},
+        {{"convert", "maps/m.bkm", "tiles/worldtile.png.tmx", "-t", "tiles/worldtile.png.tmx"},
+         "tiles/worldtile.png.tmx", "tiles/worldtile.png.tmx"},
+    };
+    writeBytes("tiles/worldtile.png.tmx", tileset);
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        EXPECT_EQ(run.code, 1) << c.output;
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.output + ": would write over its input " + c.input + "\n");
+    }
+    // The one failure is the input's own: the others are still done.
+    const Outcome batch = bkmtool({"render", "maps/worldtile.bkm", "maps/m.bkm", "-d", "tiles"});
+    EXPECT_EQ(batch.code, 1);
+    EXPECT_EQ(batch.err, "bkmtool: tiles/worldtile.png: would write over its input tiles/worldtile.png\n");
+    EXPECT_EQ(readBytes("tiles/worldtile.png"), tileset);
+    EXPECT_EQ(readBytes("tiles/hard.png"), tileset);
+    EXPECT_EQ(readBytes("tiles/worldtile.json"), externalBefore);
+    EXPECT_EQ(folderEntries("tiles"), (std::vector<std::string>{"hard.png", "m.png", "worldtile.json", "worldtile.png",
+                                                                "worldtile.png.tmx"}));
+}
+
+// What is no regular file is refused at once, and a map is read no
+// further than it needs; standard input is read when - names it.
+TEST_F(BkmtoolCli, ReadsAreBoundedAndOnlyFromRegularFilesOrStandardInput)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    ASSERT_EQ(::mkfifo("maps/fifo.bkm", 0644), 0);
+    fs::create_directories("maps/folder.bkm");
+    // A map file of 4 GiB, all but its first bytes a hole.
+    std::vector<uint8_t> sparse = edtest::mapFileBytes(everyTileCell);
+    writeBytes("maps/sparse.bkm", sparse);
+    fs::resize_file("maps/sparse.bkm", uint64_t(4) << 30);
+    fs::copy_file(map, "maps/copy.bkm");
+    writeBytes("maps/big.tmx", {});
+    fs::resize_file("maps/big.tmx", (uint64_t(16) << 20) + 1);
+    Tmx devZero;
+    devZero.tilesets = " <tileset firstgid=\"1\" source=\"/dev/zero\"/>\n";
+    Tmx fifoTileset;
+    fifoTileset.tilesets = " <tileset firstgid=\"1\" source=\"fifo.bkm\"/>\n";
+    Tmx fromInput;
+    fromInput.tilesets = " <tileset firstgid=\"1\" source=\"-\"/>\n";
+    for (const auto& [name, tmx] : {std::pair<const char*, Tmx>{"zero.tmx", devZero}, {"fifots.tmx", fifoTileset},
+                                    {"stdin.tmx", fromInput}}) {
+        const std::string text = tmx.text();
+        writeBytes(std::string("maps/") + name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    struct Case {
+        const char* map;
+        std::string reason;
+    } cases[] = {
+        {"/dev/zero", "not a regular file (a device)"},
+        {"maps/fifo.bkm", "not a regular file (a FIFO)"},
+        {"maps/folder.bkm", "not a regular file (a folder)"},
+        {"maps/big.tmx", "a file of 16777217 bytes, larger than any map (the limit is 16 MiB)"},
+        {"maps/zero.tmx", "tileset /dev/zero: not a regular file (a device)"},
+        {"maps/fifots.tmx", "tileset fifo.bkm: not a regular file (a FIFO)"},
+        {"maps/stdin.tmx", "tileset -: not a regular file (standard input)"},
+    };
+    fs::create_directories("out");
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"info", c.map}, {"export", c.map, "-o", "out/x.txt"},
+              {"render", c.map, "-o", "out/x.png"}, {"convert", c.map, "out/x.csv", "--from", "tmx"}}) {
+            if (args[0] == "convert" && std::string(c.map).find(".tmx") == std::string::npos)
+                continue;
+            const Outcome run = bkmtool(args);
+            EXPECT_EQ(run.code, 1) << c.map << " " << args[0];
+            EXPECT_EQ(run.err, std::string("bkmtool: ") + c.map + ": " + c.reason + "\n") << args[0];
+        }
+    }
+    const Outcome fifoTiles = bkmtool({"render", map, "-t", "maps/fifo.bkm", "-o", "out/x.png"});
+    EXPECT_EQ(fifoTiles.err, "bkmtool: maps/fifo.bkm: not a regular file (a FIFO)\n");
+    EXPECT_TRUE(folderEntries("out").empty());
+
+    // Read no further than the cells: the length comes from the file system.
+    const Outcome large = bkmtool({"info", "maps/sparse.bkm"});
+    EXPECT_EQ(large.code, 0) << large.err;
+    EXPECT_NE(large.out.find("bytes after the cells: 4294946548 (ignored)\n"), std::string::npos) << large.out;
+
+    // Standard input: a map file, a pipe's trailing bytes, and every format by its content.
+    std::vector<uint8_t> longer = edtest::mapFileBytes(everyTileCell);
+    longer.insert(longer.end(), 100, 9);
+    const Outcome piped = bkmtool({"info", "-"}, "", Input::pipe(std::string(longer.begin(), longer.end())));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_NE(piped.out.find("file: standard input\nformat: bkm\n"), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("bytes after the cells: at least 1 (ignored)\n"), std::string::npos) << piped.out;
+    const Outcome endless = bkmtool({"info", "-"}, "", Input::file("/dev/zero"));
+    EXPECT_EQ(endless.err, "bkmtool: standard input: version 0, expected 1\n");
+    const Outcome huge = bkmtool({"info", "-", "--from", "csv"}, "", Input::pipe(std::string(size_t(17) << 20, '0')));
+    EXPECT_EQ(huge.err, "bkmtool: standard input: a file of more than 16777216 bytes, larger than any map (the "
+                        "limit is 16 MiB)\n");
+    const std::string expected = editorExport(map);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.csv"}).code, 0);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.tmx"}).code, 0);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.json"}).code, 0);
+    for (const char* file : {"maps/m.bkm", "out/m.csv", "out/m.tmx", "out/m.json"}) {
+        const Outcome run = bkmtool({"export", "-"}, "", Input::file(file));
+        EXPECT_EQ(run.code, 0) << file << run.err;
+        EXPECT_EQ(run.out, expected) << file;
+    }
+    const Outcome forced = bkmtool({"export", "-", "--from", "tmx"}, "", Input::file(map));
+    EXPECT_EQ(forced.code, 1);
+    EXPECT_EQ(forced.err.rfind("bkmtool: standard input: not valid XML", 0), 0u) << forced.err;
 }

@@ -130,10 +130,11 @@ MapFormat knownFormat(const std::string& path)
     return format;
 }
 
-// Standard output is buffered: a write error shows when it is flushed.
+// Standard output is buffered: a write error shows when it is flushed
+// (the help and the version); a failure already reported stands.
 int flushedStandardOutput(int code)
 {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    if ((std::fflush(stdout) != 0 || std::ferror(stdout)) && code == kExitDone) {
         std::fprintf(stderr, "bkmtool: standard output: %s\n", std::strerror(errno ? errno : EIO));
         return kExitFailed;
     }
