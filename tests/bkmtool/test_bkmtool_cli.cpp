@@ -547,14 +547,14 @@ TEST_F(BkmtoolCli, NoOutputReplacesAnyFileTheCommandReads)
         const char* input;
     } cases[] = {
         {{"render", map, "-o", "tiles/worldtile.png"}, "tiles/worldtile.png", "tiles/worldtile.png"},
-        {{"render", map, "-t", "tiles/worldtile.png", "-o", "tiles/hard.png"}, "tiles/hard.png",
-         "tiles/worldtile.png"},
+        {{"render", map, "-t", "tiles/worldtile.png", "-o", "tiles/hard.png"}, "tiles/hard.png", "tiles/worldtile.png"},
         {{"render", map, "-o", "maps/soft.png"}, "maps/soft.png", "tiles/worldtile.png"},
         {{"render", "maps/worldtile.bkm", "-d", "tiles"}, "tiles/worldtile.png", "tiles/worldtile.png"},
         {{"convert", "maps/ext.json", "tiles/worldtile.json"}, "tiles/worldtile.json", "maps/../tiles/worldtile.json"},
         {{"convert", "maps/ext.json", "-d", "maps", "--to", "json"}, "maps/ext.json", "maps/ext.json"},
         {{"convert", "maps/m.bkm", "tiles/worldtile.png.tmx", "-t", "tiles/worldtile.png.tmx"},
-         "tiles/worldtile.png.tmx", "tiles/worldtile.png.tmx"},
+         "tiles/worldtile.png.tmx",
+         "tiles/worldtile.png.tmx"},
     };
     writeBytes("tiles/worldtile.png.tmx", tileset);
     for (const Case& c : cases) {
@@ -569,8 +569,8 @@ TEST_F(BkmtoolCli, NoOutputReplacesAnyFileTheCommandReads)
     EXPECT_EQ(readBytes("tiles/worldtile.png"), tileset);
     EXPECT_EQ(readBytes("tiles/hard.png"), tileset);
     EXPECT_EQ(readBytes("tiles/worldtile.json"), externalBefore);
-    EXPECT_EQ(folderEntries("tiles"), (std::vector<std::string>{"hard.png", "m.png", "worldtile.json", "worldtile.png",
-                                                                "worldtile.png.tmx"}));
+    EXPECT_EQ(folderEntries("tiles"),
+              (std::vector<std::string>{"hard.png", "m.png", "worldtile.json", "worldtile.png", "worldtile.png.tmx"}));
 }
 
 // What is no regular file is refused at once, and a map is read no
@@ -593,8 +593,8 @@ TEST_F(BkmtoolCli, ReadsAreBoundedAndOnlyFromRegularFilesOrStandardInput)
     fifoTileset.tilesets = " <tileset firstgid=\"1\" source=\"fifo.bkm\"/>\n";
     Tmx fromInput;
     fromInput.tilesets = " <tileset firstgid=\"1\" source=\"-\"/>\n";
-    for (const auto& [name, tmx] : {std::pair<const char*, Tmx>{"zero.tmx", devZero}, {"fifots.tmx", fifoTileset},
-                                    {"stdin.tmx", fromInput}}) {
+    for (const auto& [name, tmx] :
+         {std::pair<const char*, Tmx>{"zero.tmx", devZero}, {"fifots.tmx", fifoTileset}, {"stdin.tmx", fromInput}}) {
         const std::string text = tmx.text();
         writeBytes(std::string("maps/") + name, std::vector<uint8_t>(text.begin(), text.end()));
     }
@@ -612,9 +612,10 @@ TEST_F(BkmtoolCli, ReadsAreBoundedAndOnlyFromRegularFilesOrStandardInput)
     };
     fs::create_directories("out");
     for (const Case& c : cases) {
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{"info", c.map}, {"export", c.map, "-o", "out/x.txt"},
-              {"render", c.map, "-o", "out/x.png"}, {"convert", c.map, "out/x.csv", "--from", "tmx"}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"info", c.map},
+                                                     {"export", c.map, "-o", "out/x.txt"},
+                                                     {"render", c.map, "-o", "out/x.png"},
+                                                     {"convert", c.map, "out/x.csv", "--from", "tmx"}}) {
             if (args[0] == "convert" && std::string(c.map).find(".tmx") == std::string::npos)
                 continue;
             const Outcome run = bkmtool(args);
@@ -655,4 +656,199 @@ TEST_F(BkmtoolCli, ReadsAreBoundedAndOnlyFromRegularFilesOrStandardInput)
     const Outcome forced = bkmtool({"export", "-", "--from", "tmx"}, "", Input::file(map));
     EXPECT_EQ(forced.code, 1);
     EXPECT_EQ(forced.err.rfind("bkmtool: standard input: not valid XML", 0), 0u) << forced.err;
+}
+
+// What cannot be done faithfully is refused with its reason, never done
+// otherwise: a tileset path a Tiled map cannot hold, -j out of range, a
+// write to a full standard output.
+TEST_F(BkmtoolCli, NothingIsDoneSilentlyOtherwise)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    fs::copy_file("tiles/worldtile.png", "tiles/caf\xE9.png");
+    fs::copy_file("tiles/worldtile.png", "tiles/tab\x01.png");
+    fs::copy_file("tiles/worldtile.png", "tiles/caf\xC3\xA9.png");
+    fs::create_directories("out");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"convert", map, "out/m.tmx", "-t", "tiles/caf\xE9.png"},
+         "the tileset's path ../tiles/caf\xEF\xBF\xBD.png is not UTF-8, which a Tiled map cannot hold; rename the "
+         "file"},
+        {{"convert", map, "out/m.json", "-t", "tiles/caf\xE9.png"},
+         "the tileset's path ../tiles/caf\xEF\xBF\xBD.png is not UTF-8, which a Tiled map cannot hold; rename the "
+         "file"},
+        {{"convert", map, "out/m.tmx", "-t", "tiles/tab\x01.png"},
+         "the tileset's path holds a control character, which a .tmx cannot hold; rename the file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        EXPECT_EQ(run.code, 1) << c.args[2];
+        EXPECT_EQ(run.err, "bkmtool: " + map + ": " + c.reason + "\n") << c.args[2];
+    }
+    EXPECT_TRUE(folderEntries("out").empty());
+    // UTF-8 goes in as it is and reads back the same; JSON escapes what XML cannot hold.
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.tmx", "-t", "tiles/caf\xC3\xA9.png"}).code, 0);
+    EXPECT_NE(slurp("out/m.tmx").find("source=\"../tiles/caf\xC3\xA9.png\""), std::string::npos);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.json", "-t", "tiles/tab\x01.png"}).code, 0);
+    EXPECT_NE(slurp("out/m.json").find("\"image\": \"../tiles/tab\\u0001.png\""), std::string::npos);
+
+    for (const char* jobs : {"0", "1025", "-1", "abc", "2.5", "", "99999999999"}) {
+        const Outcome run = bkmtool({"export", map, "-o", "out/m.txt", "-j", jobs});
+        EXPECT_EQ(run.code, 2) << jobs;
+        EXPECT_EQ(run.err, "bkmtool: --jobs must be a number from 1 to 1024\nRun 'bkmtool --help' for more.\n") << jobs;
+    }
+    for (const char* jobs : {"1", "1024"})
+        EXPECT_EQ(bkmtool({"export", map, "-o", "out/m.txt", "-j", jobs}).code, 0) << jobs;
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"}, {"info", map}}) {
+        const Outcome full = bkmtool(args, "/dev/full");
+        EXPECT_EQ(full.code, 1) << args[0];
+        EXPECT_EQ(full.err, "bkmtool: standard output: No space left on device\n") << args[0];
+    }
+}
+
+// info, export and render take every map convert reads, a Tiled map or a
+// CSV grid under a .bkm name too; Tiled's CSV export comes back whole.
+TEST_F(BkmtoolCli, EverySubcommandTakesEveryMapFormat)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    const std::string expected = editorExport(map);
+    ASSERT_EQ(bkmtool({"render", map, "-o", "out.png"}).code, 0);
+    const Picture picture = readPng("out.png");
+    for (const char* format : {"tmx", "json", "tmj", "csv"}) {
+        const std::string other = std::string("maps/other.") + format;
+        ASSERT_EQ(bkmtool({"convert", map, other}).code, 0) << format;
+        const std::string disguised = std::string("maps/") + format + ".bkm";
+        fs::copy_file(other, disguised);
+        for (const std::string& input : {other, disguised}) {
+            const Outcome info = bkmtool({"info", input});
+            EXPECT_EQ(info.code, 0) << input << info.err;
+            const std::string kind = format == std::string("tmj") ? "json" : format;
+            EXPECT_NE(info.out.find("format: " + kind + "\ncells: 5184"), std::string::npos) << input << info.out;
+            EXPECT_EQ(bkmtool({"export", input}).out, expected) << input;
+            ASSERT_EQ(bkmtool({"render", input, "-o", "other.png"}).code, 0) << input;
+            EXPECT_TRUE(readPng("other.png") == picture) << input;
+        }
+    }
+    const std::string tmx = slurp("maps/other.tmx");
+    const std::string tmj = slurp("maps/other.tmj");
+    EXPECT_EQ(tmj, slurp("maps/other.json")) << ".tmj is Tiled's JSON map";
+    ASSERT_EQ(bkmtool({"convert", map, "-d", "tiled", "--to", "tmj"}).code, 0);
+    EXPECT_EQ(slurp("tiled/m.tmj"), tmj);
+
+    // Tiled's CSV: -1 for an empty cell, a layer per file.
+    std::string tiles;
+    std::string ground;
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const int32_t cell = everyTileCell(column, row);
+            tiles += (column ? "," : "") + std::to_string(cell == 0 ? -1 : cell);
+            ground += column ? ",0" : "0";
+        }
+        tiles += "\n";
+        ground += "\n";
+    }
+    writeBytes("tiled/lvl_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.end()));
+    writeBytes("tiled/lvl_ground.csv", std::vector<uint8_t>(ground.begin(), ground.end()));
+    ASSERT_EQ(bkmtool({"convert", "tiled/lvl.csv", "back.bkm", "--empty", "0"}).code, 0);
+    EXPECT_EQ(readBytes("back.bkm"), readBytes(map)) << "the pair read as one map";
+    EXPECT_EQ(bkmtool({"export", "tiled/lvl_tiles.csv", "--empty", "0"}).out, expected) << "one layer alone";
+    const Outcome kept = bkmtool({"info", "tiled/lvl.csv"});
+    EXPECT_NE(kept.out.find("  tile -1: "), std::string::npos) << "without --empty a -1 stays";
+    EXPECT_EQ(bkmtool({"render", "tiled/lvl.csv", "--empty", "0", "-o", "pair.png"}).code, 0);
+    EXPECT_TRUE(readPng("pair.png") == picture);
+    // From standard input, with a byte order mark and blank lines at the end.
+    const std::string marked = "\xEF\xBB\xBF" + tiles + "\n\r\n";
+    const Outcome piped = bkmtool({"export", "-", "--empty", "0"}, "", Input::pipe(marked));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, expected);
+    // And an empty cell of a Tiled map.
+    const Outcome seven = bkmtool({"info", "maps/other.tmx", "--empty", "7"});
+    EXPECT_EQ(seven.out.find("  tile 0: "), std::string::npos) << seven.out;
+    const std::string sevens = editorExport(writeMap("maps/sevens.bkm", [](int32_t column, int32_t row) {
+        return everyTileCell(column, row) == 0 ? 7 : everyTileCell(column, row);
+    }));
+    EXPECT_EQ(bkmtool({"export", "maps/other.tmx", "--empty", "7"}).out, sevens);
+
+    std::string groundOff = ground;
+    groundOff[2] = '5';  // cell (1, 0)
+    writeBytes("tiled/bad_ground.csv", std::vector<uint8_t>(groundOff.begin(), groundOff.end()));
+    writeBytes("tiled/bad_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.end()));
+    writeBytes("tiled/short_ground.csv", std::vector<uint8_t>(ground.begin(), ground.end()));
+    writeBytes("tiled/short_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.begin() + 10));
+    struct Case {
+        const char* input;
+        const char* reason;
+    } cases[] = {
+        {"tiled/bad.csv", "the ground layer must hold tile 0 in every cell, but cell (1, 0) holds 5"},
+        {"tiled/short.csv", "the tiles layer: line 1: 5 numbers, expected 64"},
+        {"tiled/none.csv", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool({"convert", c.input, "out.bkm", "--empty", "0"});
+        EXPECT_EQ(run.code, 1) << c.input;
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.input + ": " + c.reason + "\n");
+    }
+    EXPECT_FALSE(fs::exists("out.bkm"));
+}
+
+// --scale from 1/8 to 8: box below 1, nearest above, the picture itself at 1.
+TEST_F(BkmtoolCli, RenderScalesFromAnEighthToEightTimes)
+{
+    const std::string map = writeMap("maps/odd.bkm", oddCell);
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "-o", "one.png"}).code, 0);
+    const Picture one = readPng("one.png");
+    ASSERT_EQ(one.width, 96);
+    for (const char* filter : {"box", "nearest"}) {
+        ASSERT_EQ(
+            bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "1", "--filter", filter, "-o", "x.png"}).code, 0);
+        EXPECT_TRUE(readPng("x.png") == one) << filter << " at 1 is the picture itself";
+    }
+    auto pixel = [](const Picture& p, int32_t x, int32_t y) {
+        return std::vector<uint8_t>(p.rgba.begin() + (size_t(y) * size_t(p.width) + size_t(x)) * 4,
+                                    p.rgba.begin() + (size_t(y) * size_t(p.width) + size_t(x)) * 4 + 4);
+    };
+    struct Case {
+        std::vector<std::string> options;
+        int32_t width;
+        int32_t height;
+        double per;  // source pixels per output pixel, for nearest
+    } cases[] = {
+        {{"--scale", "3"}, 288, 192, 1.0 / 3},
+        {{"--scale", "8"}, 768, 512, 1.0 / 8},
+        {{"--scale", "2", "--filter", "nearest"}, 192, 128, 0.5},
+        {{"--scale", "1/2", "--filter", "nearest"}, 48, 32, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", map, "--cells", "2,3,5,5", "-o", "x.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(bkmtool(args).code, 0) << c.options[1];
+        const Picture scaled = readPng("x.png");
+        ASSERT_EQ(scaled.width, c.width);
+        ASSERT_EQ(scaled.height, c.height);
+        for (int32_t y = 0; y < c.height; y += 7)
+            for (int32_t x = 0; x < c.width; x += 5)
+                ASSERT_EQ(pixel(scaled, x, y), pixel(one, int32_t((x + 0.5) * c.per), int32_t((y + 0.5) * c.per)))
+                    << c.options[1] << " " << x << "," << y;
+    }
+    // Box magnifies by whole factors as nearest does, and blends at the seams otherwise.
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "2", "--filter", "box", "-o", "box.png"}).code,
+              0);
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "2", "-o", "nearest.png"}).code, 0);
+    EXPECT_TRUE(readPng("box.png") == readPng("nearest.png"));
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "1.5", "--filter", "box", "-o", "box.png"}).code,
+              0);
+    const Picture blended = readPng("box.png");
+    ASSERT_EQ(blended.width, 144);
+    // Output pixel (1, 0) covers a third of source pixels 0 and 1 across
+    // and two thirds of row 0 down: their mean.
+    ASSERT_NE(pixel(one, 0, 0), pixel(one, 1, 0));
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(pixel(blended, 1, 0)[c], (pixel(one, 0, 0)[c] + pixel(one, 1, 0)[c]) / 2.0, 0.5) << c;
+    // An eighth of the whole map, box by default.
+    ASSERT_EQ(bkmtool({"render", map, "--scale", "0.125", "-o", "eighth.png"}).code, 0);
+    EXPECT_EQ(readPng("eighth.png").width, 256);
+    EXPECT_EQ(readPng("eighth.png").height, 324);
 }

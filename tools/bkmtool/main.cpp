@@ -35,6 +35,7 @@ struct MapArgs {
     int32_t empty = 0;
     CLI::Option* emptyOption = nullptr;
     std::string jobs;
+    CLI::Option* jobsOption = nullptr;
 
     MapReadOptions options() const
     {
@@ -49,7 +50,7 @@ struct MapArgs {
     // --jobs, or the processors the process may run on.
     int threads() const
     {
-        if (jobs.empty())
+        if (jobsOption->count() == 0)
             return std::min(plat::usableProcessors(), kMaxJobs);
         int value = 0;
         char tail = 0;
@@ -69,8 +70,9 @@ void addMapOptions(CLI::App* sub, MapArgs& args, bool many)
                                        "N: the tile an empty cell reads as (a CSV's -1, as Tiled's CSV export "
                                        "writes it, and a Tiled map's empty cell; --empty 0 for Tiled's CSV)");
     if (many)
-        sub->add_option("-j,--jobs", args.jobs,
-                        "N from 1 to 1024: inputs done at once (default: the processors bkmtool may run on)");
+        args.jobsOption =
+            sub->add_option("-j,--jobs", args.jobs,
+                            "N from 1 to 1024: inputs done at once (default: the processors bkmtool may run on)");
 }
 
 // "C0,R0,C1,R1" inside the map, right and bottom exclusive.
