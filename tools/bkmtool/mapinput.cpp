@@ -167,26 +167,22 @@ bool isLayerPair(const std::string& path, const MapReadOptions& options)
     return fs::exists(stem + "_ground.csv", error) && fs::exists(stem + "_tiles.csv", error);
 }
 
-bool readTiledMap(const std::string& path, const std::string& text, const MapReadOptions& options, MapInput& map,
-                  std::string& reason)
+// The reader of the files a Tiled map names: relative to the map's folder
+// (standard input's is the working folder), each recorded in map.files.
+FileReader namedFileReader(const std::string& path, MapInput& map)
 {
-    // An external tileset is named relative to the map's folder (standard
-    // input's is the working folder).
     const fs::path folder = isStandardInput(path) ? fs::path() : fs::path(path).parent_path();
-    const FileReader reader = [&](const std::string& name, std::string& content, std::string& why) {
-        const std::string file = (folder / name).string();
-        if (isStandardInput(name) || !readTextFile(file, content, why)) {
-            if (isStandardInput(name))
-                why = "not a regular file (standard input)";
+    return [folder, &map](const std::string& name, std::string& content, std::string& why) {
+        if (isStandardInput(name)) {
+            why = "not a regular file (standard input)";
             return false;
         }
+        const std::string file = (folder / name).string();
+        if (!readTextFile(file, content, why))
+            return false;
         map.files.push_back(file);
         return true;
     };
-    TiledMap tiled;
-    const bool read = map.format == MapFormat::Tmx ? readTmx(text, reader, readExternalTileset, tiled, reason)
-                                                   : readTiledJson(text, reader, readExternalTileset, tiled, reason);
-    return read && cellsOfTiledMap(tiled, map.cells, reason, options.empty.value_or(0));
 }
 
 }  // namespace
@@ -273,19 +269,36 @@ bool readMap(const std::string& path, const MapReadOptions& options, MapInput& m
                  : byName == MapFormat::Bkm || byName == MapFormat::Unknown ? formatOfContent(bytes)
                                                                             : byName;
     if (map.format == MapFormat::Bkm) {
-        if (!readBkm(bytes, map.cells, reason))
+        if (!readMapBytes(bytes, map.format, options, nullptr, map, reason))
             return false;
-        map.header = bytes.substr(0, kMapHeaderSize);
-        const uint64_t length = std::max<uint64_t>(isStandardInput(path) ? 0 : size, bytes.size());
-        map.trailing = length - kMapFileSize;
+        // The length is the file system's; a pipe is read no further.
+        if (!isStandardInput(path))
+            map.trailing = std::max<uint64_t>(size, bytes.size()) - kMapFileSize;
         map.trailingExact = !isStandardInput(path) || bytes.size() <= kMapFileSize;
         return true;
     }
     if (!readRestOfText(file.get(), isStandardInput(path) ? 0 : size, bytes, reason))
         return false;
-    if (map.format == MapFormat::Csv)
+    return readMapBytes(bytes, map.format, options, namedFileReader(path, map), map, reason);
+}
+
+bool readMapBytes(const std::string& bytes, MapFormat format, const MapReadOptions& options, const FileReader& readFile,
+                  MapInput& map, std::string& reason)
+{
+    map.format = format;
+    if (format == MapFormat::Bkm) {
+        if (!readBkm(bytes, map.cells, reason))
+            return false;
+        map.header = bytes.substr(0, kMapHeaderSize);
+        map.trailing = bytes.size() - kMapFileSize;
+        return true;
+    }
+    if (format == MapFormat::Csv)
         return readCsvCells(bytes, options, map.cells, reason);
-    return readTiledMap(path, bytes, options, map, reason);
+    TiledMap tiled;
+    const bool read = format == MapFormat::Tmx ? readTmx(bytes, readFile, readExternalTileset, tiled, reason)
+                                               : readTiledJson(bytes, readFile, readExternalTileset, tiled, reason);
+    return read && cellsOfTiledMap(tiled, map.cells, reason, options.empty.value_or(0));
 }
 
 namespace {

@@ -52,6 +52,12 @@ struct MapInput {
 // reason set (the file is map.name).
 bool readMap(const std::string& path, const MapReadOptions& options, MapInput& map, std::string& reason);
 
+// The map in bytes, all of a file's (a .bkm's may be cut after the cells
+// and one byte more) in that format; readFile reads the files a Tiled map
+// names. map.name and map.files are left as they are.
+bool readMapBytes(const std::string& bytes, MapFormat format, const MapReadOptions& options, const FileReader& readFile,
+                  MapInput& map, std::string& reason);
+
 // What a .bkm name or standard input holds, from its first bytes: a TMX
 // map ('<' first, after a byte order mark and blanks), a Tiled JSON map
 // ('{'), a CSV grid (only digits, signs, commas and blanks: a map file's
