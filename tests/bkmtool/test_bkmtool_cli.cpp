@@ -121,7 +121,8 @@ TEST_F(BkmtoolCli, HelpAndVersion)
     struct Case {
         const char* subcommand;
         const char* mentions;
-    } cases[] = {{"info", "--tileset"}, {"export", "--output"}, {"render", "--cells"}, {"convert", "--to"}};
+    } cases[] = {{"info", "--tileset"}, {"info", "--from"},     {"export", "--empty"}, {"export", "--output"},
+                 {"render", "--cells"}, {"render", "--filter"}, {"convert", "--to"},   {"convert", "tmj"}};
     for (const Case& c : cases) {
         const Outcome sub = bkmtool({c.subcommand, "--help"});
         EXPECT_EQ(sub.code, 0) << c.subcommand;
