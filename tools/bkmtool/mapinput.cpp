@@ -49,18 +49,20 @@ File openInput(const std::string& path, uint64_t& size, std::string& reason)
     return File(plat::openRegularFile(path.c_str(), size, reason), std::fclose);
 }
 
-// Appends to bytes until it holds limit bytes or the file ends.
+// Appends to bytes until it holds limit bytes or the file ends. Memory
+// grows with what is read, never to the limit ahead of it.
 bool readUpTo(std::FILE* file, size_t limit, std::string& bytes, std::string& reason)
 {
-    size_t have = bytes.size();
-    bytes.resize(limit);
-    while (have < limit) {
-        const size_t got = std::fread(&bytes[have], 1, limit - have, file);
-        have += got;
-        if (got == 0)
+    constexpr size_t kChunk = 64 * 1024;
+    while (bytes.size() < limit) {
+        const size_t have = bytes.size();
+        const size_t want = std::min(kChunk, limit - have);
+        bytes.resize(have + want);
+        const size_t got = std::fread(&bytes[have], 1, want, file);
+        bytes.resize(have + got);
+        if (got < want)
             break;
     }
-    bytes.resize(have);
     if (std::ferror(file)) {
         reason = std::strerror(errno);
         return false;
@@ -243,6 +245,8 @@ bool readInputFile(const std::string& path, size_t limit, std::string& bytes, ui
 {
     File file = openInput(path, size, reason);
     bytes.clear();
+    if (file && size > 0)
+        bytes.reserve(size_t(std::min<uint64_t>(size, limit)));
     if (!file || !readUpTo(file.get(), limit, bytes, reason))
         return false;
     if (isStandardInput(path))
