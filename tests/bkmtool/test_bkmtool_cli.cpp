@@ -155,6 +155,8 @@ TEST_F(BkmtoolCli, WrongUsageExits2AndWritesNothing)
         {{"render", map, "-o", "out/a.png", "--scale", "half"}, "--scale must be a number from 1/8 to 8"},
         {{"render", map, "-o", "out/a.png", "--filter", "bilinear"}, "--filter"},
         {{"info", map, "--from", "png"}, "--from"},
+        {{"info", map, "--empty", "none"}, "--empty wants a tile number (a whole number of 32 bits, such as 0), not"},
+        {{"export", map, "--empty", "2147483648"}, "--empty wants a tile number"},
         {{"export", "-", "-", "-d", "out"}, "standard input (-) can be read only once"},
         {{"export", "-", "-d", "out"}, "standard input (-) has no name; give -o"},
         {{"convert", "-", "-d", "out", "--to", "csv"}, "standard input (-) has no name; give -o"},

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -32,7 +33,7 @@ struct UsageError {
 // The options of every subcommand that reads maps.
 struct MapArgs {
     std::string from;
-    int32_t empty = 0;
+    std::string empty;
     CLI::Option* emptyOption = nullptr;
     std::string jobs;
     CLI::Option* jobsOption = nullptr;
@@ -42,8 +43,15 @@ struct MapArgs {
         MapReadOptions read;
         if (!from.empty())
             read.from = formatOf("x." + from);
-        if (emptyOption->count() > 0)
-            read.empty = empty;
+        if (emptyOption->count() > 0) {
+            long long value = 0;
+            char tail = 0;
+            if (empty.size() > 12 || std::sscanf(empty.c_str(), "%lld%c", &value, &tail) != 1 || value < INT32_MIN
+                || value > INT32_MAX)
+                throw UsageError{"--empty wants a tile number (a whole number of 32 bits, such as 0), not \"" + empty
+                                 + "\""};
+            read.empty = int32_t(value);
+        }
         return read;
     }
 
