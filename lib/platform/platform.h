@@ -491,4 +491,17 @@ bool fileChanged(FileWatch* watch);
 // Stops watching and frees the watch; null is ignored.
 void unwatchFile(FileWatch* watch);
 
+// Opens the file at a UTF-8 path for reading in binary, only when it is a
+// regular file, and never waits on it (a FIFO's open would wait for a
+// writer). Null on failure with error saying why: the system's text, or
+// "not a regular file (a FIFO)", "... (a folder)", "... (a device)".
+// size: the file's length when opened.
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error);
+
+// ---------------------------------------------------------------------------
+// Processors.
+
+// How many processors this process may run on (its affinity), at least 1.
+int usableProcessors();
+
 }  // namespace plat

@@ -3,7 +3,7 @@
 // the target, then an fsync of the folder. A kill before the link leaves
 // nothing behind. Where the file system has no unnamed files, mkstemp
 // makes a named one instead; a save removes what such a save left when it
-// was killed.
+// was killed. Opening a file to read, and the processors.
 #include "replace_posix.h"
 
 #include "../platform.h"
@@ -16,6 +16,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -272,6 +273,53 @@ std::FILE* openFile(const char* utf8Path, const char* mode)
     if (!utf8Path || !mode)
         return nullptr;
     return std::fopen(utf8Path, mode);
+}
+
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error)
+{
+    // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it
+    // is cleared again once the file is known to be a regular one.
+    const int fd = utf8Path ? ::open(utf8Path, O_RDONLY | O_NONBLOCK | O_CLOEXEC) : -1;
+    if (fd < 0) {
+        error = std::strerror(utf8Path ? errno : EINVAL);
+        return nullptr;
+    }
+    struct stat info;
+    const char* kind = nullptr;
+    if (::fstat(fd, &info) != 0)
+        error = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        kind = "a folder";
+    else if (S_ISFIFO(info.st_mode))
+        kind = "a FIFO";
+    else if (S_ISSOCK(info.st_mode))
+        kind = "a socket";
+    else if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode))
+        kind = "a device";
+    else if (!S_ISREG(info.st_mode))
+        kind = "a special file";
+    else if (::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK) != 0)
+        error = std::strerror(errno);
+    else if (std::FILE* file = ::fdopen(fd, "rb")) {
+        size = uint64_t(info.st_size);
+        return file;
+    } else {
+        error = std::strerror(errno);
+    }
+    if (kind)
+        error = std::string("not a regular file (") + kind + ")";
+    ::close(fd);
+    return nullptr;
+}
+
+int usableProcessors()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    const long online = ::sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? int(online) : 1;
 }
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 // every write checked, FlushFileBuffers, then ReplaceFileW over an existing
 // file or MoveFileExW (replace, write through) where there is none yet. A
 // save removes the temporaries that killed saves left beside the target.
+// Opening a file to read, and the processors.
 #include "../platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -11,6 +12,11 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -218,6 +224,52 @@ std::FILE* openFile(const char* utf8Path, const char* mode)
     if (!utf8Path || !mode)
         return nullptr;
     return _wfopen(widen(utf8Path).c_str(), widen(mode).c_str());
+}
+
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error)
+{
+    if (!utf8Path) {
+        error = "no file name given";
+        return nullptr;
+    }
+    // Looked at before it is opened: a pipe or a device may wait.
+    const std::wstring wide = widen(utf8Path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "No such file or directory"
+                                                                             : reasonText(code);
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "not a regular file (a folder)";
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    const HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER length;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length)) {
+        std::fclose(file);
+        error = "not a regular file (a device)";
+        return nullptr;
+    }
+    size = uint64_t(length.QuadPart);
+    return file;
+}
+
+int usableProcessors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    int count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process != 0; process &= process - 1)
+            ++count;
+    return count > 0 ? count : 1;
 }
 
 }  // namespace plat
