@@ -20,6 +20,33 @@ MSG gLast{};
 // reports only whether a key is down at the call.
 bool gLatched[kKeyCount];
 
+// The keys as the last read of the queue left them, taken once for a round
+// of polls: a call to the system for each of 256 keys every frame is what
+// an idle program would spend its time on (under Wine each is a request to
+// its server). Any peekMessage makes it stale.
+BYTE gKeys[kKeyCount];
+bool gKeysStale = true;
+
+// The mouse buttons the queue left down are read again from the system as
+// they are now: a button let go outside the window reaches no queue of ours.
+constexpr int kButtons[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+
+// The thread's key state follows its queue only while one of its windows
+// has the focus; otherwise a key let go in another program would stay down
+// here, and every key is read from the system as it is now.
+void takeKeys()
+{
+    gKeysStale = false;
+    if (!GetFocus() || !GetKeyboardState(gKeys)) {
+        for (int vk = 0; vk < kKeyCount; ++vk)
+            gKeys[vk] = (GetAsyncKeyState(vk) & 0x8000) ? 0x80 : 0;
+        return;
+    }
+    for (int vk : kButtons)
+        if ((gKeys[vk] & 0x80) && !(GetAsyncKeyState(vk) & 0x8000))
+            gKeys[vk] = 0;
+}
+
 // The side key of a Shift or Ctrl message, from its scan code and extended
 // bit; 0 for other keys.
 int sideKeyOf(WPARAM vk, LPARAM lParam)
@@ -127,6 +154,7 @@ void forgetInputAfterModal()
 {
     for (bool& latched : gLatched)
         latched = false;
+    gKeysStale = true;
     MSG pending;
     while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
@@ -136,6 +164,7 @@ void forgetInputAfterModal()
 
 bool peekMessage(Message& msg)
 {
+    gKeysStale = true;
     MSG system;
     if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
         return false;
@@ -148,12 +177,11 @@ bool peekMessage(Message& msg)
 
 bool waitMessage(uint32_t timeoutMicroseconds)
 {
-    MSG pending;
-    if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
-        return true;
     const int64_t span = int64_t(timeoutMicroseconds) - int64_t(gLateness);
-    if (span <= 0)
-        return false;
+    if (span <= 0) {
+        MSG pending;
+        return PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE) != 0;
+    }
     HANDLE timer = frameTimer();
     int64_t frequency = 0;
     int64_t start = 0;
@@ -166,7 +194,8 @@ bool waitMessage(uint32_t timeoutMicroseconds)
         const DWORD ms = DWORD((span + 999) / 1000);
         return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
     }
-    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
+    // MWMO_INPUTAVAILABLE: a message already queued, seen or not, ends the
+    // wait at once, so the queue needs no look first.
     const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0 + 1) {
         CancelWaitableTimer(timer);
@@ -224,9 +253,11 @@ int16_t getAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= kKeyCount)
         return 0;
+    if (gKeysStale)
+        takeKeys();
     const bool latched = gLatched[virtualKey];
     gLatched[virtualKey] = false;
-    return (latched || (GetAsyncKeyState(virtualKey) & 0x8000)) ? kDownBit : 0;
+    return (latched || (gKeys[virtualKey] & 0x80)) ? kDownBit : 0;
 }
 
 bool getCursorPos(Point& screenPos)
