@@ -31,13 +31,17 @@ bool gKeysStale = true;
 // they are now: a button let go outside the window reaches no queue of ours.
 constexpr int kButtons[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
 
+// The window of ours with the keyboard focus, from its focus messages;
+// null while the focus is elsewhere.
+HWND gFocus = nullptr;
+
 // The thread's key state follows its queue only while one of its windows
 // has the focus; otherwise a key let go in another program would stay down
 // here, and every key is read from the system as it is now.
 void takeKeys()
 {
     gKeysStale = false;
-    if (!GetFocus() || !GetKeyboardState(gKeys)) {
+    if (!gFocus || !GetKeyboardState(gKeys)) {
         for (int vk = 0; vk < kKeyCount; ++vk)
             gKeys[vk] = (GetAsyncKeyState(vk) & 0x8000) ? 0x80 : 0;
         return;
@@ -45,6 +49,35 @@ void takeKeys()
     for (int vk : kButtons)
         if ((gKeys[vk] & 0x80) && !(GetAsyncKeyState(vk) & 0x8000))
             gKeys[vk] = 0;
+}
+
+// The cursor as the last mouse message over a window of ours had it, good
+// until the system reports that it left that window (TrackMouseEvent):
+// asking the system every frame is a round trip to the window server
+// under Wine. Null gCursorOver: ask.
+HWND gCursorOver = nullptr;
+POINT gCursorAt{};
+
+void noteCursor(const MSG& msg)
+{
+    if (msg.message == WM_MOUSELEAVE) {
+        if (msg.hwnd == gCursorOver)
+            gCursorOver = nullptr;
+        return;
+    }
+    // The wheel goes to the focus, wherever the cursor is.
+    const bool overWindow = msg.message >= WM_MOUSEMOVE && msg.message <= WM_XBUTTONDBLCLK
+                            && msg.message != WM_MOUSEWHEEL && msg.message != WM_MOUSEHWHEEL;
+    if (!overWindow || !msg.hwnd)
+        return;
+    if (msg.hwnd != gCursorOver) {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof(track);
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = msg.hwnd;
+        gCursorOver = TrackMouseEvent(&track) ? msg.hwnd : nullptr;
+    }
+    gCursorAt = msg.pt;
 }
 
 // The side key of a Shift or Ctrl message, from its scan code and extended
@@ -150,11 +183,22 @@ WParam platformWParam(UINT msg, WPARAM wParam)
     return wParam;
 }
 
+void noteWindowMessage(HWND hwnd, UINT msg)
+{
+    if (msg == WM_SETFOCUS)
+        gFocus = hwnd;
+    else if ((msg == WM_KILLFOCUS || msg == WM_NCDESTROY) && gFocus == hwnd)
+        gFocus = nullptr;
+    if (msg == WM_NCDESTROY && gCursorOver == hwnd)
+        gCursorOver = nullptr;
+}
+
 void forgetInputAfterModal()
 {
     for (bool& latched : gLatched)
         latched = false;
     gKeysStale = true;
+    gCursorOver = nullptr;
     MSG pending;
     while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
@@ -170,6 +214,7 @@ bool peekMessage(Message& msg)
         return false;
     gLast = system;
     latchPress(system);
+    noteCursor(system);
     msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
                   system.lParam};
     return true;
@@ -262,6 +307,10 @@ int16_t getAsyncKeyState(int virtualKey)
 
 bool getCursorPos(Point& screenPos)
 {
+    if (gCursorOver) {
+        screenPos = Point{gCursorAt.x, gCursorAt.y};
+        return true;
+    }
     POINT pos;
     if (!GetCursorPos(&pos))
         return false;
@@ -271,6 +320,8 @@ bool getCursorPos(Point& screenPos)
 
 bool setCursorPos(int32_t x, int32_t y)
 {
+    // Asked for again until a mouse message says where it went.
+    gCursorOver = nullptr;
     return SetCursorPos(x, y) != 0;
 }
 
