@@ -20,12 +20,23 @@ MSG gLast{};
 // reports only whether a key is down at the call.
 bool gLatched[kKeyCount];
 
-// The keys as the last read of the queue left them, taken once for a round
-// of polls: a call to the system for each of 256 keys every frame is what
-// an idle program would spend its time on (under Wine each is a request to
-// its server). Any peekMessage makes it stale.
+// The keys for a round of polls, taken at its first poll: a call to the
+// system for each of 256 keys every frame is what an idle program would
+// spend its time on (under Wine each is a request to its server). Any
+// peekMessage starts a new round.
 BYTE gKeys[kKeyCount];
-bool gKeysStale = true;
+bool gRoundStale = true;
+
+// The thread's key state, which changes only as the thread takes input
+// messages from its queue or its focus moves: asked for again only then.
+BYTE gQueueKeys[kKeyCount];
+bool gQueueKeysStale = true;
+
+bool isInputMessage(UINT msg)
+{
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
+           || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK);
+}
 
 // The mouse buttons the queue left down are read again from the system as
 // they are now: a button let go outside the window reaches no queue of ours.
@@ -40,12 +51,15 @@ HWND gFocus = nullptr;
 // here, and every key is read from the system as it is now.
 void takeKeys()
 {
-    gKeysStale = false;
-    if (!gFocus || !GetKeyboardState(gKeys)) {
+    gRoundStale = false;
+    if (gFocus && gQueueKeysStale)
+        gQueueKeysStale = !GetKeyboardState(gQueueKeys);
+    if (!gFocus || gQueueKeysStale) {
         for (int vk = 0; vk < kKeyCount; ++vk)
             gKeys[vk] = (GetAsyncKeyState(vk) & 0x8000) ? 0x80 : 0;
         return;
     }
+    std::copy(std::begin(gQueueKeys), std::end(gQueueKeys), std::begin(gKeys));
     for (int vk : kButtons)
         if ((gKeys[vk] & 0x80) && !(GetAsyncKeyState(vk) & 0x8000))
             gKeys[vk] = 0;
@@ -124,11 +138,11 @@ void latchPress(const MSG& msg)
 }
 
 // How late the frame timer fires, in microseconds: later waits end that
-// much early. It follows, in small steps, a lateness that three waits in
-// four stay within, so that rare long delays do not pull it up.
+// much early. It follows, in small steps, a lateness that nine waits in
+// ten stay within, so that rare long delays do not pull it up.
 constexpr double kMaxLateness = 2000.0;
-constexpr double kLatenessStepUp = 6.0;
-constexpr double kLatenessStepDown = 2.0;
+constexpr double kLatenessStepUp = 9.0;
+constexpr double kLatenessStepDown = 1.0;
 double gLateness = 0.0;
 
 void learnLateness(double late)
@@ -185,6 +199,8 @@ WParam platformWParam(UINT msg, WPARAM wParam)
 
 void noteWindowMessage(HWND hwnd, UINT msg)
 {
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP)
+        gQueueKeysStale = true;
     if (msg == WM_SETFOCUS)
         gFocus = hwnd;
     else if ((msg == WM_KILLFOCUS || msg == WM_NCDESTROY) && gFocus == hwnd)
@@ -197,7 +213,8 @@ void forgetInputAfterModal()
 {
     for (bool& latched : gLatched)
         latched = false;
-    gKeysStale = true;
+    gRoundStale = true;
+    gQueueKeysStale = true;
     gCursorOver = nullptr;
     MSG pending;
     while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
@@ -208,10 +225,12 @@ void forgetInputAfterModal()
 
 bool peekMessage(Message& msg)
 {
-    gKeysStale = true;
+    gRoundStale = true;
     MSG system;
     if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
         return false;
+    if (isInputMessage(system.message))
+        gQueueKeysStale = true;
     gLast = system;
     latchPress(system);
     noteCursor(system);
@@ -223,10 +242,10 @@ bool peekMessage(Message& msg)
 bool waitMessage(uint32_t timeoutMicroseconds)
 {
     const int64_t span = int64_t(timeoutMicroseconds) - int64_t(gLateness);
-    if (span <= 0) {
-        MSG pending;
-        return PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE) != 0;
-    }
+    // Within the wake-up latency of the frame: no rest, and no look at the
+    // queue either, which the caller takes next.
+    if (span <= 0)
+        return false;
     HANDLE timer = frameTimer();
     int64_t frequency = 0;
     int64_t start = 0;
@@ -298,7 +317,7 @@ int16_t getAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= kKeyCount)
         return 0;
-    if (gKeysStale)
+    if (gRoundStale)
         takeKeys();
     const bool latched = gLatched[virtualKey];
     gLatched[virtualKey] = false;
