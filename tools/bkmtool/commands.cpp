@@ -36,16 +36,6 @@ namespace {
 // every gid at ten digits is under 60 kB.
 constexpr size_t kMaxTextFileBytes = size_t(16) << 20;
 
-struct Failure {
-    std::string file;
-    std::string reason;
-};
-
-void report(const Failure& failure)
-{
-    std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
-}
-
 // Reads at most limit bytes; size receives the whole file's size.
 bool readFile(const std::string& path, size_t limit, std::string& bytes, uint64_t& size, std::string& reason)
 {
@@ -97,11 +87,17 @@ bool readBkmFile(const std::string& path, MapCells& cells, std::string& reason)
     return readBkmFile(path, cells, bytes, size, reason);
 }
 
-// Any input format into cells.
+}  // namespace
+
+void report(const Failure& failure)
+{
+    std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+}
+
 bool readCells(const std::string& path, MapCells& cells, std::string& reason)
 {
     const MapFormat format = formatOf(path);
-    if (format == MapFormat::Bkm)
+    if (format == MapFormat::Bkm || format == MapFormat::Unknown)
         return readBkmFile(path, cells, reason);
     std::string text;
     if (!readTextFile(path, text, reason))
@@ -119,16 +115,18 @@ bool readCells(const std::string& path, MapCells& cells, std::string& reason)
     return read && cellsOfTiledMap(map, cells, reason);
 }
 
+namespace {
+
 bool isSameFile(const std::string& output, const std::string& input)
 {
     std::error_code error;
     return fs::exists(output, error) && fs::equivalent(output, input, error);
 }
 
-// textMode: line ends as the system writes text (CR LF on Windows), as the
-// editor's export writes them; otherwise the bytes exactly.
+}  // namespace
+
 bool writeOutput(const std::string& path, const void* data, size_t size, const std::vector<std::string>& inputs,
-                 Failure& failure, bool textMode = false)
+                 Failure& failure, bool textMode)
 {
     if (path == "-") {
 #ifdef _WIN32
@@ -154,6 +152,8 @@ bool writeOutput(const std::string& path, const void* data, size_t size, const s
     }
     return true;
 }
+
+namespace {
 
 // The tileset picture cut into tiles, as the editor cuts it.
 struct LoadedTileset {
@@ -230,8 +230,8 @@ std::vector<std::string> outputNames(const std::vector<std::string>& inputs, con
     return names;
 }
 
-// Runs work(i) for every input over up to threads threads, then reports the
-// failures in input order. The exit code.
+}  // namespace
+
 int runAll(const std::vector<std::string>& inputs, std::vector<Failure>& failures, int threads,
            const std::function<bool(size_t, Failure&)>& work)
 {
@@ -274,8 +274,6 @@ bool prepareFolder(const Outputs& outputs)
     }
     return true;
 }
-
-}  // namespace
 
 bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
                          std::string& reason)

@@ -7,6 +7,7 @@
 #include "jovimage.h"
 #include "mapfile.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,24 @@ constexpr int kExitUsage = 2;
 enum class MapFormat { Unknown, Bkm, Tmx, Json, Csv };
 MapFormat formatOf(const std::string& path);
 const char* extensionOf(MapFormat format);  // ".bkm", ...
+
+// A failure of one file, reported as "bkmtool: FILE: reason".
+struct Failure {
+    std::string file;
+    std::string reason;
+};
+void report(const Failure& failure);
+
+// A map in any input format, by its extension; a name without a known one
+// (such as git's temporary files) is read as a map file.
+bool readCells(const std::string& path, MapCells& cells, std::string& reason);
+
+// Writes an output in one step, or to standard output for "-", refusing to
+// replace any of inputs. textMode: line ends as the system writes text
+// (CR LF on Windows), as the editor's export writes them; otherwise the
+// bytes exactly.
+bool writeOutput(const std::string& path, const void* data, size_t size, const std::vector<std::string>& inputs,
+                 Failure& failure, bool textMode = false);
 
 // The external tileset a Tiled map names, in the format its name says: TSX
 // when it ends in .tsx, otherwise Tiled's JSON tileset. The TilesetReader
@@ -31,6 +50,15 @@ struct Outputs {
     std::string file;
     std::string folder;
 };
+
+// Makes outputs.folder when one is given and missing; false, reported, when
+// it cannot be made.
+bool prepareFolder(const Outputs& outputs);
+
+// Runs work(i) for every input over up to threads threads, then reports the
+// failures in input order. The exit code.
+int runAll(const std::vector<std::string>& inputs, std::vector<Failure>& failures, int threads,
+           const std::function<bool(size_t, Failure&)>& work);
 
 struct RenderOptions {
     std::string tileset;

@@ -2,11 +2,14 @@
 // commands.cpp.
 #include "brisoka_version.h"
 #include "commands.h"
+#include "gitcommands.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -16,8 +19,9 @@ const char kEditorTileset[] = "tiles/worldtile.png";
 
 const char kFooter[] = "Exit status: 0 done, 1 a bad input or a failed write (each reported as\n"
                        "\"bkmtool: FILE: reason\"; with several inputs the others are still done),\n"
-                       "2 wrong usage. Every output is replaced in one step, never half written;\n"
-                       "an input is never written over.";
+                       "2 wrong usage. diff and merge exit as diff does: 0 the same (merged\n"
+                       "cleanly), 1 different (conflicts), 2 trouble. Every output is replaced in\n"
+                       "one step, never half written; an input is never written over.";
 
 struct UsageError {
     std::string message;
@@ -61,6 +65,30 @@ MapFormat knownFormat(const std::string& path)
     if (format == MapFormat::Unknown)
         throw UsageError{"cannot tell the format of " + path + " (use .bkm, .tmx, .json or .csv)"};
     return format;
+}
+
+// Triples of BASE OURS THEIRS and where each merge goes.
+std::vector<MergeJob> mergeJobs(const std::vector<std::string>& maps, const Outputs& outputs)
+{
+    if (!outputs.file.empty() && !outputs.folder.empty())
+        throw UsageError{"give -o or -d, not both"};
+    if (maps.size() % 3 != 0)
+        throw UsageError{"merge wants BASE OURS THEIRS (triples of maps), not " + std::to_string(maps.size())
+                         + " maps"};
+    if (maps.size() > 3 && outputs.folder.empty())
+        throw UsageError{"several triples need -d OUTDIR"};
+    if (outputs.file.empty() && outputs.folder.empty())
+        throw UsageError{"give -o OUT or -d OUTDIR"};
+    std::vector<MergeJob> jobs;
+    for (size_t i = 0; i < maps.size(); i += 3) {
+        MergeJob job{maps[i], maps[i + 1], maps[i + 2], outputs.file};
+        if (!outputs.folder.empty())
+            job.output = (std::filesystem::path(outputs.folder) / std::filesystem::path(job.ours).filename()).string();
+        if (!mergeOutputFormatKnown(job.output))
+            throw UsageError{"merge writes a map file or a .csv, not " + job.output + " (convert the merge)"};
+        jobs.push_back(job);
+    }
+    return jobs;
 }
 
 }  // namespace
@@ -134,11 +162,40 @@ int main(int argc, char** argv)
     converter->add_option("-j,--jobs", convertThreads, "inputs done at once (default: one per core)")
         ->check(CLI::PositiveNumber);
 
+    std::string diffA, diffB;
+    CLI::App* differ = app.add_subcommand(
+        "diff", "The cells that differ between two maps of any format (\"COLUMN,ROW: A -> B\") and their count; "
+                "exit 0 the same, 1 different, 2 trouble, as diff's.");
+    differ->add_option("a", diffA, "MAP A")->required();
+    differ->add_option("b", diffB, "MAP B")->required();
+
+    std::string textconvMap;
+    CLI::App* textconv = app.add_subcommand(
+        "textconv", "The map as text, a line per row (\"row 40:\" and its 64 numbers), for git diff's textconv.");
+    textconv->add_option("map", textconvMap, "MAP")->required();
+
+    std::vector<std::string> mergeMaps;
+    Outputs mergeOut;
+    int32_t conflictTile = 0;
+    int mergeThreads = defaultThreads();
+    CLI::App* merger = app.add_subcommand(
+        "merge", "BASE OURS THEIRS -o OUT: the cell by cell merge of two maps changed from BASE; a cell changed "
+                 "on both sides differently is a conflict, listed; exit 0 clean, 1 conflicts, 2 trouble. As git's "
+                 "merge driver: merge %O %A %B -o %A. Writes .csv for a .csv OUT, otherwise a map file.");
+    merger->add_option("maps", mergeMaps, "BASE OURS THEIRS, or several such triples with -d")->required();
+    merger->add_option("-o,--output", mergeOut.file, "OUT, the merged map (may be OURS)");
+    merger->add_option("-d,--dir", mergeOut.folder, "OUTDIR for each triple's merge, named as its OURS");
+    CLI::Option* conflictOption =
+        merger->add_option("--conflict", conflictTile, "N: the tile of a cell in conflict (default: ours)");
+    merger->add_option("-j,--jobs", mergeThreads, "triples merged at once (default: one per core)")
+        ->check(CLI::PositiveNumber);
+
     try {
         const std::vector<CLI::App*> known = app.get_subcommands({});
         if (argc > 1 && argv[1][0] != '-'
             && std::none_of(known.begin(), known.end(), [&](CLI::App* sub) { return sub->get_name() == argv[1]; }))
-            throw UsageError{std::string("unknown subcommand \"") + argv[1] + "\" (info, export, render or convert)"};
+            throw UsageError{std::string("unknown subcommand \"") + argv[1]
+                             + "\" (info, export, render, convert, diff, textconv or merge)"};
         app.parse(argc, argv);
         if (info->parsed())
             return runInfo(infoMap, infoTileset);
@@ -150,6 +207,15 @@ int main(int argc, char** argv)
             checkOutputs(renderMaps, renderOut, true);
             render.cells = renderCells.empty() ? Rect(0, 0, MAPCOLUMNS, MAPROWS) : parseCells(renderCells);
             return runRender(renderMaps, render, renderOut, renderThreads);
+        }
+        if (differ->parsed())
+            return runDiff(diffA, diffB);
+        if (textconv->parsed())
+            return runTextconv(textconvMap);
+        if (merger->parsed()) {
+            const std::optional<int32_t> conflict =
+                conflictOption->count() > 0 ? std::optional<int32_t>(conflictTile) : std::nullopt;
+            return runMerge(mergeJobs(mergeMaps, mergeOut), mergeOut.folder, conflict, mergeThreads);
         }
         MapFormat folderFormat = MapFormat::Unknown;
         if (convertOut.folder.empty()) {
