@@ -1,0 +1,365 @@
+// bkmtool diff, textconv and merge run as git and a user run them: what
+// they print, their exit codes, the merged files, and each refusal with its
+// message and nothing written.
+#include "bkmtool_fixtures.h"
+#include "bkmtool_run.h"
+#include "test_editor_support.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <unistd.h>
+
+using namespace bkmtest;
+using edtest::folderEntries;
+using edtest::readBytes;
+using edtest::writeBytes;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The base the sides change: its cell (1, 2) is 4, (3, 0) is 5.
+int32_t baseCell(int32_t column, int32_t row)
+{
+    return column == 1 && row == 2 ? 4 : column == 3 && row == 0 ? 5 : sampleCell(column, row);
+}
+
+struct Paint {
+    int32_t column, row, tile;
+};
+
+MapCells painted(const std::vector<Paint>& paints)
+{
+    MapCells cells = cellsOf(baseCell);
+    for (const Paint& p : paints)
+        cells[cellIndex(p.column, p.row)] = p.tile;
+    return cells;
+}
+
+void writeMap(const std::string& path, const MapCells& cells)
+{
+    writeBytes(path, encodeMapFile(cells));
+}
+
+void writeCsv(const std::string& path, const MapCells& cells)
+{
+    const std::string text = csvText(cells);
+    writeBytes(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+MapCells readMap(const std::string& path)
+{
+    const std::vector<uint8_t> bytes = readBytes(path);
+    MapCells cells{};
+    if (!decodeMapFile(bytes.data(), bytes.size(), cells))
+        ADD_FAILURE() << path << " is not a map file";
+    return cells;
+}
+
+std::string joined(const std::vector<std::string>& args)
+{
+    std::string line;
+    for (const std::string& arg : args)
+        line += arg + " ";
+    return line;
+}
+
+class BkmtoolGitCli : public ::testing::Test {
+protected:
+    void SetUp() override { edtest::enterDataDir(); }
+};
+
+}  // namespace
+
+TEST_F(BkmtoolGitCli, HelpNamesTheSubcommandsAndTheirOptions)
+{
+    const Outcome help = bkmtool({"--help"});
+    EXPECT_EQ(help.code, 0);
+    for (const char* word : {"diff", "textconv", "merge"})
+        EXPECT_NE(help.out.find(word), std::string::npos) << word;
+    struct Case {
+        const char* subcommand;
+        std::vector<const char*> mentions;
+    } cases[] = {{"diff", {"exit 0 the same, 1 different, 2 trouble"}},
+                 {"textconv", {"a line per row"}},
+                 {"merge", {"--output", "--dir", "--conflict", "--jobs", "merge %O %A %B -o %A"}}};
+    for (const Case& c : cases) {
+        const Outcome sub = bkmtool({c.subcommand, "--help"});
+        EXPECT_EQ(sub.code, 0) << c.subcommand;
+        for (const char* word : c.mentions)
+            EXPECT_NE(sub.out.find(word), std::string::npos) << c.subcommand << ": " << word << "\n" << sub.out;
+    }
+}
+
+TEST_F(BkmtoolGitCli, DiffListsTheChangedCellsAndExitsAsDiffDoes)
+{
+    writeMap("maps/base.bkm", painted({}));
+    writeMap("maps/copy.bkm", painted({}));
+    writeCsv("maps/base.csv", painted({}));
+    writeMap("maps/two.bkm", painted({{40, 12, 3}, {0, 80, -1}}));
+    writeMap("maps/one.bkm", painted({{1, 2, 17}}));
+    writeBytes("maps/old.bkm", edtest::mapFileBytes(baseCell, 2));
+    const std::string b1 = std::to_string(baseCell(40, 12)), b2 = std::to_string(baseCell(0, 80));
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string out;
+        const char* err;  // the start of the message, or empty
+    } cases[] = {
+        {{"maps/base.bkm", "maps/base.bkm"}, 0, "", ""},
+        {{"maps/base.bkm", "maps/copy.bkm"}, 0, "", ""},
+        {{"maps/base.bkm", "maps/base.csv"}, 0, "", ""},
+        {{"maps/base.bkm", "maps/two.bkm"},
+         1,
+         "40,12: " + b1 + " -> 3\n0,80: " + b2 + " -> -1\n2 of 5184 cells differ\n",
+         ""},
+        {{"maps/two.bkm", "maps/base.csv"},
+         1,
+         "40,12: 3 -> " + b1 + "\n0,80: -1 -> " + b2 + "\n2 of 5184 cells differ\n",
+         ""},
+        {{"maps/base.bkm", "maps/one.bkm"}, 1, "1,2: 4 -> 17\n1 of 5184 cells differ\n", ""},
+        {{"maps/base.bkm", "maps/missing.bkm"}, 2, "", "bkmtool: maps/missing.bkm: No such file or directory"},
+        {{"maps/old.bkm", "maps/base.bkm"}, 2, "", "bkmtool: maps/old.bkm: version 2, expected 1"},
+        {{"maps/base.bkm"}, 2, "", "bkmtool: b is required"},
+        {{"maps/base.bkm", "maps/one.bkm", "maps/two.bkm"}, 2, "", "bkmtool: The following argument"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"diff"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = bkmtool(args);
+        EXPECT_EQ(run.code, c.code) << joined(args) << run.err;
+        EXPECT_EQ(run.out, c.out) << joined(args);
+        if (*c.err) {
+            EXPECT_EQ(run.err.rfind(c.err, 0), 0u) << joined(args) << run.err;
+        } else {
+            EXPECT_EQ(run.err, "") << joined(args);
+        }
+    }
+    // A full standard output is trouble, not a silent success.
+    const Outcome full = bkmtool({"diff", "maps/base.bkm", "maps/two.bkm"}, "/dev/full");
+    EXPECT_EQ(full.code, 2);
+    EXPECT_NE(full.err.find("bkmtool: standard output: "), std::string::npos) << full.err;
+    EXPECT_EQ(folderEntries("maps"),
+              (std::vector<std::string>{"base.bkm", "base.csv", "copy.bkm", "old.bkm", "one.bkm", "two.bkm"}));
+}
+
+TEST_F(BkmtoolGitCli, TextconvPrintsARowPerLineOfAnyMapFormat)
+{
+    const MapCells cells = painted({{40, 12, 777}});
+    writeMap("maps/a.bkm", cells);
+    writeCsv("maps/a.csv", cells);
+    std::string expected;
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        char number[16];
+        std::snprintf(number, sizeof number, "row %2d:", row);
+        expected += number;
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            std::snprintf(number, sizeof number, " %3d", cells[cellIndex(column, row)]);
+            expected += number;
+        }
+        expected += "\n";
+    }
+    for (const char* map : {"maps/a.bkm", "maps/a.csv"}) {
+        const Outcome run = bkmtool({"textconv", map});
+        EXPECT_EQ(run.code, 0) << map << run.err;
+        EXPECT_EQ(run.out, expected) << map;
+        EXPECT_EQ(run.err, "");
+    }
+    struct Case {
+        std::vector<std::string> args;
+        std::string stdoutPath;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"textconv", "maps/missing.bkm"}, "", 1, "bkmtool: maps/missing.bkm: No such file or directory"},
+        {{"textconv", "maps/a.bkm"}, "/dev/full", 1, "bkmtool: standard output: "},
+        {{"textconv"}, "", 2, "bkmtool: map is required"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args, c.stdoutPath);
+        EXPECT_EQ(run.code, c.code) << joined(c.args);
+        EXPECT_EQ(run.err.rfind(c.says, 0), 0u) << joined(c.args) << run.err;
+        if (c.stdoutPath.empty()) {
+            EXPECT_EQ(run.out, "") << joined(c.args);
+        }
+    }
+}
+
+TEST_F(BkmtoolGitCli, MergeTakesEachSideAndKeepsOursOrTheGivenTileInAConflict)
+{
+    writeMap("maps/base.bkm", painted({}));
+    const std::string b = std::to_string(baseCell(30, 5));
+    struct Case {
+        const char* name;
+        std::vector<Paint> ours, theirs;
+        std::vector<std::string> options;
+        std::vector<Paint> merged;  // the base with these cells
+        int code;
+        std::string out;
+    } cases[] = {
+        {"ours alone", {{30, 5, 9}}, {}, {}, {{30, 5, 9}}, 0, ""},
+        {"theirs alone", {}, {{30, 5, 9}}, {}, {{30, 5, 9}}, 0, ""},
+        {"different cells", {{30, 5, 9}}, {{1, 2, 8}, {63, 80, 7}}, {}, {{30, 5, 9}, {1, 2, 8}, {63, 80, 7}}, 0, ""},
+        {"both the same", {{30, 5, 9}, {3, 0, 6}}, {{30, 5, 9}}, {}, {{30, 5, 9}, {3, 0, 6}}, 0, ""},
+        {"a conflict, ours kept",
+         {{30, 5, 9}, {1, 2, 11}},
+         {{30, 5, 12}, {3, 0, 6}},
+         {},
+         {{30, 5, 9}, {1, 2, 11}, {3, 0, 6}},
+         1,
+         "30,5: ours 9, theirs 12 (base " + b + ")\n1 cell in conflict, written as ours\n"},
+        {"conflicts set to --conflict",
+         {{30, 5, 9}, {1, 2, 11}},
+         {{30, 5, 12}, {1, 2, 13}, {3, 0, 6}},
+         {"--conflict", "-1"},
+         {{30, 5, -1}, {1, 2, -1}, {3, 0, 6}},
+         1,
+         "1,2: ours 11, theirs 13 (base 4)\n30,5: ours 9, theirs 12 (base " + b
+             + ")\n2 cells in conflict, written as tile -1\n"},
+    };
+    for (const Case& c : cases) {
+        writeMap("maps/ours.bkm", painted(c.ours));
+        writeMap("maps/theirs.bkm", painted(c.theirs));
+        // Into a file of its own, and over ours as git's merge driver does.
+        for (const char* output : {"maps/out.bkm", "maps/ours.bkm"}) {
+            std::vector<std::string> args{"merge", "maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", output};
+            args.insert(args.end(), c.options.begin(), c.options.end());
+            const Outcome run = bkmtool(args);
+            EXPECT_EQ(run.code, c.code) << c.name << ": " << output << run.err;
+            EXPECT_EQ(run.out, c.out) << c.name << ": " << output;
+            EXPECT_EQ(run.err, "") << c.name << ": " << output;
+            EXPECT_TRUE(readMap(output) == painted(c.merged)) << c.name << ": " << output;
+        }
+        EXPECT_TRUE(readMap("maps/theirs.bkm") == painted(c.theirs)) << c.name;
+        EXPECT_TRUE(readMap("maps/base.bkm") == painted({})) << c.name;
+    }
+    // A .csv output is a CSV grid; the inputs may be in any format.
+    writeCsv("maps/theirs.csv", painted({{2, 2, 21}}));
+    writeMap("maps/ours.bkm", painted({{4, 4, 20}}));
+    const Outcome csv = bkmtool({"merge", "maps/base.bkm", "maps/ours.bkm", "maps/theirs.csv", "-o", "maps/m.csv"});
+    EXPECT_EQ(csv.code, 0) << csv.err;
+    const std::vector<uint8_t> written = readBytes("maps/m.csv");
+    EXPECT_EQ(std::string(written.begin(), written.end()), csvText(painted({{4, 4, 20}, {2, 2, 21}})));
+}
+
+TEST_F(BkmtoolGitCli, ManyTriplesMergeIntoAFolderAndEachOneIsReported)
+{
+    fs::create_directories("maps/a");
+    fs::create_directories("maps/b");
+    writeMap("maps/base.bkm", painted({}));
+    writeMap("maps/a/ours.bkm", painted({{1, 1, 30}}));
+    writeMap("maps/a/theirs.bkm", painted({{2, 2, 31}}));
+    writeMap("maps/b/mine.bkm", painted({{1, 1, 32}}));
+    writeMap("maps/b/yours.bkm", painted({{1, 1, 33}}));
+    const std::vector<std::string> twoTriples{
+        "merge",         "maps/base.bkm",   "maps/a/ours.bkm", "maps/a/theirs.bkm",
+        "maps/base.bkm", "maps/b/mine.bkm", "maps/b/yours.bkm"};
+    for (const char* jobs : {"1", "2"}) {
+        std::vector<std::string> args = twoTriples;
+        args.insert(args.end(), {"-d", "merged", "-j", jobs});
+        const Outcome run = bkmtool(args);
+        EXPECT_EQ(run.code, 1) << run.err;
+        const std::string b = std::to_string(baseCell(1, 1));
+        EXPECT_EQ(run.out, "merged/mine.bkm: 1,1: ours 32, theirs 33 (base " + b
+                               + ")\nmerged/mine.bkm: 1 cell in conflict, written as ours\n");
+        EXPECT_TRUE(readMap("merged/ours.bkm") == painted({{1, 1, 30}, {2, 2, 31}}));
+        EXPECT_TRUE(readMap("merged/mine.bkm") == painted({{1, 1, 32}}));
+        fs::remove_all("merged");
+    }
+    // A bad triple is reported, exit 2, and the others are still merged.
+    writeBytes("maps/b/yours.bkm", {1, 2, 3});
+    std::vector<std::string> args = twoTriples;
+    args.insert(args.end(), {"-d", "merged"});
+    const Outcome bad = bkmtool(args);
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_EQ(bad.err, "bkmtool: maps/b/yours.bkm: short header: 3 of 12 bytes\n");
+    EXPECT_EQ(bad.out, "");
+    EXPECT_EQ(folderEntries("merged"), std::vector<std::string>{"ours.bkm"});
+    // In place: the folder of the ours maps.
+    writeMap("maps/b/yours.bkm", painted({{5, 5, 34}}));
+    const Outcome inPlace = bkmtool({"merge", "maps/base.bkm", "maps/b/mine.bkm", "maps/b/yours.bkm", "maps/base.bkm",
+                                     "maps/a/ours.bkm", "maps/a/theirs.bkm", "-d", "maps/b"});
+    EXPECT_EQ(inPlace.code, 0) << inPlace.err;
+    EXPECT_TRUE(readMap("maps/b/mine.bkm") == painted({{1, 1, 32}, {5, 5, 34}}));
+    EXPECT_TRUE(readMap("maps/b/ours.bkm") == painted({{1, 1, 30}, {2, 2, 31}}));
+}
+
+TEST_F(BkmtoolGitCli, MergeRefusalsSayWhyAndWriteNothing)
+{
+    writeMap("maps/base.bkm", painted({}));
+    writeMap("maps/ours.bkm", painted({{1, 1, 30}}));
+    writeMap("maps/theirs.bkm", painted({{2, 2, 31}}));
+    writeMap("maps/other.bkm", painted({{3, 3, 32}}));
+    writeBytes("maps/short.bkm", edtest::mapFileBytes(baseCell, 1, 20700));
+    ASSERT_EQ(::symlink("theirs.bkm", "maps/link.bkm"), 0);
+    ASSERT_EQ(::link("maps/base.bkm", "maps/hard.bkm"), 0);
+    const std::vector<std::string> triple{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm"};
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"maps/base.bkm", "maps/missing.bkm", "maps/theirs.bkm", "-o", "out.bkm"},
+         2,
+         "bkmtool: maps/missing.bkm: No such file or directory"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/short.bkm", "-o", "out.bkm"},
+         2,
+         "bkmtool: maps/short.bkm: data size 20700, expected 20736"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "maps/base.bkm"},
+         2,
+         "bkmtool: maps/base.bkm: is an input"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "maps/theirs.bkm"},
+         2,
+         "bkmtool: maps/theirs.bkm: is an input"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "maps/link.bkm"},
+         2,
+         "bkmtool: maps/link.bkm: is an input"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "maps/hard.bkm"},
+         2,
+         "bkmtool: maps/hard.bkm: is an input"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "nofolder/out.bkm"},
+         2,
+         "bkmtool: nofolder/out.bkm: "},
+        // With a folder: an output that another triple reads (the other
+        // triple, merged in place, is still done).
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "maps/base.bkm", "maps/other.bkm", "maps/ours.bkm", "-d",
+          "maps"},
+         2,
+         "bkmtool: maps/ours.bkm: is an input"},
+        {{"maps/base.bkm", "maps/ours.bkm"}, 2, "bkmtool: merge wants BASE OURS THEIRS (triples of maps), not 2 maps"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm"}, 2, "bkmtool: give -o OUT or -d OUTDIR"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "out.bkm", "-d", "out"},
+         2,
+         "bkmtool: give -o or -d, not both"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm",
+          "-o", "out.bkm"},
+         2,
+         "bkmtool: several triples need -d OUTDIR"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "out.tmx"},
+         2,
+         "bkmtool: merge writes a map file or a .csv, not out.tmx"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "out.bkm", "--conflict", "ours"}, 2, "--conflict"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "out.bkm", "--conflict", "2147483648"},
+         2,
+         "--conflict"},
+        {{"maps/base.bkm", "maps/ours.bkm", "maps/theirs.bkm", "-o", "out.bkm", "-j", "0"}, 2, "--jobs"},
+    };
+    const std::vector<uint8_t> oursBytes = readBytes("maps/ours.bkm");
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"merge"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome run = bkmtool(args);
+        EXPECT_EQ(run.code, c.code) << joined(args) << run.err;
+        EXPECT_EQ(run.err.rfind("bkmtool: ", 0), 0u) << joined(args) << run.err;
+        EXPECT_NE(run.err.find(c.says), std::string::npos) << joined(args) << run.err;
+        EXPECT_EQ(run.out, "") << joined(args);
+    }
+    EXPECT_EQ(folderEntries("."), (std::vector<std::string>{"images", "maps", "tiles"}));
+    EXPECT_EQ(folderEntries("maps"), (std::vector<std::string>{"base.bkm", "hard.bkm", "link.bkm", "other.bkm",
+                                                               "ours.bkm", "short.bkm", "theirs.bkm"}));
+    EXPECT_TRUE(readMap("maps/base.bkm") == painted({}));
+    EXPECT_TRUE(readMap("maps/theirs.bkm") == painted({{2, 2, 31}}));
+    EXPECT_EQ(readBytes("maps/ours.bkm"), oursBytes);
+    EXPECT_TRUE(fs::is_symlink("maps/link.bkm"));
+}
