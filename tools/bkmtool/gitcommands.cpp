@@ -41,8 +41,10 @@ std::string conflictLines(const std::string& prefix, const std::vector<CellConfl
     return text;
 }
 
-// Canonical names of what the jobs read, to refuse an output that another
-// job reads (or that its own job reads as base or theirs).
+// Where the jobs' files are, to refuse an output that another job reads
+// (or that its own job reads as base or theirs). A file is named by its
+// folder's canonical path, which the jobs mostly share, and its name; a
+// file that is a link by its target's.
 class JobInputs {
 public:
     explicit JobInputs(const std::vector<MergeJob>& jobs)
@@ -53,7 +55,7 @@ public:
     }
 
     // The input that writing job i's output would replace, if any.
-    const std::string* replaced(const std::vector<MergeJob>& jobs, size_t i) const
+    const std::string* replaced(const std::vector<MergeJob>& jobs, size_t i)
     {
         const auto found = mReaders.find(canonical(jobs[i].output));
         if (found == mReaders.end())
@@ -70,14 +72,25 @@ private:
         bool ours;
     };
 
-    static std::string canonical(const std::string& path)
+    std::string canonical(const std::string& path)
     {
         std::error_code error;
-        const fs::path name = fs::weakly_canonical(path, error);
-        return error ? fs::absolute(path, error).lexically_normal().string() : name.string();
+        const fs::path name(path);
+        if (fs::is_symlink(name, error))
+            return fs::weakly_canonical(name, error).string();
+        const fs::path parent = name.parent_path();
+        auto folder = mFolders.find(parent.string());
+        if (folder == mFolders.end()) {
+            fs::path resolved = fs::weakly_canonical(parent.empty() ? fs::path(".") : parent, error);
+            if (error)
+                resolved = fs::absolute(parent, error).lexically_normal();
+            folder = mFolders.emplace(parent.string(), resolved).first;
+        }
+        return (folder->second / name.filename()).string();
     }
 
     std::map<std::string, std::vector<Reader>> mReaders;
+    std::map<std::string, fs::path> mFolders;
 };
 
 }  // namespace
@@ -184,7 +197,7 @@ int runMerge(const std::vector<MergeJob>& jobs, const std::string& folder, std::
     std::vector<std::string> names;
     std::vector<Failure> failures(jobs.size());
     std::map<std::string, size_t> outputs;
-    const JobInputs inputs(jobs);
+    JobInputs inputs(jobs);
     for (size_t i = 0; i < jobs.size(); ++i) {
         names.push_back(jobs[i].output);
         if (!outputs.emplace(jobs[i].output, i).second)
