@@ -17,6 +17,8 @@ import sys
 import tempfile
 import time
 
+from bkmtool_bench import ratio
+
 TRIPLES = 1000
 HEADER = 12  # the map file's header; then the cells, 4 bytes each
 
@@ -41,10 +43,6 @@ def wall(args, expect):
     if code != expect:
         sys.exit(f"{' '.join(args[:3])} ...: exit {code}, expected {expect}")
     return seconds
-
-
-def ratio(name, value):
-    print(f"RATIO {name} = {value:.3f}")
 
 
 def main():

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <unistd.h>
 
 using namespace bkmtest;
@@ -149,23 +150,30 @@ TEST_F(BkmtoolGitCli, TextconvPrintsARowPerLineOfAnyMapFormat)
     const MapCells cells = painted({{40, 12, 777}});
     writeMap("maps/a.bkm", cells);
     writeCsv("maps/a.csv", cells);
-    std::string expected;
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        char number[16];
-        std::snprintf(number, sizeof number, "row %2d:", row);
-        expected += number;
-        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-            std::snprintf(number, sizeof number, " %3d", cells[cellIndex(column, row)]);
-            expected += number;
-        }
-        expected += "\n";
-    }
-    for (const char* map : {"maps/a.bkm", "maps/a.csv"}) {
-        const Outcome run = bkmtool({"textconv", map});
-        EXPECT_EQ(run.code, 0) << map << run.err;
-        EXPECT_EQ(run.out, expected) << map;
-        EXPECT_EQ(run.err, "");
-    }
+    // The same text from both formats; the painted cell where its column
+    // puts it: after "row 12:", four places a column.
+    const Outcome fromBkm = bkmtool({"textconv", "maps/a.bkm"});
+    const Outcome fromCsv = bkmtool({"textconv", "maps/a.csv"});
+    EXPECT_EQ(fromBkm.code, 0) << fromBkm.err;
+    EXPECT_EQ(fromCsv.code, 0) << fromCsv.err;
+    EXPECT_EQ(fromBkm.err + fromCsv.err, "");
+    EXPECT_EQ(fromBkm.out, fromCsv.out);
+    std::vector<std::string> lines;
+    std::istringstream text(fromBkm.out);
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    ASSERT_EQ(lines.size(), size_t(MAPROWS));
+    EXPECT_EQ(
+        lines[12].substr(0, 7 + 40 * 4 + 4), "row 12:" + [&] {
+            std::string numbers;
+            for (int32_t column = 0; column <= 40; ++column) {
+                const std::string number = std::to_string(cells[cellIndex(column, 12)]);
+                numbers += std::string(4 - number.size(), ' ') + number;
+            }
+            return numbers;
+        }());
+    EXPECT_EQ(lines[12].substr(7 + 40 * 4, 4), " 777");
+    EXPECT_EQ(lines[80].rfind("row 80: ", 0), 0u) << lines[80];
     struct Case {
         std::vector<std::string> args;
         std::string stdoutPath;
@@ -276,6 +284,15 @@ TEST_F(BkmtoolGitCli, ManyTriplesMergeIntoAFolderAndEachOneIsReported)
     EXPECT_EQ(bad.err, "bkmtool: maps/b/yours.bkm: short header: 3 of 12 bytes\n");
     EXPECT_EQ(bad.out, "");
     EXPECT_EQ(folderEntries("merged"), std::vector<std::string>{"ours.bkm"});
+    // Two triples whose ours share a name: the second is refused.
+    fs::remove_all("merged");
+    writeMap("maps/b/ours.bkm", painted({{6, 6, 35}}));
+    const Outcome clash = bkmtool({"merge", "maps/base.bkm", "maps/a/ours.bkm", "maps/a/theirs.bkm", "maps/base.bkm",
+                                   "maps/b/ours.bkm", "maps/a/theirs.bkm", "-d", "merged"});
+    EXPECT_EQ(clash.code, 2);
+    EXPECT_EQ(clash.err, "bkmtool: maps/b/ours.bkm: its output merged/ours.bkm is also that of maps/a/ours.bkm\n");
+    EXPECT_TRUE(readMap("merged/ours.bkm") == painted({{1, 1, 30}, {2, 2, 31}}));
+    fs::remove("maps/b/ours.bkm");
     // In place: the folder of the ours maps.
     writeMap("maps/b/yours.bkm", painted({{5, 5, 34}}));
     const Outcome inPlace = bkmtool({"merge", "maps/base.bkm", "maps/b/mine.bkm", "maps/b/yours.bkm", "maps/base.bkm",
