@@ -77,7 +77,9 @@ git checkout -q -b mine main && paint level.bkm 7 8 11 && paint level.bkm 9 9 13
 git checkout -q -b yours main && paint level.bkm 7 8 22 && paint level.bkm 20 9 14 && git commit -qam yours \
   || fail "commit yours"
 git checkout -q mine
-said=$(git merge --no-edit yours 2>&1) && fail "a conflicting merge succeeded: $said"
+status=0
+said=$(git merge --no-edit yours 2>&1) || status=$?
+[ $status -eq 1 ] || fail "a conflicting merge: exit $status, expected 1: $said"
 grep -q "^7,8: ours 11, theirs 22 (base $(((8 * 64 + 7) % 50)))$" <<<"$said" \
   || fail "the conflict is not listed: $said"
 grep -q '^1 cell in conflict, written as ours$' <<<"$said" || fail "no conflict summary: $said"
