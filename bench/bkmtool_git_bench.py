@@ -79,7 +79,7 @@ def main():
             args += names
         out = os.path.join(work, "merged")
         serial, parallel = [], []
-        for _ in range(max(3, reps // 3)):
+        for _ in range(max(5, reps // 2)):
             for jobs, times in ((1, serial), (cores, parallel)):
                 shutil.rmtree(out, ignore_errors=True)
                 times.append(wall([bkmtool, "merge", *args, "-d", out, "-j", str(jobs)], 0))
