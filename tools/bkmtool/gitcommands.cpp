@@ -54,16 +54,17 @@ public:
                 mReaders[canonical(*input)].push_back({i, input == &jobs[i].ours});
     }
 
-    // The input that writing job i's output would replace, if any.
-    const std::string* replaced(const std::vector<MergeJob>& jobs, size_t i)
+    // Whether job i's output is a file that some job reads, other than
+    // its own ours.
+    bool replacesAnInput(const std::vector<MergeJob>& jobs, size_t i)
     {
         const auto found = mReaders.find(canonical(jobs[i].output));
         if (found == mReaders.end())
-            return nullptr;
+            return false;
         for (const Reader& reader : found->second)
             if (reader.job != i || !reader.ours)
-                return &jobs[i].output;
-        return nullptr;
+                return true;
+        return false;
     }
 
 private:
@@ -203,8 +204,8 @@ int runMerge(const std::vector<MergeJob>& jobs, const std::string& folder, std::
         if (!outputs.emplace(jobs[i].output, i).second)
             failures[i] = {jobs[i].ours,
                            "its output " + jobs[i].output + " is also that of " + jobs[outputs[jobs[i].output]].ours};
-        else if (const std::string* input = inputs.replaced(jobs, i))
-            failures[i] = {*input, "is an input; bkmtool never writes over its input"};
+        else if (inputs.replacesAnInput(jobs, i))
+            failures[i] = {jobs[i].output, "is an input; bkmtool never writes over its input"};
     }
     std::vector<std::string> reports(jobs.size());
     const int code = runAll(names, failures, threads, [&](size_t i, Failure& failure) {
