@@ -205,7 +205,8 @@ void report(const Failure& failure)
     std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
 }
 
-bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode)
+bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode,
+                 std::string* unsyncedFolder)
 {
     if (path == "-") {
 #ifdef _WIN32
@@ -219,7 +220,10 @@ bool writeOutput(const std::string& path, const std::string& bytes, Failure& fai
         return true;
     }
     std::string reason;
-    if (!writeFileAtomically(path, bytes.data(), bytes.size(), reason, textMode)) {
+    const bool written = unsyncedFolder ? plat::replaceFileInBatch(path.c_str(), bytes.data(), bytes.size(), textMode,
+                                                                   *unsyncedFolder, reason)
+                                        : writeFileAtomically(path, bytes.data(), bytes.size(), reason, textMode);
+    if (!written) {
         failure = {path, reason};
         return false;
     }

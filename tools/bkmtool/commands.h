@@ -33,8 +33,11 @@ void report(const Failure& failure);
 
 // Writes an output in one step, or to standard output for "-". textMode:
 // line ends as the system writes text (CR LF on Windows), as the editor's
-// export writes them; otherwise the bytes exactly.
-bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode);
+// export writes them; otherwise the bytes exactly. With unsyncedFolder the
+// folder is not flushed: it receives the folder that syncFolder must flush
+// before the output lasts (empty when none).
+bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode,
+                 std::string* unsyncedFolder = nullptr);
 
 // Makes outputs.folder when one is given and missing; false, reported, when
 // it cannot be made.

@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "formats/bkmformat.h"
 #include "formats/csvformat.h"
+#include "platform/platform.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -196,11 +197,24 @@ int runMerge(const std::vector<MergeJob>& jobs, const std::string& folder, const
     }
     if (!prepareFolder({"", folder}))
         return kExitTrouble;
+    // Each output is flushed to the disk as it is written, each folder it
+    // is renamed into once all are: a merge reported done lasts.
+    std::vector<std::string> unsynced(jobs.size());
     forEachInput(jobs.size(), failures, threads, [&](size_t i, Failure& failure) {
         const std::string bytes =
             merged[i].format == MapFormat::Csv ? writeCsv(merged[i].cells) : writeBkm(merged[i].cells);
-        return writeOutput(jobs[i].output, bytes, failure, false);
+        return writeOutput(jobs[i].output, bytes, failure, false, &unsynced[i]);
     });
+    std::map<std::string, std::string> folderFailures;  // folder to flush, and why it failed
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (failures[i].reason.empty() && !unsynced[i].empty())
+            folderFailures.emplace(unsynced[i], "");
+    for (auto& [path, reason] : folderFailures)
+        plat::syncFolder(path.c_str(), reason);
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (failures[i].reason.empty() && !unsynced[i].empty() && !folderFailures[unsynced[i]].empty())
+            failures[i] = {jobs[i].output, "written, but its folder " + unsynced[i]
+                                               + " could not be flushed to the disk: " + folderFailures[unsynced[i]]};
     bool conflicted = false;
     for (size_t i = 0; i < jobs.size(); ++i) {
         if (!failures[i].reason.empty() || merged[i].conflicts.empty())
