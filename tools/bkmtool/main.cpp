@@ -81,9 +81,10 @@ void addMapOptions(CLI::App* sub, MapArgs& args, bool many)
                                        "N: the tile an empty cell reads as (a CSV's -1, as Tiled's CSV export "
                                        "writes it, and a Tiled map's empty cell; --empty 0 for Tiled's CSV)");
     if (many)
-        args.jobsOption =
-            sub->add_option("-j,--jobs", args.jobs,
-                            "N from 1 to 1024: inputs done at once (default: the processors bkmtool may run on)");
+        args.jobsOption = sub->add_option(
+            "-j,--jobs", args.jobs,
+            "N from 1 to 1024: inputs (merge: triples) done at once (default: the processors bkmtool may "
+            "run on)");
 }
 
 // "C0,R0,C1,R1" inside the map, right and bottom exclusive.
