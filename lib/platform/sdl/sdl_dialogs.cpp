@@ -2,6 +2,7 @@
 // (jovdialogs, beside the executable), which holds GTK; this process waits
 // for its answer and so stays modal.
 #include "../common/dialogpaths.h"
+#include "../common/beforemodal.h"
 #include "dialog_request.h"
 #include "sdl_internal.h"
 
@@ -163,16 +164,19 @@ namespace plat {
 
 bool getOpenFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runFileDialog(dialog, false);
 }
 
 bool getSaveFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runFileDialog(dialog, true);
 }
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
+    detail::beforeModal();
     dialogs::Request request;
     request.kind = dialogs::Kind::Message;
     request.owner = ownerWindow(owner);
