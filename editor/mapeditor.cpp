@@ -775,8 +775,7 @@ void MapEditor::offerRecovery()
     std::vector<LeftMap> left = mRecovery.findLeft();
     const std::string home = plat::userHomeFolder();
     for (LeftMap& map : left) {
-        const std::string text =
-            "The last session ended without saving. Restore its map?\n\n" + leftMapText(map, home);
+        const std::string text = "The last session ended without saving. Restore its map?\n\n" + leftMapText(map, home);
         const int answer =
             plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
         requestRedraw();

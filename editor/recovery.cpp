@@ -212,7 +212,9 @@ std::string RecoveryFile::defaultFolder()
     return state.empty() ? std::string() : join(state, "recovery");
 }
 
-RecoveryFile::RecoveryFile(std::string folder) : mFolder(std::move(folder)) {}
+RecoveryFile::RecoveryFile(std::string folder) : mFolder(std::move(folder))
+{
+}
 
 RecoveryFile::~RecoveryFile()
 {

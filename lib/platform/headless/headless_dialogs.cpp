@@ -1,8 +1,8 @@
 // File dialogs and message boxes, with no one to answer them: a dialog is
 // cancelled, a message box is written to standard error and answered as
 // Escape would. The test controls answer them instead.
-#include "headless_internal.h"
 #include "../common/beforemodal.h"
+#include "headless_internal.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // File dialogs and message boxes: each one is shown by the dialog program
 // (jovdialogs, beside the executable), which holds GTK; this process waits
 // for its answer and so stays modal.
-#include "../common/dialogpaths.h"
 #include "../common/beforemodal.h"
+#include "../common/dialogpaths.h"
 #include "dialog_request.h"
 #include "sdl_internal.h"
 

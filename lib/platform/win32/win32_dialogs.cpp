@@ -1,6 +1,6 @@
 // Win32 backend: the common file dialogs and message boxes.
-#include "win32_internal.h"
 #include "../common/beforemodal.h"
+#include "win32_internal.h"
 
 #include <cderr.h>
 #include <commdlg.h>
