@@ -198,7 +198,9 @@ std::string leftMapText(const LeftMap& left, const std::string& home)
     std::string text = name;
     if (!left.info.workingFolder.empty())
         text += " in " + shownFolder(left.info.workingFolder, home);
-    return text + ", " + ageText(left.ageSeconds) + " before the editor stopped";
+    if (left.beforeStop < 0.0)
+        return text;
+    return text + ", " + ageText(left.beforeStop) + " before the editor stopped";
 }
 
 void LockRelease::operator()(plat::FileLock* lock) const
@@ -277,13 +279,18 @@ bool RecoveryFile::write(const MapDocument& document)
 
 void RecoveryFile::writeIfDue(const MapDocument& document)
 {
+    const double now = secondsNow();
+    if (mLock && now - mLastSign >= kInterval) {
+        mLastSign = now;
+        plat::touchLock(mLock.get());
+    }
     if (!document.isModified()) {
         remove();
         return;
     }
     if (mWritten && document.history().revision() == mRevision)
         return;
-    if (secondsNow() - mLastWrite < kInterval)
+    if (now - mLastWrite < kInterval)
         return;
     write(document);
 }
@@ -327,8 +334,13 @@ std::vector<LeftMap> RecoveryFile::findLeft()
         left.id = stemOf(name, kMapSuffix);
         if (left.id == mId)
             continue;
+        // Read before the lock is taken: a lock made here is new.
+        const std::string lockPath = join(mFolder, left.id + kLockSuffix);
+        std::error_code lockError;
+        const bool hasLock = fs::exists(pathOf(lockPath), lockError);
+        const double sinceSign = hasLock ? ageOf(lockPath) : 0.0;
         bool busy = false;
-        left.lock = lockOf(join(mFolder, left.id + kLockSuffix), busy);
+        left.lock = lockOf(lockPath, busy);
         if (!left.lock)
             continue;  // its editor still runs, or the lock cannot be told
         const std::string mapPath = join(mFolder, name);
@@ -342,6 +354,8 @@ std::vector<LeftMap> RecoveryFile::findLeft()
             continue;
         }
         left.ageSeconds = ageOf(mapPath);
+        if (hasLock)
+            left.beforeStop = std::max(0.0, left.ageSeconds - sinceSign);
         found.push_back(std::move(left));
     }
     // Lock files without a map, of editors gone: nothing to offer.

@@ -39,13 +39,14 @@ struct LeftMap {
     std::string id;  // the files' stem
     MapCells cells;
     RecoveryInfo info;
-    double ageSeconds = 0.0;  // since the file was last written
+    double ageSeconds = 0.0;   // since the file was last written
+    double beforeStop = -1.0;  // from its last write to its editor's last sign of life; < 0: not known
     HeldLock lock;
 };
 
 // What the restore question says of a left map: "forest_level_03.bkm in
 // ~/levels, 3 minutes before the editor stopped" (home, when not empty,
-// shown as ~).
+// shown as ~; the time only when it is known).
 std::string leftMapText(const LeftMap& left, const std::string& home);
 
 class RecoveryFile {
@@ -63,7 +64,9 @@ public:
     RecoveryFile& operator=(const RecoveryFile&) = delete;
 
     // Writes the document when it changed since the last write and the
-    // interval has passed; removes the file once nothing is unsaved.
+    // interval has passed; removes the file once nothing is unsaved. Every
+    // interval the lock file is touched, so that after a crash its time
+    // says when the editor stopped.
     void writeIfDue(const MapDocument& document);
     // Writes the document now when it changed since the last write.
     void writeIfChanged(const MapDocument& document);
@@ -96,6 +99,7 @@ private:
     std::string mId;  // the stem of this editor's files; empty before the first write
     HeldLock mLock;
     double mLastWrite = -std::numeric_limits<double>::infinity();  // seconds on the performance counter
+    double mLastSign = 0.0;                                        // the lock file last touched
     uint64_t mRevision = 0;                                        // the history revision the file holds
     bool mWritten = false;
     std::string mFailure;

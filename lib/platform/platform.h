@@ -482,6 +482,9 @@ FileLock* createLockedFile(const char* folder, const char* suffix, std::string& 
 // Locks the file at path, making it when missing. Null when another holder
 // has it (busy true) or it cannot be made or opened (busy false, error).
 FileLock* lockFile(const char* path, bool& busy, std::string& error);
+// Sets the locked file's modification time to now: a holder's sign of life
+// that outlasts it. False when the system refuses.
+bool touchLock(FileLock* lock);
 // Gives the lock back; with removeFile the file goes first, so no one can
 // take a lock on it on its way out.
 void releaseLock(FileLock* lock, bool removeFile);

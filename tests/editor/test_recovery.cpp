@@ -99,11 +99,12 @@ TEST(RecoveryText, NamesTheMapItsFolderAndTheTime)
         {"C:\\levels\\maps\\b.bkm", "C:\\levels", "", 3 * 86400,
          "b.bkm in C:\\levels, 3 days before the editor stopped"},
         {"/w/a.bkm", "", "/home/ann", 0, "a.bkm, less than a minute before the editor stopped"},
+        {"/w/a.bkm", "/srv", "", -1, "a.bkm in /srv"},
     };
     for (const Case& c : cases) {
         LeftMap left;
         left.info = RecoveryInfo{c.path, c.folder};
-        left.ageSeconds = c.seconds;
+        left.beforeStop = c.seconds;
         EXPECT_EQ(leftMapText(left, c.home), c.text);
     }
 }
@@ -163,6 +164,8 @@ TEST_F(Recovery, NewestFirstAndStaleLocksSwept)
     EXPECT_EQ(offered[0].id, "new");
     EXPECT_EQ(offered[1].id, "old");
     EXPECT_GT(offered[1].ageSeconds, 7000.0);
+    EXPECT_GT(offered[1].beforeStop, 7000.0) << "its lock is new: the editor stopped just now";
+    EXPECT_LT(offered[0].beforeStop, 60.0);
     EXPECT_FALSE(fs::exists(mFolder + "/gone.lock")) << "a free lock without a map";
 }
 

@@ -286,19 +286,27 @@ std::vector<std::string> recoveryEntries()
     return edtest::folderEntries(recoveryFolder());
 }
 
+void setWritten(const std::string& path, int minutesAgo)
+{
+    std::filesystem::last_write_time(std::filesystem::u8path(path),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+}
+
 // A map a crashed editor left: the file with its trailer, written minutes
-// ago, and (unless noLock) its lock file, held by no one.
-void leaveMap(const std::string& id, int32_t tile, const RecoveryInfo& info, int minutesAgo, bool noLock = false)
+// ago, and its lock file, held by no one, last touched when the editor
+// stopped (stoppedMinutesAgo < 0: no lock file).
+void leaveMap(const std::string& id, int32_t tile, const RecoveryInfo& info, int minutesAgo, int stoppedMinutesAgo)
 {
     std::filesystem::create_directories(std::filesystem::u8path(recoveryFolder()));
     MapCells cells{};
     cells[cellIndex(3, 4)] = tile;
     const std::string path = inRecovery(id + ".bkm");
     edtest::writeBytes(path, encodeRecoveryFile(cells, info));
-    std::filesystem::last_write_time(std::filesystem::u8path(path),
-                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
-    if (!noLock)
-        edtest::writeBytes(inRecovery(id + ".lock"), {});
+    setWritten(path, minutesAgo);
+    if (stoppedMinutesAgo < 0)
+        return;
+    edtest::writeBytes(inRecovery(id + ".lock"), {});
+    setWritten(inRecovery(id + ".lock"), stoppedMinutesAgo);
 }
 
 void pressChord(MapEditor& editor, std::initializer_list<int> keys)
@@ -360,6 +368,25 @@ TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
     ASSERT_TRUE(decodeRecoveryFile(bytes.data(), bytes.size(), cells, info));
     EXPECT_EQ(info.filePath, "") << "untitled";
     EXPECT_EQ(info.workingFolder, std::filesystem::current_path().u8string());
+}
+
+// The lock file's time says when the editor was last alive, so that the
+// restore question can say how long before that the map was written.
+TEST_F(Started, RecoveryLockIsTouchedEveryInterval)
+{
+    click(editor(), 60, 60);
+    const std::string lock = editor().getRecovery().path();
+    const std::string lockPath = lock.substr(0, lock.size() - 4) + ".lock";
+    ASSERT_TRUE(exists(lockPath.c_str()));
+    setWritten(lockPath, 5);
+    const auto ageOfLock = [&] {
+        return std::chrono::duration<double>(std::filesystem::file_time_type::clock::now()
+                                             - std::filesystem::last_write_time(std::filesystem::u8path(lockPath)))
+            .count();
+    };
+    ASSERT_GT(ageOfLock(), 240.0);
+    ASSERT_TRUE(loopFrame(editor(), 10.5));
+    EXPECT_LT(ageOfLock(), 60.0) << "touched while the map stays as it is";
 }
 
 TEST_F(Started, RecoveryIsWrittenWhileTheWindowIsInactive)
@@ -500,8 +527,8 @@ protected:
     void beforeStart() override
     {
         mMaps = mDir + "/maps";
-        leaveMap("older", 9, RecoveryInfo{mMaps + "/forest_level_03.bkm", mDir}, 30);
-        leaveMap("newer", 10, RecoveryInfo{"", mDir}, 3, true);
+        leaveMap("older", 9, RecoveryInfo{mMaps + "/forest_level_03.bkm", mDir}, 30, 27);
+        leaveMap("newer", 10, RecoveryInfo{"", mDir}, 3, -1);
         for (int answer : mAnswers)
             headless::queueMessageBoxAnswer(answer);
         // A live editor's: its lock is held.
@@ -568,8 +595,8 @@ TEST_F(RestoreNoNo, OffersEachLeftMapOnceByNameNewestFirstAndKeepsTheDeclinedAsi
 {
     const std::string folder = mDir;
     EXPECT_EQ(questions(), (std::vector<std::string>{
-                               question("untitled in " + folder + ", 3 minutes before the editor stopped"),
-                               question("forest_level_03.bkm in " + folder + ", 30 minutes before the editor stopped"),
+                               question("untitled in " + folder),
+                               question("forest_level_03.bkm in " + folder + ", 3 minutes before the editor stopped"),
                            }));
     EXPECT_EQ(editor().getCells(), MapCells{});
     EXPECT_FALSE(editor().isModified());

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 struct plat::FileLock {
@@ -81,6 +82,11 @@ FileLock* lockFile(const char* path, bool& busy, std::string& error)
         return nullptr;
     }
     return lockOpened(fd, path, busy, error);
+}
+
+bool touchLock(FileLock* lock)
+{
+    return lock && ::futimens(lock->fd, nullptr) == 0;
 }
 
 void releaseLock(FileLock* lock, bool removeFile)

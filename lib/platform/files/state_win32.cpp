@@ -113,6 +113,15 @@ FileLock* lockFile(const char* path, bool& busy, std::string& error)
     return new FileLock{handle};
 }
 
+bool touchLock(FileLock* lock)
+{
+    if (!lock)
+        return false;
+    FILETIME now;
+    GetSystemTimeAsFileTime(&now);
+    return SetFileTime(lock->handle, nullptr, nullptr, &now) != 0;
+}
+
 void releaseLock(FileLock* lock, bool removeFile)
 {
     if (!lock)
