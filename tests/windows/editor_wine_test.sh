@@ -6,7 +6,8 @@
 #
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
-# SCENARIO is one of: start paint scroll open badmap export close utf8 chords.
+# SCENARIO is one of: start paint scroll open badmap export close utf8 chords
+# recovery.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -42,6 +43,17 @@ rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/jov-wine-$SCENARIO.XXXXXX")"
 DATA="$WORK"
+
+# The editors' recovery files go under the prefix's local application data;
+# each run starts without any, so one left by an earlier run asks nothing.
+local_app_data() {
+  local win
+  win="$(timeout 20 wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')"
+  [ -n "$win" ] && [ "$win" != "%LOCALAPPDATA%" ] && timeout 20 winepath -u "$win" 2>/dev/null
+}
+APPDATA_LOCAL="$(local_app_data)" || fail "cannot tell the prefix's local application data"
+RECOVERY="$APPDATA_LOCAL/Brisoka Level Ed/recovery"
+rm -rf "$RECOVERY"
 
 # A folder as the zip lays it out: the program beside its data.
 lay_out() {
@@ -380,7 +392,25 @@ quit_without_saving() {
   wait_exit "after No"
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after No: expected 0, saw $EXIT_STATUS
 $(editor_logs)"
-  [ ! -e "$DATA/.recovery.bkm" ] || fail "after No: .recovery.bkm is still there"
+  recovery_absent "after No"
+}
+
+recovery_maps() {
+  find "$RECOVERY" -maxdepth 1 -name '*.bkm' 2>/dev/null
+}
+
+recovery_absent() {
+  [ -z "$(recovery_maps)" ] || fail "$1: a recovery file is still there: $(recovery_maps)"
+  [ ! -e "$DATA/.recovery.bkm" ] || fail "$1: a recovery file in the working folder"
+}
+
+# recovery_holds OPS: a recovery file holds the cells OPS make.
+recovery_holds() {
+  local file
+  while IFS= read -r file; do
+    [ -n "$file" ] && "${CHECK[@]}" checkmap "$file" --recovery --ops "$1" >/dev/null 2>&1 && return 0
+  done < <(recovery_maps)
+  return 1
 }
 
 # open_file_unsaved NAME: Ctrl+O asks first; No goes on to the open dialog.
@@ -610,6 +640,33 @@ close_dialog() {
   point $((WIN_X + 900)) $((WIN_Y + 700))
 }
 
+# The recovery file under the local application data survives the
+# editor's end by TerminateProcess, and the next start restores it.
+scenario_recovery() {
+  lay_out "$DATA"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "$ops"
+  step "a recovery file in $RECOVERY"
+  poll 15 recovery_holds "$ops" || fail "no recovery file with the painted cell in $RECOVERY"
+  step "the editor ended by taskkill /F"
+  timeout 20 wine taskkill /F /IM mapeditor.exe </dev/null >/dev/null 2>&1
+  wait "$EDITOR_PID" 2>/dev/null
+  EDITOR_PID=""
+  recovery_holds "$ops" || fail "the recovery file went with the editor"
+
+  start_editor
+  poll "$T_DIALOG" window_titled "$QUESTION" || fail "no restore question at start-up
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+  answer Return
+  expect "the restored cell" --view 0,0 --ops "$ops" --preview 4 --background
+  quit_without_saving
+}
+
 scenario_chords() {
   lay_out "$DATA"
   start_editor
@@ -624,7 +681,7 @@ scenario_chords() {
 }
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8 | chords) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords | recovery) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"
