@@ -25,6 +25,7 @@ E2E_OUT="${3:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 CLOSE_REQUEST="${4:-}"
 source "$HERE/xvfb.sh"
 source "$HERE/quick_chords.sh"
+source "$HERE/recovery_files.sh"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/editor_check.py")
@@ -685,16 +686,6 @@ restart_editor() {
   start_editor
 }
 
-# The editors' recovery files (not the declined ones).
-recovery_maps() {
-  find "$RECOVERY" -maxdepth 1 -name '*.bkm' 2>/dev/null | sort
-}
-
-recovery_absent() {
-  [ -z "$(recovery_maps)" ] || fail "$1: a recovery file is still there: $(recovery_maps)"
-  [ ! -e "$WORK/.recovery.bkm" ] || fail "$1: a recovery file in the working folder"
-}
-
 scenario_question() {
   [ -x "$CLOSE_REQUEST" ] || fail "no close_request helper at '$CLOSE_REQUEST'"
   start_editor
@@ -791,15 +782,6 @@ scenario_undo() {
   "${CHECK[@]}" checkmap "$WORK/maps/example.bkm" --ops "paint:0,0,4;" --what "maps/example.bkm" || fail "replaced map"
   expect "after the save" --view 0,0 --ops "$ops" --background
   quit_editor
-}
-
-# recovery_holds OPS: one of the recovery files holds the cells OPS make.
-recovery_holds() {
-  local file
-  for file in $(recovery_maps); do
-    "${CHECK[@]}" checkmap "$file" --recovery --ops "$1" >/dev/null 2>&1 && return 0
-  done
-  return 1
 }
 
 # A question is up; it gets the focus (no window manager gives it).

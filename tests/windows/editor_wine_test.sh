@@ -21,6 +21,7 @@ E2E_OUT="${3:?usage: editor_wine_test.sh SCENARIO BINDIR OUTDIR}"
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/../e2e/editor_check.py")
 source "$HERE/../e2e/quick_chords.sh"
+source "$HERE/../e2e/recovery_files.sh"
 TITLE="Brisoka Level Ed - v.1 (BETA)"
 T_START=40   # Wine up, window shown, first frame drawn
 T_SHOW=5     # one key press or click shows on the screen
@@ -393,24 +394,6 @@ quit_without_saving() {
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after No: expected 0, saw $EXIT_STATUS
 $(editor_logs)"
   recovery_absent "after No"
-}
-
-recovery_maps() {
-  find "$RECOVERY" -maxdepth 1 -name '*.bkm' 2>/dev/null
-}
-
-recovery_absent() {
-  [ -z "$(recovery_maps)" ] || fail "$1: a recovery file is still there: $(recovery_maps)"
-  [ ! -e "$DATA/.recovery.bkm" ] || fail "$1: a recovery file in the working folder"
-}
-
-# recovery_holds OPS: a recovery file holds the cells OPS make.
-recovery_holds() {
-  local file
-  while IFS= read -r file; do
-    [ -n "$file" ] && "${CHECK[@]}" checkmap "$file" --recovery --ops "$1" >/dev/null 2>&1 && return 0
-  done < <(recovery_maps)
-  return 1
 }
 
 # open_file_unsaved NAME: Ctrl+O asks first; No goes on to the open dialog.
