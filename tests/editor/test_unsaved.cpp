@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -375,18 +376,17 @@ TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
 TEST_F(Started, RecoveryLockIsTouchedEveryInterval)
 {
     click(editor(), 60, 60);
-    const std::string lock = editor().getRecovery().path();
-    const std::string lockPath = lock.substr(0, lock.size() - 4) + ".lock";
-    ASSERT_TRUE(exists(lockPath.c_str()));
-    setWritten(lockPath, 5);
-    const auto ageOfLock = [&] {
-        return std::chrono::duration<double>(std::filesystem::file_time_type::clock::now()
-                                             - std::filesystem::last_write_time(std::filesystem::u8path(lockPath)))
-            .count();
-    };
-    ASSERT_GT(ageOfLock(), 240.0);
-    ASSERT_TRUE(loopFrame(editor(), 10.5));
-    EXPECT_LT(ageOfLock(), 60.0) << "touched while the map stays as it is";
+    const std::string file = editor().getRecovery().path();
+    const std::filesystem::path lock = std::filesystem::u8path(file.substr(0, file.size() - 4) + ".lock");
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    // Held without sharing on Windows, the lock's time can only be read:
+    // real time passes so that a touch shows.
+    const std::filesystem::file_time_type before = std::filesystem::last_write_time(lock);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    ASSERT_TRUE(loopFrame(editor(), 5.0));
+    EXPECT_EQ(std::filesystem::last_write_time(lock), before) << "not within the interval";
+    ASSERT_TRUE(loopFrame(editor(), 5.5));
+    EXPECT_GT(std::filesystem::last_write_time(lock), before) << "touched while the map stays as it is";
 }
 
 TEST_F(Started, RecoveryIsWrittenWhileTheWindowIsInactive)
