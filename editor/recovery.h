@@ -99,7 +99,7 @@ private:
     std::string mId;  // the stem of this editor's files; empty before the first write
     HeldLock mLock;
     double mLastWrite = -std::numeric_limits<double>::infinity();  // seconds on the performance counter
-    double mLastSign = 0.0;                                        // the lock file last touched
+    double mLastSign = -std::numeric_limits<double>::infinity();   // the lock file last touched
     uint64_t mRevision = 0;                                        // the history revision the file holds
     bool mWritten = false;
     std::string mFailure;
