@@ -236,7 +236,7 @@ bool RecoveryFile::ensureSession(std::string& reason)
     if (mLock)
         return true;
     if (mFolder.empty()) {
-        reason = "no folder for it (HOME is not set)";
+        reason = "the system names no per-user state folder";
         return false;
     }
     std::error_code error;
@@ -264,7 +264,16 @@ bool RecoveryFile::write(const MapDocument& document)
     info.workingFolder = fs::current_path(error).u8string();
     const std::vector<uint8_t> bytes = encodeRecoveryFile(document.cells(), info);
     std::string reason;
-    if (!ensureSession(reason) || !writeFileAtomically(path(), bytes.data(), bytes.size(), reason)) {
+    bool written = ensureSession(reason) && writeFileAtomically(path(), bytes.data(), bytes.size(), reason);
+    // The folder gone under a running editor takes its lock file along: a
+    // map written there again needs a lock of its own first.
+    std::error_code gone;
+    if (!written && mLock && !fs::exists(pathOf(join(mFolder, mId + kLockSuffix)), gone)) {
+        mLock.reset();
+        mWritten = false;
+        written = ensureSession(reason) && writeFileAtomically(path(), bytes.data(), bytes.size(), reason);
+    }
+    if (!written) {
         if (mFailure.empty())
             plat::debugOutput(("Could not write the recovery file in " + mFolder + ": " + reason + "\n").c_str());
         mFailure = reason.empty() ? std::string("unknown error") : reason;

@@ -201,3 +201,22 @@ TEST_F(Recovery, AFolderThatCannotBeMadeIsAFailureWithItsReason)
     EXPECT_TRUE(blocked.failure().empty());
     EXPECT_FALSE(blocked.takeFailureNews());
 }
+
+TEST_F(Recovery, AFolderRemovedUnderARunningEditorIsMadeAgainWithANewLock)
+{
+    RecoveryFile running(mFolder);
+    running.writeIfChanged(modifiedDocument(1));
+    const std::string before = running.path();
+    fs::remove_all(mFolder);
+    MapDocument changed = modifiedDocument(1);
+    changed.setCell(Cell{4, 4}, 2);
+    changed.history().endStep();
+    running.writeIfChanged(changed);
+    EXPECT_TRUE(running.failure().empty()) << running.failure();
+    ASSERT_TRUE(fs::exists(running.path()));
+    EXPECT_NE(running.path(), before) << "a new session";
+    const std::string stem = fs::path(running.path()).stem().string();
+    EXPECT_TRUE(fs::exists(mFolder + "/" + stem + ".lock"));
+    RecoveryFile starting(mFolder);
+    EXPECT_TRUE(starting.findLeft().empty()) << "its map is not offered while it runs";
+}
