@@ -202,6 +202,8 @@ TEST_F(Recovery, AFolderThatCannotBeMadeIsAFailureWithItsReason)
     EXPECT_FALSE(blocked.takeFailureNews());
 }
 
+// Windows keeps a folder holding a locked file.
+#ifndef _WIN32
 TEST_F(Recovery, AFolderRemovedUnderARunningEditorIsMadeAgainWithANewLock)
 {
     RecoveryFile running(mFolder);
@@ -220,3 +222,4 @@ TEST_F(Recovery, AFolderRemovedUnderARunningEditorIsMadeAgainWithANewLock)
     RecoveryFile starting(mFolder);
     EXPECT_TRUE(starting.findLeft().empty()) << "its map is not offered while it runs";
 }
+#endif

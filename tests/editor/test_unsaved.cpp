@@ -379,14 +379,21 @@ TEST_F(Started, RecoveryLockIsTouchedEveryInterval)
     const std::string file = editor().getRecovery().path();
     const std::filesystem::path lock = std::filesystem::u8path(file.substr(0, file.size() - 4) + ".lock");
     ASSERT_TRUE(std::filesystem::exists(lock));
-    // Held without sharing on Windows, the lock's time can only be read:
-    // real time passes so that a touch shows.
-    const std::filesystem::file_time_type before = std::filesystem::last_write_time(lock);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // Held without sharing on Windows, the lock's time can only be read
+    // there, in whole seconds: real time passes so that a touch shows.
+    // Elsewhere it is set back.
+    const auto written = [&] { return std::filesystem::last_write_time(lock); };
+#ifdef _WIN32
+    const std::filesystem::file_time_type before = written();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+#else
+    setWritten(lock.u8string(), 5);
+    const std::filesystem::file_time_type before = written();
+#endif
     ASSERT_TRUE(loopFrame(editor(), 5.0));
-    EXPECT_EQ(std::filesystem::last_write_time(lock), before) << "not within the interval";
+    EXPECT_EQ(written(), before) << "not within the interval";
     ASSERT_TRUE(loopFrame(editor(), 5.5));
-    EXPECT_GT(std::filesystem::last_write_time(lock), before) << "touched while the map stays as it is";
+    EXPECT_GT(written(), before) << "touched while the map stays as it is";
 }
 
 TEST_F(Started, RecoveryIsWrittenWhileTheWindowIsInactive)
