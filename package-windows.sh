@@ -34,8 +34,15 @@ sed 's/$/\r/' "$ROOT/LICENSE" >"$STAGE/LICENSE.txt"
 sed 's/$/\r/' >"$STAGE/README.txt" <<'TEXT'
 Brisoka Level Ed - v.1 (BETA)
 
-Run mapeditor.exe from this folder: it reads tiles\worldtile.png and
-images\UIBackground.bmp from here, and its file dialogs start in maps\.
+Run mapeditor.exe, from this folder or through a shortcut: it reads
+tiles\worldtile.png and images\UIBackground.bmp from the folder it is
+started in, or from here when that has no tileset, and its file dialogs
+start in maps\ beside them.
+A map named on the command line (mapeditor.exe maps\example.bkm) is opened
+at start; the installer makes a double-click on a .bkm file do the same.
+When tiles\worldtile.png changes while the editor runs, it is loaded again
+within a second, the cells unchanged; a picture that cannot be used keeps
+the old tiles, and a strip along the bottom of the map view says why.
 
 Keys (F1 in the editor shows them over the map view):
 
@@ -64,7 +71,7 @@ Keys (F1 in the editor shows them over the map view):
   F1                         show every key, until any key is pressed
   Ctrl+Z                     undo the last stroke, rectangle or fill
   Ctrl+Y / Ctrl+Shift+Z      redo
-  Ctrl+O                     open a map file (.bkm)
+  Ctrl+N / Ctrl+O            a new, empty map / open a map file (.bkm)
   Ctrl+S / Ctrl+Shift+S      save the map file (.bkm) / save again to
                              the same file, no dialog
   Ctrl+E                     export the map as text (.txt)

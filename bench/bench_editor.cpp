@@ -380,6 +380,37 @@ void benchInit(benchmark::State& state)
     }
 }
 
+// The artist saved the tileset: the picture loaded again, cut, and the
+// whole map drawn from the new tiles, as the frame that takes the change
+// does it.
+void benchReload(benchmark::State& state)
+{
+    std::string why;
+    MapEditor* editor = sharedEditor(why);
+    if (!editor) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        // The change is seen on one frame and taken on a later one.
+        state.PauseTiming();
+        headless::reportFileChange(kTilesetPath);
+        const bool early = editor->reloadTilesetIfChanged();
+        headless::advanceClock(TilesetWatch::kInterval);
+        gWindow->tick();
+        state.ResumeTiming();
+        if (early) {
+            state.SkipWithError("the change was taken before the writes went quiet");
+            return;
+        }
+        if (!editor->reloadTilesetIfChanged() || !editor->getReloadProblem().empty()) {
+            state.SkipWithError("the tileset was not loaded again");
+            return;
+        }
+        benchmark::ClobberMemory();
+    }
+}
+
 // libpng alone: the whole picture decoded without transformations, as
 // loadPNG asks for it. Kept free of C++ objects because of the longjmp.
 bool decodePng(const char* path)
@@ -436,5 +467,6 @@ void registerEditorBenchmarks()
         ->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("present/1024x768", benchPresent)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("init/bundled", benchInit)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("reload/bundled", benchReload)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("libpng_decode/bundled", benchPngDecode)->Unit(benchmark::kMicrosecond);
 }

@@ -42,6 +42,7 @@ PAIRS += [
     # against the full canvas alone.
     ("paint-cell-zoomed/32x32", "paint-cell/32x32"),
     ("init/bundled", "libpng_decode/bundled"),
+    ("reload/bundled", "libpng_decode/bundled"),
 ]
 
 TO_NS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}

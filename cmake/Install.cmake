@@ -5,7 +5,7 @@
 #   lib/brisoka-level-ed/mapeditor     the editor itself
 #   lib/brisoka-level-ed/jovdialogs    its file dialogs and message boxes (GTK)
 #   share/brisoka-level-ed/            the bundled tileset, background and example map
-#   share/applications/, share/icons/hicolor/, share/man/man1/, share/doc/
+#   share/applications/, share/mime/packages/, share/icons/hicolor/, share/man/man1/, share/doc/
 #
 # Nothing in it names P: the launcher finds the rest relative to itself, so
 # the tree works wherever it is copied or unpacked.
@@ -31,6 +31,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/images/UIBackground.bmp DESTINATION $
 install(FILES ${PROJECT_SOURCE_DIR}/assets/maps/example.bkm DESTINATION ${BRISOKA_DATA_DIR}/maps)
 
 install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.desktop DESTINATION share/applications)
+# The map file type (application/x-brisoka-map), which the menu entry opens.
+install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.xml DESTINATION share/mime/packages)
 foreach(page bkmtool.1 ${BRISOKA_PACKAGE}.1)
   configure_file(${BRISOKA_LINUX_DIR}/${page}.in ${CMAKE_BINARY_DIR}/packaging/${page} @ONLY)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/${page} DESTINATION share/man/man1)

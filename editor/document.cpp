@@ -3,7 +3,9 @@
 #include "atomicfile.h"
 #include "platform/platform.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 // Both separators count: a Windows path may use either.
 std::string baseName(const std::string& path)
@@ -15,14 +17,18 @@ std::string baseName(const std::string& path)
 MapRead readMapFile(const char* path, MapCells& cells, std::string& reason)
 {
     std::FILE* file = plat::openFile(path, "rb");
-    if (!file)
+    if (!file) {
+        reason = std::strerror(errno);
         return MapRead::Unreadable;
+    }
     std::vector<uint8_t> bytes(kMapFileSize);
     const size_t size = std::fread(bytes.data(), 1, bytes.size(), file);
     const bool readFailed = std::ferror(file) != 0;
     std::fclose(file);
-    if (readFailed)
+    if (readFailed) {
+        reason = "read error";
         return MapRead::Unreadable;
+    }
     return decodeMapFile(bytes.data(), size, cells, reason) ? MapRead::Read : MapRead::Invalid;
 }
 
@@ -68,4 +74,13 @@ void MapDocument::restore(const MapCells& cells, const std::string& path)
     mFileName = mHasFile ? baseName(path) : "untitled";
     mHistory.clear();
     mHistory.markNeverSaved();
+}
+
+void MapDocument::startNew()
+{
+    mCells.fill(0);
+    mFileName = "untitled";
+    mHasFile = false;
+    mFilePath.clear();
+    mHistory.clear();
 }

@@ -13,7 +13,8 @@
 enum class MapRead { Unreadable, Invalid, Read };
 
 // A map file's cells; cells are untouched unless the result is Read. For
-// Invalid, reason says why ("short cell data: 9988 of 20736 bytes").
+// Invalid, reason says why ("short cell data: 9988 of 20736 bytes"); for
+// Unreadable, what the system said.
 MapRead readMapFile(const char* path, MapCells& cells, std::string& reason);
 
 // The last component of a path, after the last '/' or '\'.
@@ -50,6 +51,8 @@ public:
     // Cells from elsewhere (a recovery file) that belong to the file at path
     // (empty: untitled): a new history that matches no saved file.
     void restore(const MapCells& cells, const std::string& path);
+    // A new, empty map without a file: every cell 0, the history anew.
+    void startNew();
 
 private:
     MapCells mCells;

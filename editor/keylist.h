@@ -41,7 +41,7 @@ inline constexpr KeyCommand kKeyCommands[] = {
     {"F1", "key list"},
     {"Ctrl+Z", "undo"},
     {"Ctrl+Y / Ctrl+Shift+Z", "redo"},
-    {"Ctrl+O", "open a map"},
+    {"Ctrl+N / Ctrl+O", "new / open a map"},
     {"Ctrl+S / Ctrl+Shift+S", "save / save again"},
     {"Ctrl+E", "export text"},
     {"Escape", "cancel / quit"},

@@ -96,6 +96,13 @@ std::string paletteTileText(int32_t number)
     return "tile " + std::to_string(number);
 }
 
+std::string missingTilesText(size_t count)
+{
+    if (count == 0)
+        return std::string();
+    return std::to_string(count) + (count == 1 ? " cell names no tile" : " cells name no tile");
+}
+
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
                    bool modified, const std::string& cursorLine, const std::string& warning)
 {

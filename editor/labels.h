@@ -37,6 +37,9 @@ std::string statusText(plat::DeviceContext* dc, const std::string& fileName, boo
 // holds ("12, 40 · 17"), a palette tile's number ("tile 17"), or nothing.
 std::string cellText(int32_t column, int32_t row, int32_t number);
 std::string paletteTileText(int32_t number);
+// How many cells of a loaded map name no tile ("3 cells name no tile",
+// "1 cell names no tile"); empty for none.
+std::string missingTilesText(size_t count);
 
 // The colour of a warning on the status line (red in the lowest byte).
 constexpr uint32_t kWarningColor = 0x0020B0;  // red 176, green 32, blue 0

@@ -1,4 +1,4 @@
-// The editor program: mapeditor [--scale 1|2].
+// The editor program: mapeditor [--scale 1|2] [--last-map FILE] [MAP].
 #include "mapeditor.h"
 #include "scalechoice.h"
 
@@ -7,11 +7,11 @@
 
 int main(int argc, char** argv)
 {
-    int32_t option = 0;
+    CommandLine line;
     std::string error;
-    if (!parseCommandLine(argc, argv, option, error)) {
-        std::fprintf(stderr, "mapeditor: %s\nusage: mapeditor [--scale 1|2]\n", error.c_str());
+    if (!parseCommandLine(argc, argv, line, error)) {
+        std::fprintf(stderr, "mapeditor: %s\nusage: mapeditor [--scale 1|2] [--last-map FILE] [MAP]\n", error.c_str());
         return 2;
     }
-    return runEditor(editorScale(option));
+    return runEditor(line);
 }

@@ -1,4 +1,6 @@
 // The program around the editor: the window, the editor and the frame loop.
+#include "datafolder.h"
+#include "icon.h"
 #include "jovwindow.h"
 #include "mapeditor.h"
 #include "platform/platform.h"
@@ -33,12 +35,16 @@ MapEditor* startEditor(int32_t scale)
     const WindowDesc winInfo = editorWindow(scale);
     if (!gWindow->create(plat::getModuleInstance(), &winInfo))
         return nullptr;
+    // The menu entry's picture: a dock shows it for the window. A window
+    // without it is still a window.
+    const std::vector<uint8_t> icon = assets::drawIcon(MapEditor::kIconSize);
+    plat::setWindowIcon(gWindow->getHwnd(), icon.data(), MapEditor::kIconSize, MapEditor::kIconSize);
     gWindow->setFPS(60);
     // Show the fresh back buffer before the slow loading below.
     gWindow->present();
 
     MapEditor* editor = MapEditor::getInstance();
-    editor->init("tiles/worldtile.png");
+    editor->init(findDataFolder(plat::executableFolder()));
     editor->offerRecovery();
     gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); }, editor);
     // No frame runs while a dialog or box is open: the map is put in safety first.
@@ -68,11 +74,16 @@ bool runLoopStep(MapEditor& editor, const LoopObserver* observer)
         plat::dispatchMessage(msg);
     } else if (gWindow->tick()) {
         call(watch.dueFrame, watch.context);
+        const bool reloaded = editor.reloadTilesetIfChanged();
         if (gWindow->isActive()) {
             editor.update();
             call(watch.beforeDraw, watch.context);
             editor.draw();
             call(watch.afterDraw, watch.context);
+        } else if (reloaded) {
+            // The artist saves the tileset in another program, this window
+            // beside it: the new tiles show without the focus coming back.
+            editor.draw();
         }
         editor.writeRecoveryIfDue();
     } else if (watch.mayRest) {
@@ -92,6 +103,16 @@ int runMainLoop(MapEditor& editor, const LoopObserver* observer)
     return 0;
 }
 
+MapEditor* startEditor(int32_t scale, const CommandLine& line)
+{
+    MapEditor* editor = startEditor(scale);
+    if (!editor)
+        return nullptr;
+    editor->rememberMapsIn(line.lastMapFile);
+    editor->openAtStart(line.map);
+    return editor;
+}
+
 int runEditor()
 {
     return runEditor(1);
@@ -100,6 +121,17 @@ int runEditor()
 int runEditor(int32_t scale)
 {
     MapEditor* editor = startEditor(scale);
+    if (!editor)
+        return 1;
+    return runMainLoop(*editor);
+}
+
+int runEditor(const CommandLine& line)
+{
+    // First: choosing the scale opens the display, and the desktop learns
+    // the program's name when it is opened.
+    plat::setApplicationId(MapEditor::kApplicationId);
+    MapEditor* editor = startEditor(editorScale(line.scale), line);
     if (!editor)
         return 1;
     return runMainLoop(*editor);

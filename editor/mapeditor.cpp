@@ -7,6 +7,7 @@
 #include "jovwindow.h"
 #include "keyhelp.h"
 #include "labels.h"
+#include "lastmap.h"
 #include "mapcanvas.h"
 #include "overlay.h"
 #include "platform/platform.h"
@@ -23,11 +24,12 @@ constexpr int32_t kWheelStep = 48;
 
 // The file dialogs' name buffer; a chosen path always fits, terminator included.
 char gFilename[256];
+// Where the file dialogs start: the data folder's maps folder.
+std::string gMapsFolder = kMapsFolder;
 
 const char kMapFilter[] = "BrisokaMap\0*.bkm\0";  // the literal adds the list's final NUL
 const char kExportFilter[] = "Ascii File\0*.txt\0";
 const char kAppCaption[] = "Brisoka Level Ed";
-const char kBackgroundPath[] = "images/UIBackground.bmp";
 constexpr uint8_t kBackdropGrey = 200;
 constexpr OverlayColor kViewBackdrop = {40, 40, 46};
 
@@ -40,7 +42,7 @@ plat::FileDialog makeFileDialog(const char* filter, const char* title, const cha
     dialog.filterIndex = 0;
     dialog.file = gFilename;
     dialog.maxFile = sizeof gFilename;
-    dialog.initialDir = "maps";
+    dialog.initialDir = gMapsFolder.c_str();
     dialog.title = title;
     dialog.flags = plat::kDlgPathMustExist | plat::kDlgFileMustExist;
     dialog.defExt = defExt;
@@ -91,6 +93,7 @@ MapEditor::MapEditor()
     setKeyDelay(plat::kVkRight, 0.05f);
     setKeyDelay(plat::kVkLeft, 0.05f);
     setKeyDelay('o', 0.5f);
+    setKeyDelay('n', 0.5f);
     setKeyDelay('s', 0.5f);
     // The tools' keys act once a press, and again only when held on.
     setKeyDelay(plat::kVkTab, 0.3f);
@@ -132,20 +135,54 @@ void MapEditor::placeTile(uint32_t newTileNumber)
 
 void MapEditor::init(const char* tilesetPath)
 {
-    mTileset.init(tilesetPath);
-    loadBackground();
+    init(DataFolder{tilesetPath, kBackgroundPath, kMapsFolder, std::string()});
+}
+
+void MapEditor::init(const DataFolder& data)
+{
+    mTileset.init(data.tileset.c_str(), data.searched);
+    mTilesetPath = data.tileset;
+    mTilesetWatch.start(data.tileset.c_str());
+    loadBackground(data.background);
+    gMapsFolder = data.maps;
+    rebuildCanvas();
+}
+
+bool MapEditor::reloadTilesetIfChanged()
+{
+    if (!mTilesetWatch.due(double(gWindow->getTimer()->getTotal())))
+        return false;
+    std::string reason;
+    if (mTileset.reload(mTilesetPath.c_str(), reason)) {
+        mReloadProblem.clear();
+        tilesetChanged();
+    } else {
+        // The tiles shown stay; the strip says why until a picture loads.
+        mReloadProblem = "Tileset not reloaded: " + reason;
+    }
+    requestRedraw();
+    return true;
+}
+
+// The cells keep their numbers: those the new tileset lacks show the
+// missing-tile mark. The selection keeps its number while the tileset has
+// it, otherwise it becomes the last tile.
+void MapEditor::tilesetChanged()
+{
+    if (!namesTile(mCurrentTile))
+        mCurrentTile = std::max(int32_t(mTileset.getMaxTileIndex()) - 1, 0);
+    mPalette.tilesetChanged();
     rebuildCanvas();
 }
 
 // Without its picture the screen gets a plain light backdrop, so that the
 // caption and the status line (black text) stay readable.
-void MapEditor::loadBackground()
+void MapEditor::loadBackground(const std::string& path)
 {
     std::string reason;
-    if (mBackground.loadBMP(kBackgroundPath, reason))
+    if (mBackground.loadBMP(path.c_str(), reason))
         return;
-    const std::string text =
-        std::string("Could not load ") + kBackgroundPath + ": " + reason + ". The editor goes on without it.";
+    const std::string text = "Could not load " + path + ": " + reason + ". The editor goes on without it.";
     plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
     if (mBackground.create(gWindow->getClientWidth(), gWindow->getClientHeight(), 4))
         mBackground.clear(kBackdropGrey, kBackdropGrey, kBackdropGrey);
@@ -213,6 +250,7 @@ void MapEditor::draw()
     mBlocks.draw(*back, cursor());
     if (mPalette.isOpen())
         mPalette.draw(*back, mCurrentTile, mHover.paletteTile);
+    drawReloadProblem(*back, gWindow->getBackBufferDC(), mView.screenRect(), mReloadProblem);
     if (isKeyHelpShown())
         drawKeyHelp(*back, gWindow->getBackBufferDC(), mView.screenRect());
     drawLabels();
@@ -281,6 +319,8 @@ void MapEditor::drawLabels()
         cursorLine = cellText(mHover.cell.column, mHover.cell.row, mDocument.cell(mHover.cell));
     else if (mHover.paletteTile >= 0)
         cursorLine = paletteTileText(mHover.paletteTile);
+    else
+        cursorLine = mLoadWarning;
     const char* warning = mRecovery.failure().empty() ? "" : "recovery off";
     drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine,
                   warning);
@@ -549,6 +589,8 @@ bool MapEditor::fileCommand()
 {
     if (keyFired('o'))
         openMap();
+    else if (keyFired('n'))
+        newMap();
     else if (keyDown(plat::kVkShift) && keyFired('s'))
         saveAgain();
     else if (keyFired('s'))
@@ -684,20 +726,84 @@ void MapEditor::openMap()
 
 void MapEditor::loadMap(const char* path)
 {
+    loadMapFile(path, LoadReport::Invalid);
+}
+
+bool MapEditor::loadMapFile(const char* path, LoadReport report)
+{
     std::string reason;
     const MapRead read = mDocument.load(path, reason);
-    // A file that cannot be read is passed over like one that cannot be opened.
-    if (read == MapRead::Unreadable)
+    if (read == MapRead::Read) {
+        rebuildCanvas();
+        mTools.forgetButton();
+        countMissingTiles();
+        fileChanged();
+        requestRedraw();
+        return true;
+    }
+    // A file that cannot be read is passed over like one that cannot be
+    // opened, unless the user named it outside the editor.
+    if (report == LoadReport::Quiet || (read == MapRead::Unreadable && report != LoadReport::Every))
+        return false;
+    const std::string first = read == MapRead::Invalid ? "Invalid map data" : "Could not open the map";
+    const std::string text = first + "\n\n" + baseName(path) + ": " + reason;
+    plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
+    requestRedraw();
+    return false;
+}
+
+void MapEditor::countMissingTiles()
+{
+    // Said at once, wherever the cursor is, and again whenever the cursor
+    // leaves the map.
+    size_t missing = 0;
+    for (int32_t number : mDocument.cells())
+        missing += namesTile(number) ? 0 : 1;
+    mLoadWarning = missingTilesText(missing);
+    mNotice = mLoadWarning;
+    mNoticeHover = hoverAt(cursor());
+}
+
+void MapEditor::fileChanged()
+{
+    removeRecovery();
+    updateTitle();
+    if (mMemoryFile.empty())
         return;
-    if (read == MapRead::Invalid) {
-        const std::string text = "Invalid map data\n\n" + baseName(path) + ": " + reason;
-        plat::messageBox(nullptr, text.c_str(), "Map Load Error", plat::kMbIconError);
+    // The memory is a convenience: a folder that cannot keep it costs
+    // nothing but the reopening.
+    std::string reason;
+    writeLastMap(mMemoryFile, mDocument.filePath(), reason);
+}
+
+void MapEditor::openAtStart(const std::string& map)
+{
+    if (isModified())
+        return;
+    if (!map.empty()) {
+        loadMapFile(map.c_str(), LoadReport::Every);
         return;
     }
+    if (mMemoryFile.empty())
+        return;
+    const std::string last = readLastMap(mMemoryFile);
+    if (!last.empty())
+        loadMapFile(last.c_str(), LoadReport::Quiet);
+}
+
+void MapEditor::newMap()
+{
+    if (!confirmDiscard()) {
+        requestRedraw();
+        return;
+    }
+    mDocument.startNew();
     rebuildCanvas();
     mTools.forgetButton();
     removeRecovery();
     updateTitle();
+    countMissingTiles();
+    requestRedraw();
 }
 
 void MapEditor::saveMap()
@@ -713,10 +819,9 @@ bool MapEditor::saveWithDialog()
     if (plat::getSaveFileName(dialog)) {
         std::string reason;
         saved = mDocument.save(gFilename, reason);
-        if (saved) {
-            removeRecovery();
-            updateTitle();
-        } else
+        if (saved)
+            fileChanged();
+        else
             reportWriteError(gFilename, "save the map", "Map Save Error", reason);
     }
     requestRedraw();
@@ -734,8 +839,7 @@ void MapEditor::saveAgain()
     }
     std::string reason;
     if (mDocument.save(mDocument.filePath(), reason)) {
-        removeRecovery();
-        updateTitle();
+        fileChanged();
     } else {
         reportWriteError(mDocument.filePath().c_str(), "save the map", "Map Save Error", reason);
     }

@@ -5,6 +5,7 @@
 
 #include "blocktools.h"
 #include "canvases.h"
+#include "datafolder.h"
 #include "document.h"
 #include "jovimage.h"
 #include "mapfile.h"
@@ -13,6 +14,7 @@
 #include "palette.h"
 #include "recovery.h"
 #include "tileset.h"
+#include "tilesetreload.h"
 
 #include <cstdint>
 #include <string>
@@ -22,6 +24,10 @@ class MapEditor {
 public:
     // The window's title while the map has no file.
     static constexpr const char* kWindowTitle = "Brisoka Level Ed - v.1 (BETA)";
+    // The desktop's name for the program (the menu entry's StartupWMClass)
+    // and the side of the window's icon.
+    static constexpr const char* kApplicationId = "brisoka-level-ed";
+    static constexpr int32_t kIconSize = 64;
 
     // The program's one editor, built on the first call. Needs the window.
     static MapEditor* getInstance();
@@ -32,7 +38,10 @@ public:
     MapEditor(const MapEditor&) = delete;
     MapEditor& operator=(const MapEditor&) = delete;
 
-    // Loads the tileset and the background and draws the canvas.
+    // Loads the tileset and the background and draws the canvas: from the
+    // data folder's paths, or the tileset from tilesetPath and the
+    // background from the working folder.
+    void init(const DataFolder& data);
     void init(const char* tilesetPath);
     // Draws every cell onto the canvas from the grid.
     void rebuildCanvas();
@@ -46,6 +55,17 @@ public:
 
     void openMap();
     void loadMap(const char* path);
+    // Ctrl+N: a new, untitled, empty map (asking first when the map is
+    // modified); undo does not go back past it.
+    void newMap();
+    // Each map opened or saved from now on is recorded in memoryFile (none
+    // when empty), for the next start in this folder.
+    void rememberMapsIn(const std::string& memoryFile) { mMemoryFile = memoryFile; }
+    // At start-up: opens map, saying why when it does not load (the map
+    // then stays empty and untitled); without one, the map the memory file
+    // names if it still loads, passed over in silence otherwise. A map
+    // restored from a recovery file is kept.
+    void openAtStart(const std::string& map);
     void saveMap();
     // Saves to the map's own file without a dialog; the save command when
     // the map has none.
@@ -63,6 +83,13 @@ public:
     // With a modified map, asks whether to save it first. True when the
     // caller may go on (saved, or the user does not want to save).
     bool confirmDiscard();
+
+    // Polled once a frame: when the tileset's picture changed on disk, loads
+    // it again and, if it loads, draws the map from its tiles (cells,
+    // history, selection and view kept). True when the screen changed.
+    bool reloadTilesetIfChanged();
+    // Why the last reload was refused; empty once a picture loaded.
+    const std::string& getReloadProblem() const { return mReloadProblem; }
 
     // Crash recovery (RecoveryFile); the first failed write of a run of
     // them is told in a box.
@@ -108,11 +135,19 @@ private:
     static const Command kCommands[];
 
     void requestRedraw() { mDirty = true; }
-    void loadBackground();
+    void loadBackground(const std::string& path);
     bool namesTile(int32_t number) const;
     void drawChanges(const std::vector<CellChange>& changes);
     // The save command; true when the map was written.
     bool saveWithDialog();
+    // What a load tells the user: only a file that is no map (as Ctrl+O),
+    // also one that cannot be read, or nothing.
+    enum class LoadReport { Invalid, Every, Quiet };
+    bool loadMapFile(const char* path, LoadReport report);
+    // After a load or a save: the map's file is the document's now.
+    // The status line's "N cells name no tile" for the map just loaded.
+    void countMissingTiles();
+    void fileChanged();
 
     // The actions of update's table.
     void pressButton(int button, int32_t number);
@@ -151,6 +186,7 @@ private:
     void updateTitle();
     void drawGrid(Image& back) const;
     void drawLabels();
+    void tilesetChanged();
 
     Tileset mTileset;
     MapCanvases mCanvases;
@@ -161,13 +197,20 @@ private:
     Palette mPalette;
     BlockTools mBlocks;
     RecoveryFile mRecovery;
+    TilesetWatch mTilesetWatch;
+    std::string mTilesetPath;
+    std::string mReloadProblem;
     int32_t mCurrentTile;
     Hover mHover;
     bool mGridShown = false;
     KeyHelp mKeyHelp = KeyHelp::Hidden;
     std::string mNotice;  // what the last command did, shown while the cursor stays
+    // How many cells of the map last loaded name no tile, shown whenever
+    // the cursor's line has nothing else to say, until the next load.
+    std::string mLoadWarning;
     Hover mNoticeHover;
     std::string mTitle = kWindowTitle;  // the title last set
+    std::string mMemoryFile;            // where the map last opened or saved is recorded
     bool mDirty;
     uint64_t mId;  // tells this editor's frames from another's in the back buffer
 };

@@ -33,6 +33,14 @@ void Palette::scrollBy(int32_t dx, int32_t dy)
         MapView::clampPaletteScroll(int64_t(mScroll.y) + dy, MapView::paletteHeight(columns, tileCount()), VIEWHEIGHT);
 }
 
+void Palette::tilesetChanged()
+{
+    scrollBy(0, 0);
+    const int32_t last = std::max(tileCount() - 1, 0);
+    mFrom = std::min(mFrom, last);
+    mTo = std::min(mTo, last);
+}
+
 bool Palette::press(plat::Point pos, int32_t& selected)
 {
     const int32_t number = mView.paletteTileAt(pos, mScroll, mTileset.getColumns(), tileCount());

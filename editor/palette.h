@@ -19,6 +19,9 @@ public:
     void close() { mOpen = false; }
     void toggle();
     void scrollBy(int32_t dx, int32_t dy);
+    // The tileset has other tiles now: the scroll and a drag's tiles are
+    // kept within them.
+    void tilesetChanged();
 
     // Input, on each frame the left button is held at pos: a press on a
     // tile selects it; dragged on, the rectangle of tiles from there to the

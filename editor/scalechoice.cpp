@@ -14,26 +14,46 @@ bool parseScale(const char* text, int32_t& scale)
     return true;
 }
 
-bool parseCommandLine(int argc, const char* const* argv, int32_t& option, std::string& error)
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error)
 {
-    option = 0;
+    line = CommandLine();
+    bool options = true;
+    bool haveMap = false;
     for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--scale") != 0) {
-            error = std::string("unknown argument '") + argv[i] + "'";
+        const std::string arg = argv[i];
+        if (options && arg == "--") {
+            options = false;
+        } else if (options && (arg == "--scale" || arg == "--last-map")) {
+            const bool scale = arg == "--scale";
+            if (scale ? line.scale != 0 : !line.lastMapFile.empty()) {
+                error = arg + " given twice";
+                return false;
+            }
+            if (i + 1 >= argc) {
+                error = scale ? "--scale needs a value: 1 or 2" : "--last-map needs a file";
+                return false;
+            }
+            const char* value = argv[++i];
+            if (scale && !parseScale(value, line.scale)) {
+                error = std::string("--scale takes 1 or 2, not '") + value + "'";
+                line.scale = 0;
+                return false;
+            }
+            if (!scale && !*value) {
+                error = "--last-map needs a file";
+                return false;
+            }
+            if (!scale)
+                line.lastMapFile = value;
+        } else if (options && arg.size() > 1 && arg[0] == '-') {
+            error = "unknown option '" + arg + "'";
             return false;
-        }
-        if (option != 0) {
-            error = "--scale given twice";
+        } else if (haveMap || arg.empty()) {
+            error = haveMap ? "one map at most, not also '" + arg + "'" : "an empty map name";
             return false;
-        }
-        if (i + 1 >= argc) {
-            error = "--scale needs a value: 1 or 2";
-            return false;
-        }
-        if (!parseScale(argv[++i], option)) {
-            error = std::string("--scale takes 1 or 2, not '") + argv[i] + "'";
-            option = 0;
-            return false;
+        } else {
+            line.map = arg;
+            haveMap = true;
         }
     }
     return true;

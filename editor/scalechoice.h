@@ -23,9 +23,16 @@ struct ScaleChoice {
 // "1" or "2" exactly into scale; false for anything else.
 bool parseScale(const char* text, int32_t& scale);
 
-// The editor's command line: nothing, or --scale N (N 1 or 2) into option
-// (0 when not given). False with the reason in error for anything else.
-bool parseCommandLine(int argc, const char* const* argv, int32_t& option, std::string& error);
+// The editor's command line: [--scale N] [--last-map FILE] [MAP].
+struct CommandLine {
+    int32_t scale = 0;        // N, 1 or 2; 0 when not given
+    std::string lastMapFile;  // keeps the map last opened or saved; empty: none
+    std::string map;          // opened at start; empty: none
+};
+
+// False with the reason in error for anything but the above ("--" ends the
+// options, so a map's name may start with "-").
+bool parseCommandLine(int argc, const char* const* argv, CommandLine& line, std::string& error);
 
 // The scale: option when given (1 or 2), else env (BRISOKA_SCALE; null or
 // empty: not set; any value but 1 or 2 is refused: a warning and scale 1),
@@ -44,3 +51,9 @@ WindowDesc editorWindow(int32_t scale);
 // startEditor and runEditor of mapeditor.h with the window at a present scale.
 MapEditor* startEditor(int32_t scale);
 int runEditor(int32_t scale);
+// The same, opening the command line's map (or the one its memory file
+// names) and keeping that memory.
+MapEditor* startEditor(int32_t scale, const CommandLine& line);
+// The program as its command line asks: the desktop told its name, the
+// scale chosen (editorScale), then runEditor's work.
+int runEditor(const CommandLine& line);

@@ -1,11 +1,15 @@
 // The TMX, Tiled JSON and CSV readers of bkmtool on every input: each either
 // refuses with a reason or gives cells that its format's writer writes and
 // reads back unchanged. An external tileset a map names reads as the same
-// input, so the tileset readers are fuzzed too.
+// input, so the tileset readers are fuzzed too. Then the input as standard
+// input (its format told by its content) and as a CSV layer pair (its two
+// halves, the ground and the tiles).
 #include "commands.h"
+#include "formats/bkmformat.h"
 #include "formats/csvformat.h"
 #include "formats/jsonformat.h"
 #include "formats/tmxformat.h"
+#include "mapinput.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -68,6 +72,42 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         }
         check(again == cells, "cells changed on the way through the writer");
+    }
+
+    // Standard input: whatever the content says, read as readMap reads it.
+    MapReadOptions tiledCsv;
+    tiledCsv.empty = 0;
+    {
+        MapInput map;
+        map.cells.fill(-77);
+        std::string reason;
+        const MapFormat format = formatOfContent(text);
+        const bool read = readMapBytes(text, format, tiledCsv, sameInput, map, reason);
+        checkRefusal(read, reason, map.cells, "standard input: a refusal without a reason");
+        if (read && (format == MapFormat::Bkm || format == MapFormat::Csv)) {
+            MapInput back;
+            const std::string written = format == MapFormat::Bkm ? writeBkm(map.cells) : writeCsv(map.cells);
+            check(formatOfContent(written) == format, "our own output told as another format");
+            check(readMapBytes(written, format, tiledCsv, sameInput, back, reason), "our output refused");
+            check(back.cells == map.cells, "cells changed through standard input");
+        }
+    }
+
+    // A layer pair: the first half the ground, the second the tiles.
+    {
+        MapCells cells;
+        cells.fill(-77);
+        std::string reason;
+        const bool read = readLayerPairText(text.substr(0, size / 2), text.substr(size / 2), tiledCsv, cells, reason);
+        checkRefusal(read, reason, cells, "layer pair: a refusal without a reason");
+        if (read) {
+            MapCells ground;
+            ground.fill(0);
+            MapCells again;
+            check(readLayerPairText(writeCsv(ground), writeCsv(cells), tiledCsv, again, reason),
+                  "our layer pair refused");
+            check(again == cells, "cells changed through a layer pair");
+        }
     }
     return 0;
 }

@@ -3,6 +3,7 @@
 // ones, from the bkmtool tests' fixtures.
 #include "bkmtool_fixtures.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,6 +40,13 @@ int main(int argc, char** argv)
     json64.layers = {jsonLayer("tiles", "\"encoding\":\"base64\",\"compression\":\"zlib\",\"data\":\""
                                             + base64(deflateBytes(littleEndian(gids), 15)) + "\"")};
     const std::string text = csvText(cells);
+    // Tiled's CSV export of both layers, as one input: its halves are the pair.
+    MapCells tiledCells = cells;
+    std::replace(tiledCells.begin(), tiledCells.end(), 0, -1);
+    const std::string groundCsv = csvText(cellsOf([](int32_t, int32_t) { return 0; }));
+    std::string pair = groundCsv + csvText(tiledCells);
+    pair.insert(groundCsv.size(), pair.size() - 2 * groundCsv.size(), ' ');
+    const std::vector<uint8_t> bkm = encodeMapFile(cells);
     const std::vector<std::pair<std::string, std::string>> seeds = {
         {"csv.tmx", csv.text()},
         {"zlib.tmx", zlib.text()},
@@ -50,6 +58,9 @@ int main(int argc, char** argv)
         {"base64.json", json64.text()},
         {"map.csv", text},
         {"cut.csv", text.substr(0, text.size() / 3)},
+        {"pair.csv", pair},
+        {"bom.csv", "\xEF\xBB\xBF" + csvText(tiledCells) + "\n\n"},
+        {"map.bkm", std::string(bkm.begin(), bkm.end())},
         {"tileset.tsx", "<tileset tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\"/>"},
     };
     for (const auto& [name, content] : seeds) {

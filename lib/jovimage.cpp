@@ -5,6 +5,7 @@
 #include "platform/bitmapsize.h"
 
 #include <cstring>
+#include <utility>
 
 Image::Image()
     : mWidth(0), mHeight(0), mChannels(0), mPitch(0), mDC(nullptr), mBits(nullptr), mBitmap(nullptr),
@@ -20,6 +21,18 @@ Image::~Image()
     }
     if (mBitmap)
         plat::deleteBitmap(mBitmap);
+}
+
+void Image::swap(Image& other)
+{
+    std::swap(mWidth, other.mWidth);
+    std::swap(mHeight, other.mHeight);
+    std::swap(mChannels, other.mChannels);
+    std::swap(mPitch, other.mPitch);
+    std::swap(mDC, other.mDC);
+    std::swap(mBits, other.mBits);
+    std::swap(mBitmap, other.mBitmap);
+    std::swap(mOldBitmap, other.mOldBitmap);
 }
 
 bool Image::create(int32_t width, int32_t height, int32_t channels)

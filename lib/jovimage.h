@@ -50,6 +50,9 @@ public:
 
     bool create(int32_t width, int32_t height, int32_t channels);
     void release();
+    // Exchanges the two images' pictures (pixels, context, bitmap); nothing
+    // is copied.
+    void swap(Image& other);
 
     int32_t getWidth() const { return mWidth; }
     int32_t getHeight() const { return mHeight; }

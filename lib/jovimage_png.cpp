@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -69,14 +71,28 @@ void pngReadCallback(png_structp pngPtr, png_bytep data, png_size_t length)
     input->position += length;
 }
 
-// Decodes the whole picture; false when libpng reports an error. Kept apart
-// from decodePng so that no local changed after setjmp is used after the jump.
-bool readPng(png_structp pngPtr, png_infop infoPtr, PngInput* input)
+// The steps of a decode, each false when libpng reports an error. Kept apart
+// from decodePng so that no local changed after setjmp is used after the
+// jump.
+bool readPngInfo(png_structp pngPtr, png_infop infoPtr, PngInput* input)
 {
     if (setjmp(png_jmpbuf(pngPtr)))
         return false;
     png_set_read_fn(pngPtr, input, pngReadCallback);
-    png_read_png(pngPtr, infoPtr, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_read_info(pngPtr, infoPtr);
+    return true;
+}
+
+// Every pass of an interlaced picture too, straight into rows; then the
+// chunks after the pixels, so that a damaged end still fails the load.
+bool readPngRows(png_structp pngPtr, png_infop infoPtr, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(pngPtr)))
+        return false;
+    png_set_interlace_handling(pngPtr);
+    png_read_update_info(pngPtr, infoPtr);
+    png_read_image(pngPtr, rows);
+    png_read_end(pngPtr, nullptr);
     return true;
 }
 
@@ -162,11 +178,12 @@ PngResult decodePng(Image& image, const uint8_t* data, size_t size, std::string&
     // that length: its size limit for them only warns.
     png_set_keep_unknown_chunks(reader.mPngPtr, PNG_HANDLE_CHUNK_NEVER, nullptr, -1);
     PngInput input = {data, data + size};
-    if (!readPng(reader.mPngPtr, reader.mInfoPtr, &input)) {
+    // The header decides before any pixel is decoded, so a refused picture
+    // costs no more than its header.
+    if (!readPngInfo(reader.mPngPtr, reader.mInfoPtr, &input)) {
         reason = pngFailure(messages);
         return PngResult::Refused;
     }
-
     const int bitDepth = png_get_bit_depth(reader.mPngPtr, reader.mInfoPtr);
     if (bitDepth != 8 || png_get_channels(reader.mPngPtr, reader.mInfoPtr) != 4) {
         reason = kindRefusal(png_get_color_type(reader.mPngPtr, reader.mInfoPtr), bitDepth);
@@ -175,23 +192,28 @@ PngResult decodePng(Image& image, const uint8_t* data, size_t size, std::string&
     // Within the user limits above, so both fit a side.
     const int32_t width = int32_t(png_get_image_width(reader.mPngPtr, reader.mInfoPtr));
     const int32_t height = int32_t(png_get_image_height(reader.mPngPtr, reader.mInfoPtr));
-    if (!loaders::createImage(image, width, height, 32, reason))
+    // Decoded beside the image, which keeps its picture when the rest of
+    // the file is damaged.
+    Image decoded;
+    if (!loaders::createImage(decoded, width, height, 32, reason))
         return PngResult::Refused;
 
-    // PNG rows run top row first in red, green, blue, alpha: the top row
-    // goes to the last line, each pixel reordered to blue, green, red, alpha.
-    png_bytepp rows = png_get_rows(reader.mPngPtr, reader.mInfoPtr);
-    int32_t sourceRow = height - 1;
-    for (int32_t n = 0; n < height; ++n, --sourceRow) {
-        uint8_t* dst = image.getLinePtr(n);
-        const uint8_t* src = rows[sourceRow];
-        for (int32_t x = 0; x < width; ++x, dst += 4, src += 4) {
-            dst[0] = src[2];
-            dst[1] = src[1];
-            dst[2] = src[0];
-            dst[3] = src[3];
-        }
+    // PNG rows run top row first: the top row goes to the last line. They
+    // are decoded in place, red, green, blue, alpha, then each pixel is
+    // reordered to blue, green, red, alpha.
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int32_t n = 0; n < height; ++n)
+        rows[size_t(height - 1 - n)] = decoded.getLinePtr(n);
+    if (!readPngRows(reader.mPngPtr, reader.mInfoPtr, rows.data())) {
+        reason = pngFailure(messages);
+        return PngResult::Refused;
     }
+    for (int32_t n = 0; n < height; ++n) {
+        uint8_t* pixel = decoded.getLinePtr(n);
+        for (int32_t x = 0; x < width; ++x, pixel += 4)
+            std::swap(pixel[0], pixel[2]);
+    }
+    image.swap(decoded);
     return PngResult::Loaded;
 }
 

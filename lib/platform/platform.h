@@ -247,6 +247,18 @@ bool updateWindow(NativeWindow* window);
 // False for a window that is gone, or never was.
 bool setWindowText(NativeWindow* window, const char* utf8);
 
+// The program's name to the desktop, by which a dock or task bar matches
+// its windows with its menu entry (X11's WM_CLASS): called before anything
+// else of this layer, as the SDL backend reads it when it first opens the
+// display. Where the system names programs by their executable (Windows),
+// nothing changes.
+void setApplicationId(const char* id);
+// The window's icon: width x height pixels of 8-bit RGBA, top row first,
+// alpha not premultiplied; sides 1 to kMaxIconSide. False for a window
+// that is gone, another size, or when the system refuses.
+constexpr int32_t kMaxIconSide = 256;
+bool setWindowIcon(NativeWindow* window, const uint8_t* rgba, int32_t width, int32_t height);
+
 bool getClientRect(NativeWindow* window, Box& rect);  // left, top 0
 bool getWindowRect(NativeWindow* window, Box& rect);  // outer, screen coordinates
 DeviceContext* getWindowDC(NativeWindow* window);     // null on failure; owned by the window
@@ -455,7 +467,17 @@ bool getClipboardText(std::string& utf8);
 // has made read-only is refused. In text mode each line feed is written as
 // the system's line end (carriage return and line feed on Windows). On
 // failure path is as it was, no temporary is left, and error says why.
+// Where the system can, the temporary has no name until it is complete
+// (O_TMPFILE on Linux), so a process killed while writing leaves nothing;
+// each call removes the temporaries of path that killed calls left
+// (untouched for ten minutes; on Windows also open in no process).
 bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
+
+// The folder that holds the running program's executable, UTF-8, without a
+// trailing separator (/proc/self/exe on Linux, GetModuleFileNameW on
+// Windows); empty when the system does not say. The headless backend names
+// none unless its test controls set one.
+std::string executableFolder();
 
 // Opens the file at a UTF-8 path as std::fopen does (the wide calls on
 // Windows, so any name the file system has); null on failure, errno set.
@@ -488,5 +510,31 @@ bool touchLock(FileLock* lock);
 // Gives the lock back; with removeFile the file goes first, so no one can
 // take a lock on it on its way out.
 void releaseLock(FileLock* lock, bool removeFile);
+
+// A file watched for changes by its name in its folder: written and closed,
+// created, or renamed onto that name (as editors save, writing a new file
+// and renaming it over the old). Polled: nothing here ever waits.
+struct FileWatch;
+// Starts watching the file at a UTF-8 path. The file need not exist; its
+// folder must. Null on failure (no such folder, the system refuses).
+FileWatch* watchFile(const char* utf8Path);
+// True when the file changed since the last call (or since watchFile),
+// however many changes came in between; false for null. Never blocks.
+bool fileChanged(FileWatch* watch);
+// Stops watching and frees the watch; null is ignored.
+void unwatchFile(FileWatch* watch);
+
+// Opens the file at a UTF-8 path for reading in binary, only when it is a
+// regular file, and never waits on it (a FIFO's open would wait for a
+// writer). Null on failure with error saying why: the system's text, or
+// "not a regular file (a FIFO)", "... (a folder)", "... (a device)".
+// size: the file's length when opened.
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error);
+
+// ---------------------------------------------------------------------------
+// Processors.
+
+// How many processors this process may run on (its affinity), at least 1.
+int usableProcessors();
 
 }  // namespace plat

@@ -11,6 +11,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 using namespace bkmtest;
 using edtest::folderEntries;
 using edtest::readBytes;
@@ -119,7 +121,8 @@ TEST_F(BkmtoolCli, HelpAndVersion)
     struct Case {
         const char* subcommand;
         const char* mentions;
-    } cases[] = {{"info", "--tileset"}, {"export", "--output"}, {"render", "--cells"}, {"convert", "--to"}};
+    } cases[] = {{"info", "--tileset"}, {"info", "--from"},     {"export", "--empty"}, {"export", "--output"},
+                 {"render", "--cells"}, {"render", "--filter"}, {"convert", "--to"},   {"convert", "tmj"}};
     for (const Case& c : cases) {
         const Outcome sub = bkmtool({c.subcommand, "--help"});
         EXPECT_EQ(sub.code, 0) << c.subcommand;
@@ -145,9 +148,18 @@ TEST_F(BkmtoolCli, WrongUsageExits2AndWritesNothing)
         {{"export", map, map}, "several inputs need -d OUTDIR"},
         {{"export", map, "-o", "out/a.txt", "-d", "out"}, "not both"},
         {{"render", map}, "give -o OUT or -d OUTDIR"},
-        {{"render", map, "-o", "out/a.png", "--scale", "0"}, "above 0 and at most 1"},
-        {{"render", map, "-o", "out/a.png", "--scale", "1.5"}, "above 0 and at most 1"},
-        {{"render", map, "-o", "out/a.png", "--scale", "half"}, "above 0 and at most 1"},
+        {{"render", map, "-o", "out/a.png", "--scale", "0"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "8.5"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "1/9"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "1/0"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--scale", "half"}, "--scale must be a number from 1/8 to 8"},
+        {{"render", map, "-o", "out/a.png", "--filter", "bilinear"}, "--filter"},
+        {{"info", map, "--from", "png"}, "--from"},
+        {{"info", map, "--empty", "none"}, "--empty wants a tile number (a whole number of 32 bits, such as 0), not"},
+        {{"export", map, "--empty", "2147483648"}, "--empty wants a tile number"},
+        {{"export", "-", "-", "-d", "out"}, "standard input (-) can be read only once"},
+        {{"export", "-", "-d", "out"}, "standard input (-) has no name; give -o"},
+        {{"convert", "-", "-d", "out", "--to", "csv"}, "standard input (-) has no name; give -o"},
         {{"render", map, "-o", "out/a.png", "--cells", "0,0,65,1"}, "not a rectangle of cells inside the map"},
         {{"render", map, "-o", "out/a.png", "--cells", "3,3,3,4"}, "not a rectangle"},
         {{"render", map, "-o", "out/a.png", "--cells", "1,2,3"}, "four whole numbers"},
@@ -268,22 +280,26 @@ TEST_F(BkmtoolCli, ARefusedTilesetIsReportedWithTheLoadersReason)
     deep.bitDepth = 16;
     deep.rows.resize(rgba.rows.size() * 2, 0x40);
     const imagefiles::Bytes whole = imagefiles::pngFile(rgba);
-    ASSERT_GT(whole.size(), 20u);
+    ASSERT_GT(whole.size(), 60u);
+    imagefiles::Bytes damaged = whole;
+    damaged[damaged.size() - 20] ^= 0x5A;  // the image data's zlib checksum
+    const std::string otherKind = "not a tileset the editor loads (a PNG of 8-bit RGBA): ";
     struct Case {
         const char* name;
         imagefiles::Bytes bytes;
-        const char* reason;
+        std::string reason;
     } cases[] = {
-        {"deep.png", imagefiles::pngFile(deep), "16-bit channels"},
+        {"deep.png", imagefiles::pngFile(deep), otherKind + "16-bit channels"},
         {"cut.png", imagefiles::Bytes(whole.begin(), whole.end() - 20), "truncated"},
-        {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), "not a PNG file"},
+        {"crc.png", damaged, "corrupt (IDAT: incorrect data check)"},
+        {"bitmap.png", imagefiles::bmpFile(2, 2, 24, imagefiles::Bytes(16, 0)), otherKind + "not a PNG file"},
+        {"empty.png", {}, "empty file"},
     };
     fs::create_directories("out");
     for (const Case& c : cases) {
         const std::string tileset = std::string("tiles/") + c.name;
         writeBytes(tileset, c.bytes);
-        const std::string expected =
-            "bkmtool: " + tileset + ": not a tileset the editor loads (a PNG of 8-bit RGBA): " + c.reason + "\n";
+        const std::string expected = "bkmtool: " + tileset + ": " + c.reason + "\n";
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"info", map, "-t", tileset},
               std::vector<std::string>{"render", map, "-t", tileset, "-o", "out/x.png"}}) {
@@ -433,17 +449,18 @@ TEST_F(BkmtoolCli, NeverWritesOverItsInputAndLeavesNothingOnAFailedWrite)
     struct Case {
         std::vector<std::string> args;
         const char* path;
+        const char* input;
     } cases[] = {
-        {{"convert", map, map}, "maps/m.bkm"},
-        {{"convert", map, "maps/../maps/m.bkm"}, "maps/../maps/m.bkm"},
-        {{"convert", "maps/m.csv", "-d", "maps", "--to", "csv"}, "maps/m.csv"},
-        {{"export", map, "-o", map}, "maps/m.bkm"},
-        {{"render", map, "-o", "./maps/m.bkm"}, "./maps/m.bkm"},
+        {{"convert", map, map}, "maps/m.bkm", "maps/m.bkm"},
+        {{"convert", map, "maps/../maps/m.bkm"}, "maps/../maps/m.bkm", "maps/m.bkm"},
+        {{"convert", "maps/m.csv", "-d", "maps", "--to", "csv"}, "maps/m.csv", "maps/m.csv"},
+        {{"export", map, "-o", map}, "maps/m.bkm", "maps/m.bkm"},
+        {{"render", map, "-o", "./maps/m.bkm"}, "./maps/m.bkm", "maps/m.bkm"},
     };
     for (const Case& c : cases) {
         const Outcome run = bkmtool(c.args);
         EXPECT_EQ(run.code, 1);
-        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.path + ": is an input; bkmtool never writes over its input\n");
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.path + ": would write over its input " + c.input + "\n");
     }
     fs::create_symlink("m.bkm", "maps/link.bkm");
     EXPECT_EQ(bkmtool({"convert", map, "maps/link.bkm"}).code, 1) << "a link to the input is the input";
@@ -507,4 +524,334 @@ TEST_F(BkmtoolCli, HostileFilesAreRefusedAndNothingIsWritten)
         EXPECT_NE(run.err.find(c.reason), std::string::npos) << c.name << ": " << run.err;
     }
     EXPECT_TRUE(folderEntries("out").empty());
+}
+
+// Every file a command reads, not only its maps: the tileset (named or the
+// default), an external tileset a Tiled map names, by any name of theirs.
+TEST_F(BkmtoolCli, NoOutputReplacesAnyFileTheCommandReads)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    writeMap("maps/worldtile.bkm", everyTileCell);
+    const std::string external = "{\"type\":\"tileset\",\"tilewidth\":32,\"tileheight\":32,\"tilecount\":16,"
+                                 "\"image\":\"worldtile.png\",\"imagewidth\":256,\"imageheight\":64}";
+    writeBytes("tiles/worldtile.json", std::vector<uint8_t>(external.begin(), external.end()));
+    TiledJson named;
+    named.tilesets = "[{\"firstgid\":1,\"source\":\"../tiles/worldtile.json\"}]";
+    named.layers = {jsonArrayLayer("tiles", gidsOf(cellsOf(everyTileCell)))};
+    const std::string namedText = named.text();
+    writeBytes("maps/ext.json", std::vector<uint8_t>(namedText.begin(), namedText.end()));
+    fs::create_hard_link("tiles/worldtile.png", "tiles/hard.png");
+    fs::create_symlink("../tiles/worldtile.png", "maps/soft.png");
+    const std::vector<uint8_t> tileset = readBytes("tiles/worldtile.png");
+    const std::vector<uint8_t> externalBefore = readBytes("tiles/worldtile.json");
+    struct Case {
+        std::vector<std::string> args;
+        const char* output;
+        const char* input;
+    } cases[] = {
+        {{"render", map, "-o", "tiles/worldtile.png"}, "tiles/worldtile.png", "tiles/worldtile.png"},
+        {{"render", map, "-t", "tiles/worldtile.png", "-o", "tiles/hard.png"}, "tiles/hard.png", "tiles/worldtile.png"},
+        {{"render", map, "-o", "maps/soft.png"}, "maps/soft.png", "tiles/worldtile.png"},
+        {{"render", "maps/worldtile.bkm", "-d", "tiles"}, "tiles/worldtile.png", "tiles/worldtile.png"},
+        {{"convert", "maps/ext.json", "tiles/worldtile.json"}, "tiles/worldtile.json", "maps/../tiles/worldtile.json"},
+        {{"convert", "maps/ext.json", "-d", "maps", "--to", "json"}, "maps/ext.json", "maps/ext.json"},
+        {{"convert", "maps/m.bkm", "tiles/worldtile.png.tmx", "-t", "tiles/worldtile.png.tmx"},
+         "tiles/worldtile.png.tmx",
+         "tiles/worldtile.png.tmx"},
+    };
+    writeBytes("tiles/worldtile.png.tmx", tileset);
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        EXPECT_EQ(run.code, 1) << c.output;
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.output + ": would write over its input " + c.input + "\n");
+    }
+    // The one failure is the input's own: the others are still done.
+    const Outcome batch = bkmtool({"render", "maps/worldtile.bkm", "maps/m.bkm", "-d", "tiles"});
+    EXPECT_EQ(batch.code, 1);
+    EXPECT_EQ(batch.err, "bkmtool: tiles/worldtile.png: would write over its input tiles/worldtile.png\n");
+    EXPECT_EQ(readBytes("tiles/worldtile.png"), tileset);
+    EXPECT_EQ(readBytes("tiles/hard.png"), tileset);
+    EXPECT_EQ(readBytes("tiles/worldtile.json"), externalBefore);
+    EXPECT_EQ(folderEntries("tiles"),
+              (std::vector<std::string>{"hard.png", "m.png", "worldtile.json", "worldtile.png", "worldtile.png.tmx"}));
+}
+
+// What is no regular file is refused at once, and a map is read no
+// further than it needs; standard input is read when - names it.
+TEST_F(BkmtoolCli, ReadsAreBoundedAndOnlyFromRegularFilesOrStandardInput)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    ASSERT_EQ(::mkfifo("maps/fifo.bkm", 0644), 0);
+    fs::create_directories("maps/folder.bkm");
+    // A map file of 4 GiB, all but its first bytes a hole.
+    std::vector<uint8_t> sparse = edtest::mapFileBytes(everyTileCell);
+    writeBytes("maps/sparse.bkm", sparse);
+    fs::resize_file("maps/sparse.bkm", uint64_t(4) << 30);
+    fs::copy_file(map, "maps/copy.bkm");
+    writeBytes("maps/big.tmx", {});
+    fs::resize_file("maps/big.tmx", (uint64_t(16) << 20) + 1);
+    Tmx devZero;
+    devZero.tilesets = " <tileset firstgid=\"1\" source=\"/dev/zero\"/>\n";
+    Tmx fifoTileset;
+    fifoTileset.tilesets = " <tileset firstgid=\"1\" source=\"fifo.bkm\"/>\n";
+    Tmx fromInput;
+    fromInput.tilesets = " <tileset firstgid=\"1\" source=\"-\"/>\n";
+    for (const auto& [name, tmx] :
+         {std::pair<const char*, Tmx>{"zero.tmx", devZero}, {"fifots.tmx", fifoTileset}, {"stdin.tmx", fromInput}}) {
+        const std::string text = tmx.text();
+        writeBytes(std::string("maps/") + name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+    struct Case {
+        const char* map;
+        std::string reason;
+    } cases[] = {
+        {"/dev/zero", "not a regular file (a device)"},
+        {"maps/fifo.bkm", "not a regular file (a FIFO)"},
+        {"maps/folder.bkm", "not a regular file (a folder)"},
+        {"maps/big.tmx", "a file of 16777217 bytes, larger than any map (the limit is 16 MiB)"},
+        {"maps/zero.tmx", "tileset /dev/zero: not a regular file (a device)"},
+        {"maps/fifots.tmx", "tileset fifo.bkm: not a regular file (a FIFO)"},
+        {"maps/stdin.tmx", "tileset -: not a regular file (standard input)"},
+    };
+    fs::create_directories("out");
+    for (const Case& c : cases) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{"info", c.map},
+                                                     {"export", c.map, "-o", "out/x.txt"},
+                                                     {"render", c.map, "-o", "out/x.png"},
+                                                     {"convert", c.map, "out/x.csv", "--from", "tmx"}}) {
+            if (args[0] == "convert" && std::string(c.map).find(".tmx") == std::string::npos)
+                continue;
+            const Outcome run = bkmtool(args);
+            EXPECT_EQ(run.code, 1) << c.map << " " << args[0];
+            EXPECT_EQ(run.err, std::string("bkmtool: ") + c.map + ": " + c.reason + "\n") << args[0];
+        }
+    }
+    const Outcome fifoTiles = bkmtool({"render", map, "-t", "maps/fifo.bkm", "-o", "out/x.png"});
+    EXPECT_EQ(fifoTiles.err, "bkmtool: maps/fifo.bkm: not a regular file (a FIFO)\n");
+    EXPECT_TRUE(folderEntries("out").empty());
+
+    // Read no further than the cells: the length comes from the file system.
+    const Outcome large = bkmtool({"info", "maps/sparse.bkm"});
+    EXPECT_EQ(large.code, 0) << large.err;
+    EXPECT_NE(large.out.find("bytes after the cells: 4294946548 (ignored)\n"), std::string::npos) << large.out;
+
+    // Standard input: a map file, a pipe's trailing bytes, and every format by its content.
+    std::vector<uint8_t> longer = edtest::mapFileBytes(everyTileCell);
+    longer.insert(longer.end(), 100, 9);
+    const Outcome piped = bkmtool({"info", "-"}, "", Input::pipe(std::string(longer.begin(), longer.end())));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_NE(piped.out.find("file: standard input\nformat: bkm\n"), std::string::npos) << piped.out;
+    EXPECT_NE(piped.out.find("bytes after the cells: at least 1 (ignored)\n"), std::string::npos) << piped.out;
+    const Outcome endless = bkmtool({"info", "-"}, "", Input::file("/dev/zero"));
+    EXPECT_EQ(endless.err, "bkmtool: standard input: version 0, expected 1\n");
+    const Outcome huge = bkmtool({"info", "-", "--from", "csv"}, "", Input::pipe(std::string(size_t(17) << 20, '0')));
+    EXPECT_EQ(huge.err, "bkmtool: standard input: a file of more than 16777216 bytes, larger than any map (the "
+                        "limit is 16 MiB)\n");
+    const std::string expected = editorExport(map);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.csv"}).code, 0);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.tmx"}).code, 0);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.json"}).code, 0);
+    for (const char* file : {"maps/m.bkm", "out/m.csv", "out/m.tmx", "out/m.json"}) {
+        const Outcome run = bkmtool({"export", "-"}, "", Input::file(file));
+        EXPECT_EQ(run.code, 0) << file << run.err;
+        EXPECT_EQ(run.out, expected) << file;
+    }
+    const Outcome forced = bkmtool({"export", "-", "--from", "tmx"}, "", Input::file(map));
+    EXPECT_EQ(forced.code, 1);
+    EXPECT_EQ(forced.err.rfind("bkmtool: standard input: not valid XML", 0), 0u) << forced.err;
+}
+
+// What cannot be done faithfully is refused with its reason, never done
+// otherwise: a tileset path a Tiled map cannot hold, -j out of range, a
+// write to a full standard output.
+TEST_F(BkmtoolCli, NothingIsDoneSilentlyOtherwise)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    fs::copy_file("tiles/worldtile.png", "tiles/caf\xE9.png");
+    fs::copy_file("tiles/worldtile.png", "tiles/tab\x01.png");
+    fs::copy_file("tiles/worldtile.png", "tiles/caf\xC3\xA9.png");
+    fs::create_directories("out");
+    struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"convert", map, "out/m.tmx", "-t", "tiles/caf\xE9.png"},
+         "the tileset's path ../tiles/caf\xEF\xBF\xBD.png is not UTF-8, which a Tiled map cannot hold; rename the "
+         "file"},
+        {{"convert", map, "out/m.json", "-t", "tiles/caf\xE9.png"},
+         "the tileset's path ../tiles/caf\xEF\xBF\xBD.png is not UTF-8, which a Tiled map cannot hold; rename the "
+         "file"},
+        {{"convert", map, "out/m.tmx", "-t", "tiles/tab\x01.png"},
+         "the tileset's path holds a control character, which a .tmx cannot hold; rename the file"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool(c.args);
+        EXPECT_EQ(run.code, 1) << c.args[2];
+        EXPECT_EQ(run.err, "bkmtool: " + map + ": " + c.reason + "\n") << c.args[2];
+    }
+    EXPECT_TRUE(folderEntries("out").empty());
+    // UTF-8 goes in as it is and reads back the same; JSON escapes what XML cannot hold.
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.tmx", "-t", "tiles/caf\xC3\xA9.png"}).code, 0);
+    EXPECT_NE(slurp("out/m.tmx").find("source=\"../tiles/caf\xC3\xA9.png\""), std::string::npos);
+    ASSERT_EQ(bkmtool({"convert", map, "out/m.json", "-t", "tiles/tab\x01.png"}).code, 0);
+    EXPECT_NE(slurp("out/m.json").find("\"image\": \"../tiles/tab\\u0001.png\""), std::string::npos);
+
+    for (const char* jobs : {"0", "1025", "-1", "abc", "2.5", "", "99999999999"}) {
+        const Outcome run = bkmtool({"export", map, "-o", "out/m.txt", "-j", jobs});
+        EXPECT_EQ(run.code, 2) << jobs;
+        EXPECT_EQ(run.err, "bkmtool: --jobs must be a number from 1 to 1024\nRun 'bkmtool --help' for more.\n") << jobs;
+    }
+    for (const char* jobs : {"1", "1024"})
+        EXPECT_EQ(bkmtool({"export", map, "-o", "out/m.txt", "-j", jobs}).code, 0) << jobs;
+
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"--version"}, {"render", "--help"}, {"info", map}}) {
+        const Outcome full = bkmtool(args, "/dev/full");
+        EXPECT_EQ(full.code, 1) << args[0];
+        EXPECT_EQ(full.err, "bkmtool: standard output: No space left on device\n") << args[0];
+    }
+}
+
+// info, export and render take every map convert reads, a Tiled map or a
+// CSV grid under a .bkm name too; Tiled's CSV export comes back whole.
+TEST_F(BkmtoolCli, EverySubcommandTakesEveryMapFormat)
+{
+    const std::string map = writeMap("maps/m.bkm", everyTileCell);
+    const std::string expected = editorExport(map);
+    ASSERT_EQ(bkmtool({"render", map, "-o", "out.png"}).code, 0);
+    const Picture picture = readPng("out.png");
+    for (const char* format : {"tmx", "json", "tmj", "csv"}) {
+        const std::string other = std::string("maps/other.") + format;
+        ASSERT_EQ(bkmtool({"convert", map, other}).code, 0) << format;
+        const std::string disguised = std::string("maps/") + format + ".bkm";
+        fs::copy_file(other, disguised);
+        for (const std::string& input : {other, disguised}) {
+            const Outcome info = bkmtool({"info", input});
+            EXPECT_EQ(info.code, 0) << input << info.err;
+            const std::string kind = format == std::string("tmj") ? "json" : format;
+            EXPECT_NE(info.out.find("format: " + kind + "\ncells: 5184"), std::string::npos) << input << info.out;
+            EXPECT_EQ(bkmtool({"export", input}).out, expected) << input;
+            ASSERT_EQ(bkmtool({"render", input, "-o", "other.png"}).code, 0) << input;
+            EXPECT_TRUE(readPng("other.png") == picture) << input;
+        }
+    }
+    const std::string tmx = slurp("maps/other.tmx");
+    const std::string tmj = slurp("maps/other.tmj");
+    EXPECT_EQ(tmj, slurp("maps/other.json")) << ".tmj is Tiled's JSON map";
+    ASSERT_EQ(bkmtool({"convert", map, "-d", "tiled", "--to", "tmj"}).code, 0);
+    EXPECT_EQ(slurp("tiled/m.tmj"), tmj);
+
+    // Tiled's CSV: -1 for an empty cell, a layer per file.
+    std::string tiles;
+    std::string ground;
+    for (int32_t row = 0; row < MAPROWS; ++row) {
+        for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
+            const int32_t cell = everyTileCell(column, row);
+            tiles += (column ? "," : "") + std::to_string(cell == 0 ? -1 : cell);
+            ground += column ? ",0" : "0";
+        }
+        tiles += "\n";
+        ground += "\n";
+    }
+    writeBytes("tiled/lvl_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.end()));
+    writeBytes("tiled/lvl_ground.csv", std::vector<uint8_t>(ground.begin(), ground.end()));
+    ASSERT_EQ(bkmtool({"convert", "tiled/lvl.csv", "back.bkm", "--empty", "0"}).code, 0);
+    EXPECT_EQ(readBytes("back.bkm"), readBytes(map)) << "the pair read as one map";
+    EXPECT_EQ(bkmtool({"export", "tiled/lvl_tiles.csv", "--empty", "0"}).out, expected) << "one layer alone";
+    const Outcome kept = bkmtool({"info", "tiled/lvl.csv"});
+    EXPECT_NE(kept.out.find("  tile -1: "), std::string::npos) << "without --empty a -1 stays";
+    EXPECT_EQ(bkmtool({"render", "tiled/lvl.csv", "--empty", "0", "-o", "pair.png"}).code, 0);
+    EXPECT_TRUE(readPng("pair.png") == picture);
+    // From standard input, with a byte order mark and blank lines at the end.
+    const std::string marked = "\xEF\xBB\xBF" + tiles + "\n\r\n";
+    const Outcome piped = bkmtool({"export", "-", "--empty", "0"}, "", Input::pipe(marked));
+    EXPECT_EQ(piped.code, 0) << piped.err;
+    EXPECT_EQ(piped.out, expected);
+    // And an empty cell of a Tiled map.
+    const Outcome seven = bkmtool({"info", "maps/other.tmx", "--empty", "7"});
+    EXPECT_EQ(seven.out.find("  tile 0: "), std::string::npos) << seven.out;
+    const std::string sevens = editorExport(writeMap("maps/sevens.bkm", [](int32_t column, int32_t row) {
+        return everyTileCell(column, row) == 0 ? 7 : everyTileCell(column, row);
+    }));
+    EXPECT_EQ(bkmtool({"export", "maps/other.tmx", "--empty", "7"}).out, sevens);
+
+    std::string groundOff = ground;
+    groundOff[2] = '5';  // cell (1, 0)
+    writeBytes("tiled/bad_ground.csv", std::vector<uint8_t>(groundOff.begin(), groundOff.end()));
+    writeBytes("tiled/bad_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.end()));
+    writeBytes("tiled/short_ground.csv", std::vector<uint8_t>(ground.begin(), ground.end()));
+    writeBytes("tiled/short_tiles.csv", std::vector<uint8_t>(tiles.begin(), tiles.begin() + 10));
+    struct Case {
+        const char* input;
+        const char* reason;
+    } cases[] = {
+        {"tiled/bad.csv", "the ground layer must hold tile 0 in every cell, but cell (1, 0) holds 5"},
+        {"tiled/short.csv", "the tiles layer: line 1: 5 numbers, expected 64"},
+        {"tiled/none.csv", "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = bkmtool({"convert", c.input, "out.bkm", "--empty", "0"});
+        EXPECT_EQ(run.code, 1) << c.input;
+        EXPECT_EQ(run.err, std::string("bkmtool: ") + c.input + ": " + c.reason + "\n");
+    }
+    EXPECT_FALSE(fs::exists("out.bkm"));
+}
+
+// --scale from 1/8 to 8: box below 1, nearest above, the picture itself at 1.
+TEST_F(BkmtoolCli, RenderScalesFromAnEighthToEightTimes)
+{
+    const std::string map = writeMap("maps/odd.bkm", oddCell);
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "-o", "one.png"}).code, 0);
+    const Picture one = readPng("one.png");
+    ASSERT_EQ(one.width, 96);
+    for (const char* filter : {"box", "nearest"}) {
+        ASSERT_EQ(
+            bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "1", "--filter", filter, "-o", "x.png"}).code, 0);
+        EXPECT_TRUE(readPng("x.png") == one) << filter << " at 1 is the picture itself";
+    }
+    auto pixel = [](const Picture& p, int32_t x, int32_t y) {
+        return std::vector<uint8_t>(p.rgba.begin() + (size_t(y) * size_t(p.width) + size_t(x)) * 4,
+                                    p.rgba.begin() + (size_t(y) * size_t(p.width) + size_t(x)) * 4 + 4);
+    };
+    struct Case {
+        std::vector<std::string> options;
+        int32_t width;
+        int32_t height;
+        double per;  // source pixels per output pixel, for nearest
+    } cases[] = {
+        {{"--scale", "3"}, 288, 192, 1.0 / 3},
+        {{"--scale", "8"}, 768, 512, 1.0 / 8},
+        {{"--scale", "2", "--filter", "nearest"}, 192, 128, 0.5},
+        {{"--scale", "1/2", "--filter", "nearest"}, 48, 32, 2},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"render", map, "--cells", "2,3,5,5", "-o", "x.png"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(bkmtool(args).code, 0) << c.options[1];
+        const Picture scaled = readPng("x.png");
+        ASSERT_EQ(scaled.width, c.width);
+        ASSERT_EQ(scaled.height, c.height);
+        for (int32_t y = 0; y < c.height; y += 7)
+            for (int32_t x = 0; x < c.width; x += 5)
+                ASSERT_EQ(pixel(scaled, x, y), pixel(one, int32_t((x + 0.5) * c.per), int32_t((y + 0.5) * c.per)))
+                    << c.options[1] << " " << x << "," << y;
+    }
+    // Box magnifies by whole factors as nearest does, and blends at the seams otherwise.
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "2", "--filter", "box", "-o", "box.png"}).code,
+              0);
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "2", "-o", "nearest.png"}).code, 0);
+    EXPECT_TRUE(readPng("box.png") == readPng("nearest.png"));
+    ASSERT_EQ(bkmtool({"render", map, "--cells", "2,3,5,5", "--scale", "1.5", "--filter", "box", "-o", "box.png"}).code,
+              0);
+    const Picture blended = readPng("box.png");
+    ASSERT_EQ(blended.width, 144);
+    // Output pixel (1, 0) covers a third of source pixels 0 and 1 across
+    // and two thirds of row 0 down: their mean.
+    ASSERT_NE(pixel(one, 0, 0), pixel(one, 1, 0));
+    for (size_t c = 0; c < 4; ++c)
+        EXPECT_NEAR(pixel(blended, 1, 0)[c], (pixel(one, 0, 0)[c] + pixel(one, 1, 0)[c]) / 2.0, 0.5) << c;
+    // An eighth of the whole map, box by default.
+    ASSERT_EQ(bkmtool({"render", map, "--scale", "0.125", "-o", "eighth.png"}).code, 0);
+    EXPECT_EQ(readPng("eighth.png").width, 256);
+    EXPECT_EQ(readPng("eighth.png").height, 324);
 }

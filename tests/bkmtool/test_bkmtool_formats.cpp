@@ -6,6 +6,8 @@
 #include "formats/csvformat.h"
 #include "formats/jsonformat.h"
 #include "formats/tmxformat.h"
+#include "mapinput.h"
+#include "platform/platform.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +15,12 @@
 #include <zstd.h>
 #endif
 
+#include <algorithm>
 #include <map>
+
+#ifndef _WIN32
+#include <sched.h>
+#endif
 
 using namespace bkmtest;
 
@@ -429,9 +436,47 @@ TEST(BkmtoolReaders, WrongAndHostileInputsAreRefusedWithTheirReason)
         {"JSON deeply nested", Format::Json, std::string(100000, '[') + std::string(100000, ']'), "nested deeper"},
         {"JSON not an object", Format::Json, "[1,2,3]", "not a JSON object"},
         {"JSON tileset file as a map", Format::Json, "{\"type\":\"tileset\"}", "not a map"},
+        {"CSV numbers after blank lines at the end", Format::Csv, csv + "\n\n" + csv.substr(0, csv.find('\n') + 1),
+         "more than 81 lines"},
+        // A tile count the tileset's image cannot hold (gid 200 would become tile 199).
+        {"TMX tilecount past its image", Format::Tmx, [] {
+             Tmx tmx;
+             tmx.tilesets = " <tileset firstgid=\"1\" tilewidth=\"32\" tileheight=\"32\" tilecount=\"200\">\n"
+                            "  <image source=\"t.png\" width=\"256\" height=\"224\"/>\n </tileset>\n";
+             tmx.layers = tmxCsvLayer("tiles", kGids);
+             return tmx.text();
+         }(),
+         "the tileset says 200 tiles, but its image of 256 x 224 pixels holds 56"},
+        {"JSON tilecount past its image", Format::Json, [] {
+             TiledJson json;
+             json.tilesets = "[{\"firstgid\":1,\"image\":\"t.png\",\"imagewidth\":256,\"imageheight\":224,"
+                             "\"tilewidth\":32,\"tileheight\":32,\"tilecount\":57}]";
+             json.layers = {jsonArrayLayer("tiles", kGids)};
+             return json.text();
+         }(),
+         "the tileset says 57 tiles, but its image of 256 x 224 pixels holds 56"},
+        {"TSX tilecount past its image with margin and spacing", Format::Tmx, [] {
+             Tmx tmx;
+             tmx.tilesets = " <tileset firstgid=\"1\" source=\"spaced.tsx\"/>\n";
+             tmx.layers = tmxCsvLayer("tiles", kGids);
+             return tmx.text();
+         }(),
+         "tileset spaced.tsx: the tileset says 56 tiles, but its image of 256 x 224 pixels holds 42"},
+        {"JSON tileset file tilecount past its image", Format::Json, [] {
+             TiledJson json;
+             json.tilesets = "[{\"firstgid\":1,\"source\":\"big.tsj\"}]";
+             json.layers = {jsonArrayLayer("tiles", kGids)};
+             return json.text();
+         }(),
+         "tileset big.tsj: the tileset says 300 tiles"},
     };
     const std::map<std::string, std::string> files = {
         {"evil.tsx", "<?xml version=\"1.0\"?>\n" + billionLaughs() + "<tileset tilecount=\"&lol9;\"/>"},
+        // 2 + 7 * (32 + 2) = 240 across, 2 + 6 * 34 = 206 down: 7 x 6 tiles.
+        {"spaced.tsx", "<tileset tilewidth=\"32\" tileheight=\"32\" tilecount=\"56\" margin=\"2\" spacing=\"2\">"
+                       "<image source=\"t.png\" width=\"256\" height=\"224\"/></tileset>"},
+        {"big.tsj", "{\"type\":\"tileset\",\"tilewidth\":32,\"tileheight\":32,\"tilecount\":300,"
+                    "\"image\":\"t.png\",\"imagewidth\":256,\"imageheight\":224}"},
     };
     for (const Case& c : cases) {
         MapCells cells;
@@ -489,3 +534,106 @@ TEST(BkmtoolWriters, CsvHoldsAnySigned32BitCell)
     ASSERT_TRUE(readCsv(text, back, reason)) << reason;
     EXPECT_EQ(back, odd);
 }
+
+TEST(BkmtoolReaders, CsvTakesAByteOrderMarkAndBlankLinesAfterTheGrid)
+{
+    const std::string csv = csvText(kSample);
+    std::string crlf;
+    for (char c : csv)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& text :
+         {"\xEF\xBB\xBF" + csv, csv + "\n", csv + "\n\n \t\n", crlf + "\r\n\r\n", "\xEF\xBB\xBF" + crlf + "\r\n"}) {
+        MapCells cells;
+        std::string reason;
+        EXPECT_TRUE(readCsv(text, cells, reason)) << reason;
+        EXPECT_EQ(cells, kSample);
+    }
+}
+
+TEST(BkmtoolReaders, TheContentTellsTheFormatOfABkmNameOrStandardInput)
+{
+    const std::vector<uint8_t> bkm = encodeMapFile(kSample);
+    struct Case {
+        const char* name;
+        std::string start;
+        MapFormat format;
+    } cases[] = {
+        {"a map file", std::string(bkm.begin(), bkm.end()), MapFormat::Bkm},
+        {"a map file of version 45 ('-')", std::string("-\0\0\0\x08\x09\x08\x09", 8), MapFormat::Bkm},
+        {"zeros", std::string(64, '\0'), MapFormat::Bkm},
+        {"nothing", "", MapFormat::Bkm},
+        {"TMX", "<?xml version=\"1.0\"?><map/>", MapFormat::Tmx},
+        {"TMX after a byte order mark and blanks", "\xEF\xBB\xBF \r\n<map/>", MapFormat::Tmx},
+        {"JSON", "{\"type\":\"map\"}", MapFormat::Json},
+        {"JSON after a line end", "\n {}", MapFormat::Json},
+        {"CSV", csvText(kSample), MapFormat::Csv},
+        {"Tiled's CSV after a byte order mark", "\xEF\xBB\xBF-1,-1,3\r\n", MapFormat::Csv},
+        {"text", "hello", MapFormat::Bkm},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatOfContent(c.start), c.format) << c.name;
+}
+
+// Tiled's CSV export of our two layers, and what --empty makes of -1.
+TEST(BkmtoolReaders, ALayerPairIsOneMapAndEmptyCellsTakeTheTileGiven)
+{
+    MapCells tiled = kSample;
+    std::replace(tiled.begin(), tiled.end(), 0, -1);
+    const std::string ground = csvText(cellsOf([](int32_t, int32_t) { return 0; }));
+    MapReadOptions tiledCsv;
+    tiledCsv.empty = 0;
+    MapCells cells;
+    std::string reason;
+    ASSERT_TRUE(readLayerPairText(ground, csvText(tiled), tiledCsv, cells, reason)) << reason;
+    EXPECT_EQ(cells, kSample);
+    ASSERT_TRUE(readLayerPairText(ground, csvText(tiled), MapReadOptions(), cells, reason)) << reason;
+    EXPECT_EQ(cells, tiled) << "without --empty, -1 stays";
+    struct Case {
+        const char* name;
+        std::string ground;
+        std::string tiles;
+        const char* reason;
+    } cases[] = {
+        {"ground not all 0", csvText(kSample), csvText(tiled),
+         "the ground layer must hold tile 0 in every cell, but cell (1, 0) holds 7"},
+        {"ground empty without --empty", csvText(cellsOf([](int32_t, int32_t) { return -1; })), csvText(tiled),
+         "the ground layer must hold tile 0 in every cell, but cell (0, 0) holds -1"},
+        {"ground cut", ground.substr(0, 40), csvText(tiled), "the ground layer: line 1, number 21: not a number"},
+        {"tiles cut", ground, "1,2\n", "the tiles layer: line 1: 2 numbers, expected 64"},
+    };
+    for (const Case& c : cases) {
+        cells.fill(-99);
+        EXPECT_FALSE(readLayerPairText(c.ground, c.tiles, MapReadOptions(), cells, reason)) << c.name;
+        EXPECT_EQ(reason, c.reason) << c.name;
+        EXPECT_EQ(cells[0], -99) << c.name;
+    }
+    // An empty cell of a Tiled map takes the tile given too.
+    TiledMap map;
+    ASSERT_TRUE(readTmx(tmxOneLayer(tmxCsvLayer("tiles", kGids)), nullptr, readExternalTileset, map, reason)) << reason;
+    ASSERT_TRUE(cellsOfTiledMap(map, cells, reason, 9)) << reason;
+    EXPECT_EQ(cells, cellsOf([](int32_t column, int32_t row) {
+                  return sampleCell(column, row) == 0 ? 9 : sampleCell(column, row);
+              }));
+}
+
+#ifndef _WIN32
+// The default job count: the processors the process may run on.
+TEST(BkmtoolJobs, TheProcessorsTheProcessMayRunOn)
+{
+    cpu_set_t all;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(plat::usableProcessors(), CPU_COUNT(&all));
+    std::vector<int> allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu)
+        if (CPU_ISSET(cpu, &all))
+            allowed.push_back(cpu);
+    cpu_set_t two;
+    CPU_ZERO(&two);
+    for (int cpu : allowed)
+        CPU_SET(cpu, &two);
+    ASSERT_EQ(sched_setaffinity(0, sizeof two, &two), 0);
+    const int usable = plat::usableProcessors();
+    ASSERT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    EXPECT_EQ(usable, int(allowed.size()));
+}
+#endif

@@ -235,3 +235,34 @@ TEST_F(BkmtoolInterop, ATmxTiledWroteConvertsBackToTheIdenticalBkm)
         EXPECT_EQ(slurp(base + "-back2.bkm"), slurp(base + ".bkm")) << name;
     }
 }
+
+// Tiled's own CSV export (a file per layer, -1 where empty) and its .tmj
+// read back as the map they came from; Tiled reads our .tmj.
+TEST_F(BkmtoolInterop, TiledsCsvExportAndTmjComeBackAsTheMap)
+{
+    for (const char* name : kMaps) {
+        const std::string base = std::string("maps/") + name;
+        ASSERT_EQ(bkmtool({"convert", base + ".bkm", base + ".tmj"}).code, 0);
+        fs::remove_all("tiled");
+        fs::create_directories("tiled");
+        const Outcome csv = runProgram(TILED_PATH, {"--export-map", base + ".tmj", "tiled/level.csv"});
+        ASSERT_EQ(csv.code, 0) << csv.err;
+        ASSERT_TRUE(fs::exists("tiled/level_ground.csv") && fs::exists("tiled/level_tiles.csv"));
+        ASSERT_FALSE(fs::exists("tiled/level.csv")) << "Tiled writes one file per layer";
+        const Outcome pair = bkmtool({"convert", "tiled/level.csv", "back.bkm", "--empty", "0"});
+        ASSERT_EQ(pair.code, 0) << pair.err;
+        EXPECT_EQ(slurp("back.bkm"), slurp(base + ".bkm")) << name << " through Tiled's CSV";
+        const Outcome info = bkmtool({"export", "-", "--empty", "0"}, "", Input::file("tiled/level_tiles.csv"));
+        EXPECT_EQ(info.out, bkmtool({"export", base + ".bkm"}).out) << "the tiles layer alone, from standard input";
+
+        const Outcome tmj = runProgram(TILED_PATH, {"--export-map", base + ".tmj", "tiled/level.tmj"});
+        ASSERT_EQ(tmj.code, 0) << tmj.err;
+        ASSERT_NE(slurp("tiled/level.tmj").find("tiledversion"), std::string::npos) << "written by Tiled";
+        ASSERT_EQ(bkmtool({"convert", "tiled/level.tmj", "back.bkm"}).code, 0);
+        EXPECT_EQ(slurp("back.bkm"), slurp(base + ".bkm")) << name << " through Tiled's .tmj";
+        const Outcome rendered = bkmtool({"render", "tiled/level.tmj", "-o", "tmj.png"});
+        ASSERT_EQ(rendered.code, 0) << rendered.err;
+        ASSERT_EQ(bkmtool({"render", base + ".bkm", "-o", "bkm.png"}).code, 0);
+        EXPECT_EQ(slurp("tmj.png"), slurp("bkm.png"));
+    }
+}

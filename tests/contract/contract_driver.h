@@ -61,6 +61,11 @@ Capture capture(plat::NativeWindow* window);
 // Called once the backend has used the clipboard. False when it could not.
 bool placeClipboardText(const std::string& text);
 
+// Another program has just written, created or renamed the file at this
+// UTF-8 path. A real system sees that by itself (nothing to do); the
+// headless backend is told through its test control.
+void fileWritten(const std::string& path);
+
 // The primary display as the test set it up.
 plat::DisplayMode expectedDisplay();
 

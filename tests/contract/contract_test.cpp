@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -186,6 +189,48 @@ class ContractWait : public Contract {};
 class ContractResources : public Contract {};
 class ContractClipboard : public Contract {};
 
+// A folder of its own for a case, removed with what it holds.
+class ContractFiles : public Contract {
+protected:
+    void SetUp() override
+    {
+        Contract::SetUp();
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        mFolder = std::filesystem::temp_directory_path() / ("jov-contract-" + std::to_string(stamp));
+        ASSERT_TRUE(std::filesystem::create_directory(mFolder));
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        std::filesystem::remove_all(mFolder, error);
+    }
+
+public:
+    std::string path(const char* name) const { return (mFolder / name).u8string(); }
+    // Writes the file as another program would, and says so to the driver.
+    void write(const std::string& file, const std::string& bytes)
+    {
+        std::ofstream out(std::filesystem::u8path(file), std::ios::binary);
+        out << bytes;
+        out.close();
+        ASSERT_TRUE(out) << file;
+        contract::fileWritten(file);
+    }
+    // Polls the watch as a frame loop does, about two seconds at most.
+    static bool seenWithin(FileWatch* watch)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (fileChanged(watch))
+                return true;
+            contract::letTimePass();
+        }
+        return false;
+    }
+
+private:
+    std::filesystem::path mFolder;
+};
+
 }  // namespace
 
 // --- Windows and messages.
@@ -275,6 +320,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
     }
     Box rect{};
     WindowPlacement placement{};
+    const uint8_t icon[4 * 4] = {};
     const struct {
         const char* name;
         bool failed;
@@ -288,6 +334,7 @@ TEST_F(ContractWindows, AStaleHandleFailsWithInvalidHandle)
         {"setUserData", setUserData(stale, 5) == 0 && getUserData(stale) == 0},
         {"showWindow", !showWindow(stale, kShowNormal)},
         {"setWindowText", !setWindowText(stale, "Gone")},
+        {"setWindowIcon", !setWindowIcon(stale, icon, 2, 2)},
         {"destroyWindow", !destroyWindow(stale)},
     };
     for (const auto& call : calls)
@@ -325,6 +372,40 @@ TEST_F(ContractWindows, ASetTitleReadsBackFromTheWindowSystem)
         })) << "set "
             << c.shown << ", the window system holds " << seen;
     }
+}
+
+// An icon has sides from 1 to kMaxIconSide; another size is refused with
+// kErrorInvalidParameter and leaves the window as it was.
+TEST_F(ContractWindows, AnIconTakesSidesUpToTheLimit)
+{
+    TestWindow window(160, 80);
+    ASSERT_NE(window.handle, nullptr);
+    const std::vector<uint8_t> pixels(size_t(kMaxIconSide + 1) * size_t(kMaxIconSide + 1) * 4, 0x80);
+    const struct {
+        int32_t width, height;
+        bool taken;
+    } cases[] = {
+        {1, 1, true},
+        {48, 48, true},
+        {kMaxIconSide, kMaxIconSide, true},
+        {64, 32, true},
+        {0, 16, false},
+        {16, 0, false},
+        {-1, 16, false},
+        {kMaxIconSide + 1, 16, false},
+        {16, kMaxIconSide + 1, false},
+    };
+    for (const auto& c : cases) {
+        setLastError(0);
+        EXPECT_EQ(setWindowIcon(window.handle, pixels.data(), c.width, c.height), c.taken)
+            << c.width << " x " << c.height;
+        if (!c.taken) {
+            EXPECT_EQ(getLastError(), kErrorInvalidParameter) << c.width << " x " << c.height;
+        }
+    }
+    setLastError(0);
+    EXPECT_FALSE(setWindowIcon(window.handle, nullptr, 16, 16));
+    EXPECT_EQ(getLastError(), kErrorInvalidParameter);
 }
 
 TEST_F(ContractMessages, QuitMessageCarriesTheExitCode)
@@ -1211,4 +1292,69 @@ TEST_F(ContractClipboard, AnotherProgramsTextReadsAsUtf8UpToTheBound)
     read = "stale";
     EXPECT_FALSE(getClipboardText(read));
     EXPECT_EQ(read, "");
+}
+
+// --- File watches.
+
+TEST_F(ContractFiles, AWatchSeesAWriteARenameOntoItsNameAndAFreshFile)
+{
+    const std::string watched = path("tiles.png");
+    write(watched, "first");
+    FileWatch* watch = watchFile(watched.c_str());
+    ASSERT_NE(watch, nullptr);
+    EXPECT_FALSE(fileChanged(watch)) << "nothing changed yet";
+    const struct {
+        const char* name;
+        void (*change)(ContractFiles& test, const std::string& file);
+    } changes[] = {
+        {"written in place", [](ContractFiles& test, const std::string& file) { test.write(file, "second"); }},
+        {"a new file renamed onto its name",
+         [](ContractFiles& test, const std::string& file) {
+             const std::string temporary = test.path("tiles.png.tmp");
+             test.write(temporary, "third");
+             std::filesystem::rename(std::filesystem::u8path(temporary), std::filesystem::u8path(file));
+             contract::fileWritten(file);
+         }},
+        {"removed and made again",
+         [](ContractFiles& test, const std::string& file) {
+             std::filesystem::remove(std::filesystem::u8path(file));
+             test.write(file, "fourth");
+         }},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(c.name);
+        c.change(*this, watched);
+        EXPECT_TRUE(seenWithin(watch));
+        // The notices of one change are told at most once more, together.
+        for (int i = 0; i < 20; ++i)
+            contract::letTimePass();
+        fileChanged(watch);
+        EXPECT_FALSE(fileChanged(watch)) << "told again with nothing new";
+    }
+    unwatchFile(watch);
+}
+
+TEST_F(ContractFiles, OtherFilesOfTheFolderAreNotTheWatchedOne)
+{
+    const std::string watched = path("tiles.png");
+    FileWatch* watch = watchFile(watched.c_str());
+    ASSERT_NE(watch, nullptr) << "the file need not exist yet";
+    write(path("other.png"), "other");
+    write(path("tiles.png.tmp"), "other");
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_FALSE(fileChanged(watch)) << "poll " << i;
+        contract::letTimePass();
+    }
+    write(watched, "now");
+    EXPECT_TRUE(seenWithin(watch));
+    unwatchFile(watch);
+}
+
+TEST_F(ContractFiles, AFolderThatIsNotThereGivesNoWatch)
+{
+    EXPECT_EQ(watchFile(path("missing/tiles.png").c_str()), nullptr);
+    EXPECT_EQ(watchFile(""), nullptr);
+    EXPECT_EQ(watchFile(nullptr), nullptr);
+    EXPECT_FALSE(fileChanged(nullptr));
+    unwatchFile(nullptr);
 }

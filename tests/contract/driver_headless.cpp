@@ -147,4 +147,9 @@ bool placeClipboardText(const std::string& text)
     return true;
 }
 
+void fileWritten(const std::string& path)
+{
+    headless::reportFileChange(path);
+}
+
 }  // namespace contract

@@ -162,4 +162,8 @@ bool placeClipboardText(const std::string& text)
     return SDL_WasInit(SDL_INIT_VIDEO) && SDL_SetClipboardText(text.c_str()) == 0;
 }
 
+void fileWritten(const std::string&)
+{
+}
+
 }  // namespace contract

@@ -264,4 +264,8 @@ bool placeClipboardText(const std::string& text)
     return placed;
 }
 
+void fileWritten(const std::string&)
+{
+}
+
 }  // namespace contract

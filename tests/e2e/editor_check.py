@@ -39,6 +39,10 @@ TEXT_RECT = (700, 170, 800, 250)
 CAPTION_BOTTOM = 205
 STATUS_TOP, STATUS_BOTTOM = 210, 226
 CLIENT_W, CLIENT_H = 1024, 768
+# A refused tileset reload: a strip along the view's bottom, framed in the
+# highlight colour on a dark red backdrop; the view is compared above it.
+STRIP_ROWS = 40
+STRIP_FRAME, STRIP_BACKDROP = bytes((255, 220, 0)), bytes((70, 24, 20))
 
 
 # --- Pictures --------------------------------------------------------------
@@ -689,6 +693,8 @@ def cmd_expect(args):
             want, unknown = canvas.view_rows(sx, sy)
         if args.grid:
             want = with_grid(want, sx, sy)
+        if args.problem_strip:
+            want, unknown = want[:VIEW_H - STRIP_ROWS], unknown[:VIEW_H - STRIP_ROWS]
 
         def describe(dx, dy, sx=sx, sy=sy):
             cx, cy = (sx + dx) // args.zoom, (sy + dy) // args.zoom
@@ -707,6 +713,14 @@ def cmd_expect(args):
         if args.outline:
             oc, orow = (int(v) for v in args.outline.split(","))
             checks.append(lambda s, oc=oc, orow=orow, sx=sx, sy=sy: outline_complaint(s, oc, orow, sx, sy))
+    if args.problem_strip:
+        def strip_complaint(s):
+            frame, backdrop = s.pixel(VIEW_X, VIEW_Y + VIEW_H - 1), s.pixel(VIEW_X + 3, VIEW_Y + VIEW_H - 4)
+            if frame == STRIP_FRAME and backdrop == STRIP_BACKDROP:
+                return None
+            return "reload strip: expected its frame %s and backdrop %s at the view's bottom, saw %s and %s" % (
+                STRIP_FRAME.hex(), STRIP_BACKDROP.hex(), frame.hex(), backdrop.hex())
+        checks.append(strip_complaint)
     if args.whole_map:
         whole = box_filtered(args.whole_map, 4)
         checks.append(lambda s: whole_map_complaint(s, whole))
@@ -956,6 +970,8 @@ def main():
     p.add_argument("--ops", default="", help="operations that made the canvas")
     p.add_argument("--whole-map", help="RENDER.png: the view shows this canvas at 1/4, centred on a plain backdrop")
     p.add_argument("--grid", action="store_true", help="the view shows the grid over the cells")
+    p.add_argument("--problem-strip", action="store_true",
+                   help="a refused tileset reload is told along the view's bottom (--view is checked above it)")
     p.add_argument("--outline", help="C,R: the cell under the pointer, outlined (needs --view)")
     p.add_argument("--preview", type=int, help="the preview shows this tile")
     p.add_argument("--not-preview", type=int, help="the preview does not show this tile")

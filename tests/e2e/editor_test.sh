@@ -8,7 +8,7 @@
 #   editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]
 #
 # SCENARIO is one of: start paint scroll open badmap export close question
-# undo recovery tools navigate scale zoom blocks chords. Each run works in a fresh folder with tiles/, images/
+# undo recovery tools navigate scale zoom blocks chords startmap reload beside. Each run works in a fresh folder with tiles/, images/
 # and maps/example.bkm copied from assets/ (nothing else of maps/, so files a
 # designer left there change nothing). Screenshots and logs stay in OUTDIR when a check fails.
 #
@@ -111,6 +111,7 @@ RUN=0
 EDITOR_PID=""
 WID=""
 EDITOR_ARGS=()  # the editor's command line
+LAUNCH=()       # when set, the command that starts the editor instead of it
 
 editor_running() {
   [ -n "$EDITOR_PID" ] && kill -0 "$EDITOR_PID" 2>/dev/null
@@ -131,7 +132,9 @@ find_window() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor"
-  (cd "$WORK" && exec "${WRAPPER[@]}" "$EDITOR" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  local command=("$EDITOR")
+  [ ${#LAUNCH[@]} -eq 0 ] || command=("${LAUNCH[@]}")
+  (cd "${START_DIR:-$WORK}" && exec "${WRAPPER[@]}" "${command[@]}" "${EDITOR_ARGS[@]}") >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   track_pid "$EDITOR_PID"
   poll "$T_START" find_window \
@@ -332,12 +335,22 @@ maps_hold() {
 
 START_VIEW=(--view 0,0 --preview 4 --background --label)
 
+window_title() {
+  xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p'
+}
+
 scenario_start() {
   start_editor
   [ "$WIN_W x $WIN_H" = "1024 x 768" ] || fail "client area: expected 1024 x 768, saw $WIN_W x $WIN_H"
   local title
-  title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
+  title=$(window_title)
   [ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
+  # What a dock or task bar reads: the class the menu entry names, an icon.
+  local class
+  class=$(xprop -id "$WID" WM_CLASS)
+  [ "$class" = 'WM_CLASS(STRING) = "brisoka-level-ed", "brisoka-level-ed"' ] || fail "window class: $class"
+  xprop -id "$WID" _NET_WM_ICON | head -n 1 | grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' \
+    || fail "no 64 x 64 icon on the window: $(xprop -id "$WID" _NET_WM_ICON | head -n 2)"
   # The background around everything, tile 0 in every cell of the view, the
   # preview of tile 4 and the caption.
   expect_first "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \
@@ -645,6 +658,39 @@ $(editor_logs)"
     || fail "missing tileset: expected \"Error loading tileset image - Tileset::init()\" on stderr
 $(editor_logs)"
   echo "note: missing tileset: exit code $EXIT_STATUS"
+}
+
+# Started from a folder without its data (a shortcut, a file manager), the
+# editor takes tiles/ and images/ from beside its executable; with the
+# tileset in neither folder, the box names both and what each lacks.
+scenario_beside() {
+  local program="$WORK/program" elsewhere="$WORK/elsewhere"
+  mkdir -p "$program" "$elsewhere"
+  cp "$EDITOR" "$(dirname "$EDITOR")/jovdialogs" "$program/" || fail "cannot copy the editor into $program"
+  mv "$WORK/tiles" "$WORK/images" "$WORK/maps" "$program/"
+  EDITOR="$program/$(basename "$EDITOR")"
+  START_DIR="$elsewhere"
+  start_editor
+  expect_first "first frame, from the data beside the program" "${START_VIEW[@]}"
+  quit_editor
+
+  rm "$program/tiles/worldtile.png"
+  start_editor
+  BOX_NAME=""
+  poll "$T_DIALOG" box_or_exit || fail "no tileset anywhere: neither a message box nor an exit within $T_DIALOG s"
+  [ "$BOX_NAME" = "Fatal Error" ] || fail "no tileset anywhere: expected the box \"Fatal Error\", saw \"$BOX_NAME\"
+$(editor_logs)"
+  xdotool windowfocus --sync "$BOX_ID" 2>/dev/null || true
+  xdotool key Return
+  wait_exit "no tileset anywhere"
+  [ "$EXIT_STATUS" -eq 3 ] || fail "no tileset anywhere: expected exit code 3, saw $EXIT_STATUS"
+  local want
+  for want in "It was looked for in $elsewhere (no tiles/worldtile.png, no images/UIBackground.bmp)" \
+    "and beside the program in $program (no tiles/worldtile.png)" \
+    "Error loading tileset image - Tileset::init()"; do
+    grep -qF "$want" "$E2E_OUT/editor$RUN.err" || fail "no tileset anywhere: expected \"$want\" in the report
+$(editor_logs)"
+  done
 }
 
 # --- Unsaved work ----------------------------------------------------------
@@ -1136,10 +1182,130 @@ scenario_chords() {
   quit_discarding
 }
 
+# A start with a map, on the command line or remembered by the launcher.
+expect_title() {
+  local title
+  title=$(window_title)
+  [ "$title" = "$1" ] || fail "title: expected \"$1\", saw \"$title\""
+}
+
+scenario_startmap() {
+  "${CHECK[@]}" mapfile "$WORK/maps/pattern.bkm" --pattern || fail "cannot write the pattern map"
+  "${CHECK[@]}" mapfile "$WORK/maps/badversion.bkm" --pattern --version 2
+  local pattern=(--view 0,0 --ops "map:$WORK/maps/pattern.bkm;" --preview 4 --background --label)
+  TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)( - [^ ]+\.bkm)?$'
+  EDITOR_ARGS=(maps/pattern.bkm)
+  start_editor
+  expect_first "the map named on the command line" "${pattern[@]}"
+  expect_title "$TITLE - pattern.bkm"
+  sleep 0.6  # the N key's delay after the start
+  press ctrl+n
+  expect "Ctrl+N: a new, empty map" "${START_VIEW[@]}"
+  expect_title "$TITLE"
+  quit_editor
+
+  # One that does not load: the box, then the empty map.
+  EDITOR_ARGS=(maps/badversion.bkm)
+  start_editor
+  poll "$T_DIALOG" other_window_shown || fail "no box for a map that does not load"
+  [ "$BOX_NAME" = "Map Load Error" ] || fail "the box at start is \"$BOX_NAME\", not \"Map Load Error\""
+  xdotool windowfocus --sync "$BOX_ID" 2>/dev/null
+  DIALOG="$BOX_ID"
+  xdotool key Return
+  poll "$T_DIALOG" window_gone '^Map Load Error$' || fail "Return did not close the box"
+  expect_focus_back "Map Load Error"
+  expect_first "an empty map after the box" "${START_VIEW[@]}"
+  expect_title "$TITLE"
+  quit_editor
+
+  # Through the launcher: a map beside tiles/ and images/ (here, the one
+  # above maps/) makes its folder the working one, which then remembers it.
+  EDITOR_ARGS=()
+  LAUNCH=(env HOME="$WORK/home" BRISOKA_EDITOR="$EDITOR" BRISOKA_DATA_DIR="$ASSETS" "$HERE/../../editor/brisoka-level-ed")
+  LAUNCH+=("$WORK/maps/pattern.bkm")
+  start_editor
+  expect_first "the launcher's map" "${pattern[@]}"
+  quit_editor
+  [ "$(cat "$WORK/.last-map")" = "$WORK/maps/pattern.bkm" ] || fail "the folder does not remember the map: $(cat "$WORK/.last-map")"
+  unset 'LAUNCH[-1]'
+  LAUNCH+=("$WORK")
+  start_editor
+  expect_first "the folder's last map, opened again" "${pattern[@]}"
+  expect_title "$TITLE - pattern.bkm"
+  quit_editor
+  rm "$WORK/maps/pattern.bkm"
+  start_editor
+  expect_first "the last map deleted: an empty map" "${START_VIEW[@]}"
+  other_window_shown && fail "a box for a remembered map that is gone: \"$BOX_NAME\""
+  expect_title "$TITLE"
+  quit_editor
+  # The first start in a new designer's folder shows the example map.
+  unset 'LAUNCH[-1]'
+  start_editor
+  expect_first "a first start: the example map" --view 0,0 --ops "map:$ASSETS/maps/example.bkm;" --preview 4 \
+    --background --label
+  expect_title "$TITLE - example.bkm"
+  quit_editor
+  [ -f "$WORK/home/.local/share/brisoka-level-ed/maps/example.bkm" ] || fail "the designer's folder was not made"
+}
+
+# expect_timed WHAT [expect options]: as expect, and says how long the
+# screen took to show it.
+expect_timed() {
+  local what="$1" start=$(date +%s%3N); shift
+  expect "$what" "$@"
+  echo "figure: $what: shown $(( $(date +%s%3N) - start )) ms after the save"
+}
+
+# The artist saves the tileset while the editor runs: as paint programs do
+# (written beside, renamed over the old one), in place (ImageMagick), half
+# written, and the old picture again. Each good picture shows in the view
+# and the preview with the cells unchanged; the half-written one keeps the
+# tiles and is told along the view's bottom until the next good one.
+scenario_reload() {
+  start_editor
+  expect_first "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;paint:3,2,4;"
+  click 60 60 1
+  click 160 130 1
+  expect "two painted cells" --view 0,0 --ops "$ops" --preview 4
+  # What the checks cut their tiles from, apart from what the editor reads.
+  local negated="$E2E_OUT/negated" dimmed="$E2E_OUT/dimmed"
+  mkdir -p "$negated/tiles" "$dimmed/tiles"
+  cp -r "$ASSETS/images" "$negated/"
+  cp -r "$ASSETS/images" "$dimmed/"
+  convert "$ASSETS/tiles/worldtile.png" -channel RGB -negate +channel PNG32:"$negated/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  convert "$ASSETS/tiles/worldtile.png" -modulate 60,100,100 PNG32:"$dimmed/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  # Each save a second after the last reload, so that none waits on the
+  # once-a-second limit and each is timed on its own.
+  sleep 1.1
+  step "a recoloured tileset written beside the old one and renamed over it"
+  cp "$negated/tiles/worldtile.png" "$WORK/tiles/worldtile.png.part"
+  mv -f "$WORK/tiles/worldtile.png.part" "$WORK/tiles/worldtile.png"
+  expect_timed "the recoloured tiles in the view and the preview" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --background --label
+  sleep 1.1
+  step "ImageMagick writes another recolouring over the tileset in place"
+  convert "$ASSETS/tiles/worldtile.png" -modulate 60,100,100 PNG32:"$WORK/tiles/worldtile.png"
+  expect_timed "the dimmed tiles" --assets "$dimmed" --view 0,0 --ops "$ops" --preview 4
+  sleep 1.1
+  step "a half-written tileset"
+  head -c 3000 "$ASSETS/tiles/worldtile.png" >"$WORK/tiles/worldtile.png"
+  expect_timed "the dimmed tiles kept, and the strip saying why" --assets "$dimmed" --view 0,0 --ops "$ops" \
+    --preview 4 --problem-strip
+  sleep 1.1
+  step "the old tileset written again"
+  cp "$ASSETS/tiles/worldtile.png" "$WORK/tiles/worldtile.png"
+  expect_timed "the bundled tiles again, the strip gone" "${START_VIEW[@]}" --ops "$ops"
+  quit_discarding
+}
+
 # --- Run ---------------------------------------------------------------------
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords) ;;
+  start | paint | scroll | open | badmap | export | close | question | undo | recovery | tools | navigate | zoom | blocks | chords | startmap | reload | beside) ;;
   scale) XVFB_SIZE=$SCALE_SCREEN ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac

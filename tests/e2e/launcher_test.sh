@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The launcher editor/brisoka-level-ed with a stand-in editor that reports
-# where it was started: the designer's folder chosen, made on first use from
-# the bundled data, never overwritten; and ./run.sh saying at once that there
-# is no display, before it installs or builds anything.
+# where it was started and with what: the designer's folder chosen, made on
+# first use from the bundled data, never overwritten; the example map on the
+# first start, the folder's memory of its last map, a map given instead of a
+# folder; and ./run.sh saying at once that there is no display, before it
+# installs or builds anything.
 #   tests/e2e/launcher_test.sh
 set -uo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -52,6 +54,7 @@ FOLDER="$T/home/.local/share/brisoka-level-ed"
 [ "$(head -n 1 <<<"$OUT")" = "Brisoka Level Ed: working in $FOLDER" ] || fail "first line names the folder: $OUT"
 [ "$(grep -c 'working in' <<<"$OUT")" -eq 1 ] || fail "one line about the folder: $OUT"
 expect_line "editor in $FOLDER" "the editor runs in the folder"
+expect_line "editor args: --last-map $FOLDER/.last-map -- maps/example.bkm" "the first start opens the example"
 for f in ./tiles/worldtile.png ./images/UIBackground.bmp ./maps/example.bkm; do
   expect_line "$f" "first start"
 done
@@ -70,6 +73,7 @@ run_launcher
 [ -f "$FOLDER/images/UIBackground.bmp" ] || fail "a missing bundled file is copied again"
 [ "$(cat "$FOLDER/tiles/extra.png")" = "new tiles" ] || fail "a new bundled file is added"
 rm "$DATA/tiles/extra.png"
+expect_line "editor args: --last-map $FOLDER/.last-map" "later starts open the folder's last map, if any"
 
 # --- XDG_DATA_HOME, and a folder given on the command line (relative too).
 XDG="$T/xdg"
@@ -86,23 +90,53 @@ grep -qxF "editor in $T/cwd/my levels" <<<"$OUT" || fail "a relative folder with
 run_launcher --scale 2 "$T/scaled"
 [ $STATUS -eq 0 ] || fail "--scale 2: status $STATUS: $OUT"
 expect_line "editor in $T/scaled" "--scale 2 before the folder"
-expect_line "editor args: --scale 2" "--scale 2 reaches the editor"
+expect_line "editor args: --scale 2 --last-map $T/scaled/.last-map -- maps/example.bkm" "--scale 2 reaches the editor"
 run_launcher "$T/scaled" --scale 1
-expect_line "editor args: --scale 1" "--scale after the folder"
+expect_line "editor args: --scale 1 --last-map $T/scaled/.last-map" "--scale after the folder"
 run_launcher "$T/scaled"
-expect_line "editor args: " "no --scale: the editor gets no arguments"
+expect_line "editor args: --last-map $T/scaled/.last-map" "no --scale: the editor gets none"
 for bad in 3 0 "" 2x; do
   run_launcher --scale "$bad" "$T/scale-refused"
   { [ $STATUS -eq 2 ] && grep -qF "brisoka-level-ed: --scale takes 1 or 2, not '$bad'" <<<"$OUT" \
-    && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER]" <<<"$OUT"; } || fail "--scale '$bad': $STATUS $OUT"
+    && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER | MAP]" <<<"$OUT"; } || fail "--scale '$bad': $STATUS $OUT"
   [ ! -e "$T/scale-refused" ] || fail "--scale '$bad': a folder was made"
 done
 run_launcher --scale
 { [ $STATUS -eq 2 ] && grep -qF "needs a value" <<<"$OUT"; } || fail "--scale without a value: $STATUS $OUT"
 
+# --- A map instead of a folder: opened, as a full path. Its folder, or the
+# one above it, is the working folder when it holds tiles/ and images/ (and
+# is then used as it is); otherwise the default folder is.
+P1="$T/project one"
+mkdir -p "$P1/tiles" "$P1/images" "$P1/maps" "$T/downloads" "$T/levels.bkm"
+for map in "$P1/top.bkm" "$P1/maps/inner.bkm" "$T/downloads/got.bkm" "$T/downloads/notes.txt"; do
+  printf 'map' > "$map"
+done
+before=$(cd "$P1" && find . | sort)
+# given (from $T/cwd) | the working folder | the map the editor gets
+while IFS='|' read -r given folder map; do
+  OUT=$(cd "$T/cwd" && env -i PATH="$PATH" HOME="$T/home" BRISOKA_DATA_DIR="$DATA" BRISOKA_EDITOR="$EDITOR"         "$LAUNCHER" "$given" 2>&1)
+  STATUS=$?
+  [ $STATUS -eq 0 ] || fail "map '$given': status $STATUS: $OUT"
+  expect_line "editor in $folder" "map '$given': the working folder"
+  expect_line "editor args: --last-map $folder/.last-map -- $map" "map '$given': the map"
+done <<TABLE
+$P1/top.bkm|$P1|$P1/top.bkm
+../project one/maps/inner.bkm|$P1|$P1/maps/inner.bkm
+$T/downloads/got.bkm|$FOLDER|$T/downloads/got.bkm
+../downloads/notes.txt|$FOLDER|$T/downloads/notes.txt
+missing.bkm|$FOLDER|$T/cwd/missing.bkm
+../nowhere/gone.bkm|$FOLDER|$T/cwd/../nowhere/gone.bkm
+TABLE
+[ "$(cd "$P1" && find . | sort)" = "$before" ] || fail "a folder of the designer's own was changed"
+# A folder named like a map is a folder.
+run_launcher "$T/levels.bkm"
+expect_line "editor in $T/levels.bkm" "a folder named *.bkm"
+expect_line "editor args: --last-map $T/levels.bkm/.last-map -- maps/example.bkm" "a folder named *.bkm"
+
 # --- Errors: said, and nothing made.
 run_launcher a b
-{ [ $STATUS -eq 2 ] && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER]" <<<"$OUT"; } \
+{ [ $STATUS -eq 2 ] && grep -qxF "usage: brisoka-level-ed [--scale 1|2] [FOLDER | MAP]" <<<"$OUT"; } \
   || fail "two folders: $STATUS $OUT"
 run_launcher --frobnicate
 [ $STATUS -eq 2 ] || fail "an unknown option: $STATUS $OUT"

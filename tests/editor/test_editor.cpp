@@ -3,6 +3,7 @@
 #include "mapeditor.h"
 
 #include "jovinput.h"
+#include "labels.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
@@ -638,4 +639,57 @@ TEST_F(Editor, CellsThatNameNoTileShowTheGroundWithAMark)
     EXPECT_EQ(edtest::pixelAt(canvas, 0, 0), ground) << "a cell of 0 is unmarked";
     EXPECT_EQ(edtest::pixelAt(canvas, 4 * 32 + 10, 10), ground);
     EXPECT_EQ(editor().getCells()[cellIndex(2, 0)], -1) << "the number is kept as loaded";
+}
+
+// A loaded map whose cells name no tile says how many on the label area's
+// last line: at once, and again whenever the cursor is off the map, until
+// the next load.
+TEST_F(Editor, LoadedCellsThatNameNoTileAreCountedUntilTheNextLoad)
+{
+    // The line's marks for a text: a glyph box per character but a blank,
+    // cut to the label area.
+    const auto marks = [](const std::string& text) {
+        std::string points;  // the first byte of each code point
+        for (char byte : text)
+            if ((uint8_t(byte) & 0xC0) != 0x80)
+                points += byte;
+        std::string out;
+        for (size_t k = 0; layout::kLabelLeft + int32_t(k) * headless::kGlyphAdvance < layout::kLabelRight; ++k)
+            out += k < points.size() && points[k] != ' ' ? '#' : '.';
+        return out;
+    };
+    const struct {
+        const char* name;
+        std::function<int32_t(int32_t, int32_t)> cells;
+        const char* text;
+    } cases[] = {
+        {"one", [](int32_t c, int32_t r) { return c == 5 && r == 7 ? 16 : 0; }, "1 cell names no tile"},
+        {"three",
+         [](int32_t c, int32_t r) {
+             return r == 0 && c < 3 ? std::array<int32_t, 3>{-1, 16, INT32_MIN}[size_t(c)] : 3;
+         },
+         "3 cells name no tile"},
+        {"every cell", [](int32_t, int32_t) { return 1000; }, "5184 cells name no tile"},
+        {"none, after every cell did", [](int32_t c, int32_t r) { return (c + r) % 16; }, ""},
+    };
+    const int32_t offX = layout::kScreenWidth - 10;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        edtest::writeBytes("maps/map.bkm", edtest::mapFileBytes(c.cells));
+        headless::setCursorClientPos(edtest::cellX(2), edtest::cellY(2));
+        editor().loadMap("maps/map.bkm");
+        editor().draw();
+        EXPECT_EQ(edtest::glyphsOnLine(layout::kCursorLineTop), marks(c.text)) << "at once, over the map";
+        edtest::frameAt(editor(), edtest::cellX(3), edtest::cellY(2), {});
+        editor().draw();
+        EXPECT_EQ(edtest::glyphsOnLine(layout::kCursorLineTop),
+                  marks("3, 2 \u00b7 " + std::to_string(editor().getCells()[cellIndex(3, 2)])))
+            << "the cell under the cursor once it moves";
+        edtest::frameAt(editor(), offX, 10, {});
+        editor().draw();
+        EXPECT_EQ(edtest::glyphsOnLine(layout::kCursorLineTop), marks(c.text)) << "again off the map";
+    }
+    EXPECT_EQ(missingTilesText(1), "1 cell names no tile");
+    EXPECT_EQ(missingTilesText(3), "3 cells name no tile");
+    EXPECT_EQ(missingTilesText(0), "");
 }

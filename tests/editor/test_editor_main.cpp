@@ -1,12 +1,16 @@
 // The program entry and its main loop, run on the headless backend.
 #include "mapeditor.h"
+#include "scalechoice.h"
 
+#include "datafolder.h"
+#include "fatalcheck.h"
 #include "jovinput.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #ifndef _WIN32
 #include <unistd.h>
@@ -76,6 +80,34 @@ TEST(EditorMain, StartUpOpensTheWindowPresentsAndLoads)
     EXPECT_FLOAT_EQ(gWindow->getTargetFrameTime(), 1.0f / 60.0f);
     EXPECT_EQ(headless::presentCount(), 1) << "one present before the loading";
     EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 16u);
+}
+
+// The desktop's view of the program: the window carries the menu entry's
+// picture as its icon, and the program is named to the desktop before the
+// display is first asked anything (the scale choice asks it).
+TEST(EditorMain, TheWindowHasTheIconAndTheProgramItsName)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    const headless::Icon icon = headless::windowIcon(headless::lastWindow());
+    ASSERT_EQ(icon.width, 64);
+    ASSERT_EQ(icon.height, 64);
+    ASSERT_EQ(icon.rgba.size(), size_t(64 * 64 * 4));
+    auto alphaAt = [&](int x, int y) { return icon.rgba[(size_t(y) * 64 + size_t(x)) * 4 + 3]; };
+    EXPECT_EQ(alphaAt(0, 0), 0) << "a rounded frame: the corner shows what is behind";
+    EXPECT_EQ(alphaAt(32, 32), 255) << "the map inside it is opaque";
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i < icon.rgba.size(); i += 4)
+        colours.insert(uint32_t(icon.rgba[i]) << 16 | uint32_t(icon.rgba[i + 1]) << 8 | icon.rgba[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "a picture, not a plain square";
+
+    headless::reset();
+    headless::failNext(headless::Fault::CreateWindow);
+    EXPECT_EQ(runEditor(CommandLine()), 1);
+    EXPECT_EQ(headless::applicationId(), "brisoka-level-ed");
 }
 
 TEST(EditorMain, CloseRequestEndsTheProgramWithZero)
@@ -154,6 +186,31 @@ TEST(EditorMain, FramesWhileInactiveNeitherUpdateNorDraw)
     EXPECT_FALSE(editor->isDirty());
 }
 
+// The artist saves the tileset in another program beside the editor: the
+// new tiles show though the editor's window is not active, drawn once.
+TEST(EditorMain, ATilesetSavedWhileInactiveIsDrawnOnce)
+{
+    headless::reset();
+    edtest::enterDataDir();
+    writeData();
+    MapEditor* editor = startEditor();
+    ASSERT_NE(editor, nullptr);
+    headless::postActivate(headless::lastWindow(), false, false);
+    ASSERT_TRUE(handleQueuedMessages(*editor));
+    ASSERT_FALSE(gWindow->isActive());
+    const int presents = headless::presentCount();
+
+    edtest::writePng("tiles/worldtile.png", 64, 32, [](int32_t, int32_t) { return edtest::Rgba{1, 2, 250, 255}; });
+    headless::reportFileChange("tiles/worldtile.png");
+    for (int i = 0; i < 60; ++i) {
+        headless::advanceClock(1.0 / 60);
+        ASSERT_TRUE(runLoopStep(*editor));
+    }
+    EXPECT_EQ(editor->getTileset().getMaxTileIndex(), 2u);
+    EXPECT_EQ(headless::presentCount(), presents + 1);
+    EXPECT_EQ(edtest::frameRgb(headless::lastFrame(), layout::kViewLeft + 5, layout::kViewTop + 5), 0x0102FAu);
+}
+
 TEST(EditorMain, IdleFramesPresentNothing)
 {
     headless::reset();
@@ -170,6 +227,89 @@ TEST(EditorMain, IdleFramesPresentNothing)
         ASSERT_TRUE(runLoopStep(*editor));
     }
     EXPECT_EQ(headless::presentCount(), presents);
+}
+
+// --- Where the data comes from: the working folder, or beside the program.
+
+namespace {
+
+// A folder with a tileset of the given size in tiles (none: 0 x 0) and,
+// when asked, a background; its maps folder holds a file of its name.
+std::string dataFolder(int32_t columns, int32_t rows, bool background)
+{
+    const std::string dir = makeTempDir();
+    std::filesystem::create_directories(dir + "/tiles");
+    std::filesystem::create_directories(dir + "/images");
+    std::filesystem::create_directories(dir + "/maps");
+    if (columns > 0)
+        edtest::writeSolidTileset(dir + "/tiles/worldtile.png", columns, rows);
+    if (background)
+        edtest::writeSolidBmp(dir + "/images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32,
+                              edtest::Rgba{90, 100, 110, 255});
+    return dir;
+}
+
+}  // namespace
+
+TEST(EditorMain, DataComesFromTheWorkingFolderElseFromBesideTheProgram)
+{
+    const struct {
+        const char* name;
+        int32_t workColumns;  // 0: no tileset
+        bool workBackground;
+        int32_t programColumns;
+        bool programBackground;
+        bool fromProgram;  // the data beside the program is used
+        size_t boxes;      // the background's warning, when the folder used has none
+    } cases[] = {
+        {"both folders have it", 8, true, 4, true, false, 0},
+        {"the working folder has its tileset only", 8, false, 4, true, false, 1},
+        {"the working folder has none", 0, false, 4, true, true, 0},
+        {"the working folder has a background only", 0, true, 4, true, true, 0},
+        {"beside the program a tileset only", 0, false, 4, false, true, 1},
+    };
+    ASSERT_TRUE(edtest::openWindow());
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string program = dataFolder(c.programColumns, 1, c.programBackground);
+        const std::string work = dataFolder(c.workColumns, 2, c.workBackground);
+        std::filesystem::current_path(work);
+        headless::setExecutableFolder(program);
+        const size_t boxes = headless::messageBoxes().size();
+        MapEditor editor;
+        editor.init(findDataFolder(plat::executableFolder()));
+        EXPECT_EQ(editor.getTileset().getMaxTileIndex(),
+                  uint32_t(c.fromProgram ? c.programColumns : c.workColumns * 2));
+        EXPECT_EQ(headless::messageBoxes().size() - boxes, c.boxes);
+        // The file dialogs start in the maps folder beside the data.
+        const size_t dialogs = headless::dialogs().size();
+        editor.openMap();
+        ASSERT_EQ(headless::dialogs().size(), dialogs + 1);
+        EXPECT_EQ(headless::dialogs().back().initialDir, c.fromProgram ? program + "/maps" : std::string("maps"));
+    }
+}
+
+// Neither folder has the tileset: the box names both and what each lacks,
+// then the program stops as a missing tileset stops it.
+TEST(EditorMain, DataInNeitherFolderNamesBothAndWhatIsMissing)
+{
+    headless::reset();
+    const std::string program = dataFolder(0, 0, true);
+    const std::string work = dataFolder(0, 0, false);
+    std::filesystem::current_path(work);
+    headless::setExecutableFolder(program);
+    const DataFolder data = findDataFolder(program);
+    EXPECT_EQ(data.tileset, "tiles/worldtile.png") << "the working folder's, to fail";
+    EXPECT_EQ(data.searched, work + " (no tiles/worldtile.png, no images/UIBackground.bmp), and beside the program in "
+                                 + program + " (no tiles/worldtile.png)");
+    // A death test's child may run in folders of its own: the pattern
+    // leaves the folders out.
+    const std::string why =
+        "The tileset worldtile\\.png in .*tiles could not be loaded: cannot open: No such file or directory\\.\n"
+        "It was looked for in .* \\(no tiles/worldtile\\.png, no images/UIBackground\\.bmp\\), and beside the "
+        "program in .* \\(no tiles/worldtile\\.png\\)\\.\n\n"
+        "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded";
+    EXPECT_EXIT(runEditor(), ::testing::ExitedWithCode(kFatalExitCode), why);
 }
 
 TEST(EditorMain, MissingTilesetStopsTheProgramWithExitCodeThree)

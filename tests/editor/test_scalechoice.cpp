@@ -79,40 +79,56 @@ TEST(ScaleChoice, ARefusedEnvironmentValueIsNamedInTheWarning)
     EXPECT_NE(choice.warning.find("1 or 2"), std::string::npos) << choice.warning;
 }
 
-TEST(ScaleChoice, TheCommandLineTakesOnlyScaleOneOrTwo)
+TEST(ScaleChoice, TheCommandLineTakesScaleOneOrTwoTheMemoryAndOneMap)
 {
     struct Case {
         std::vector<const char*> args;
         bool accepted;
         int32_t option;
+        const char* lastMapFile;
+        const char* map;
     } cases[] = {
-        {{}, true, 0},
-        {{"--scale", "2"}, true, 2},
-        {{"--scale", "1"}, true, 1},
-        {{"--scale"}, false, 0},
-        {{"--scale", "3"}, false, 0},
-        {{"--scale", "0"}, false, 0},
-        {{"--scale", "-1"}, false, 0},
-        {{"--scale", "2.0"}, false, 0},
-        {{"--scale", ""}, false, 0},
-        {{"--scale", "2", "--scale", "1"}, false, 0},
-        {{"--scale=2"}, false, 0},
-        {{"map.bkm"}, false, 0},
-        {{"--scale", "2", "extra"}, false, 0},
+        {{}, true, 0, "", ""},
+        {{"--scale", "2"}, true, 2, "", ""},
+        {{"--scale", "1"}, true, 1, "", ""},
+        {{"--scale"}, false, 0, "", ""},
+        {{"--scale", "3"}, false, 0, "", ""},
+        {{"--scale", "0"}, false, 0, "", ""},
+        {{"--scale", "-1"}, false, 0, "", ""},
+        {{"--scale", "2.0"}, false, 0, "", ""},
+        {{"--scale", ""}, false, 0, "", ""},
+        {{"--scale", "2", "--scale", "1"}, false, 0, "", ""},
+        {{"--scale=2"}, false, 0, "", ""},
+        {{"map.bkm"}, true, 0, "", "map.bkm"},
+        {{"--scale", "2", "maps/a b.bkm"}, true, 2, "", "maps/a b.bkm"},
+        {{"map.bkm", "--scale", "1"}, true, 1, "", "map.bkm"},
+        {{"a.bkm", "b.bkm"}, false, 0, "", ""},
+        {{""}, false, 0, "", ""},
+        {{"-x.bkm"}, false, 0, "", ""},
+        {{"--", "-x.bkm"}, true, 0, "", "-x.bkm"},
+        {{"--", "--scale"}, true, 0, "", "--scale"},
+        {{"--last-map", ".last-map"}, true, 0, ".last-map", ""},
+        {{"--last-map", "/f/.last-map", "--scale", "2", "m.bkm"}, true, 2, "/f/.last-map", "m.bkm"},
+        {{"--last-map"}, false, 0, "", ""},
+        {{"--last-map", ""}, false, 0, "", ""},
+        {{"--last-map", "a", "--last-map", "b"}, false, 0, "", ""},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv{"mapeditor"};
         argv.insert(argv.end(), c.args.begin(), c.args.end());
-        int32_t option = -1;
+        CommandLine line;
+        line.scale = -1;
         std::string error;
-        const bool accepted = parseCommandLine(int(argv.size()), argv.data(), option, error);
+        const bool accepted = parseCommandLine(int(argv.size()), argv.data(), line, error);
         std::string label;
         for (const char* arg : c.args)
             label += std::string(" '") + arg + "'";
         EXPECT_EQ(accepted, c.accepted) << label;
         EXPECT_EQ(error.empty(), c.accepted) << label << ": " << error;
         if (accepted) {
-            EXPECT_EQ(option, c.option) << label;
+            EXPECT_EQ(line.scale, c.option) << label;
+            EXPECT_EQ(line.lastMapFile, c.lastMapFile) << label;
+            EXPECT_EQ(line.map, c.map) << label;
         }
     }
 }

@@ -177,11 +177,15 @@ TEST_P(TilesetBadSize, StopsTheProgramWithTheDimensionsMessage)
 {
     headless::reset();
     const std::string path = tilesetFile(GetParam().width, GetParam().height);
+    const std::string why = "The tileset tiles\\.png in .* is " + std::to_string(GetParam().width) + " x "
+                            + std::to_string(GetParam().height) + " pixels: its sides must be multiples of 32\\.";
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Assertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
-                "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
-                "file .*tileset.cpp, line " JOV_DIGITS "\n"
-                "box\\[Fatal Error\\|16\\|Assertion failed: \"Invalid tile dimensions");
+                why
+                    + "\n\nAssertion failed: \"Invalid tile dimensions - Tileset::init\\(\\)\" && "
+                      "tiles.getHeight\\(\\) % TILEHEIGHT == 0 && tiles.getWidth\\(\\) % TILEWIDTH == 0, "
+                      "file editor/tileset\\.cpp, line " JOV_DIGITS "\n"
+                      "box\\[Fatal Error\\|16\\|"
+                    + why + "\n\nAssertion failed: \"Invalid tile dimensions");
 }
 
 INSTANTIATE_TEST_SUITE_P(NotMultiplesOf32, TilesetBadSize,
@@ -194,10 +198,14 @@ TEST(Tileset, MissingPictureStopsTheProgramWithTheLoadMessage)
 {
     headless::reset();
     const std::string path = makeTempDir() + "/tiles/worldtile.png";
+    const std::string why =
+        "The tileset worldtile\\.png in .*tiles could not be loaded: cannot open: No such file or directory\\.";
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
-                "file .*tileset.cpp, line " JOV_DIGITS "\n"
-                "box\\[Fatal Error\\|16\\|Assertion failed: \"Error loading tileset image");
+                why
+                    + "\n\nAssertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
+                      "file editor/tileset\\.cpp, line " JOV_DIGITS "\n"
+                      "box\\[Fatal Error\\|16\\|"
+                    + why + "\n\nAssertion failed: \"Error loading tileset image");
 }
 
 TEST(Tileset, FileThatIsNoPngStopsTheProgramWithTheLoadMessage)
@@ -206,5 +214,127 @@ TEST(Tileset, FileThatIsNoPngStopsTheProgramWithTheLoadMessage)
     const std::string path = makeTempDir() + "/tiles.png";
     edtest::writeBytes(path, {'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
     EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
-                "Error loading tileset image - Tileset::init\\(\\)");
+                "box\\[Fatal Error\\|16\\|The tileset tiles\\.png in .* could not be loaded: not a PNG file\\.\n\n"
+                "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\"");
+}
+
+// A picture the loader refuses for its kind: the one box gives the
+// loader's reason (no box of the loader's own before it).
+TEST(Tileset, PictureOfAnotherKindStopsTheProgramWithTheLoadersReason)
+{
+    headless::reset();
+    imagefiles::PngPicture picture;
+    picture.width = 32;
+    picture.height = 32;
+    picture.bitDepth = 16;
+    picture.rows = imagefiles::Bytes(32 * 32 * 8, 0x7F);
+    const std::string path = makeTempDir() + "/tiles.png";
+    edtest::writeBytes(path, imagefiles::pngFile(picture));
+    const std::string report = "The tileset tiles\\.png in .* could not be loaded: 16-bit channels\\.\n\n"
+                               "Assertion failed: \"Error loading tileset image - Tileset::init\\(\\)\" && loaded, "
+                               "file editor/tileset\\.cpp, line " JOV_DIGITS;
+    EXPECT_EXIT(initAndReport(path), ::testing::ExitedWithCode(kFatalExitCode),
+                "^" + report + "\nbox\\[Fatal Error\\|16\\|" + report + "\\]\n$");
+}
+
+// --- A changed picture loaded again.
+
+namespace {
+
+// Tile (j, i) of the pictures a reload is given: another colour than
+// tileColor's for every tile.
+Rgba newTileColor(int32_t j, int32_t i)
+{
+    return Rgba{uint8_t(15 + 20 * j), uint8_t(5 + 30 * i), 200, 255};
+}
+
+std::vector<uint8_t> pngOf(int32_t width, int32_t height, int bitDepth = 8, int colorType = PNG_COLOR_TYPE_RGBA)
+{
+    imagefiles::PngPicture picture;
+    picture.width = uint32_t(width);
+    picture.height = uint32_t(height);
+    picture.bitDepth = bitDepth;
+    picture.colorType = colorType;
+    const int channels = colorType == PNG_COLOR_TYPE_RGBA ? 4 : 3;
+    for (int32_t y = 0; y < height; ++y) {
+        for (int32_t x = 0; x < width; ++x) {
+            const Rgba c = newTileColor(x / TILEWIDTH, y / TILEHEIGHT);
+            const uint8_t bytes[] = {c.r, c.g, c.b, c.a};
+            for (int k = 0; k < channels; ++k)
+                picture.rows.insert(picture.rows.end(), bitDepth / 8, bytes[k]);
+        }
+    }
+    return imagefiles::pngFile(picture);
+}
+
+}  // namespace
+
+TEST(Tileset, AReloadTakesTheNewPicturesTilesAndPreviews)
+{
+    struct Row {
+        int32_t across, down;
+    };
+    // Fewer tiles, more tiles, other columns.
+    for (const Row& row : {Row{4, 1}, Row{8, 4}, Row{2, 12}}) {
+        headless::reset();
+        Tileset tileset;
+        tileset.init(tilesetFile(256, 64).c_str());
+        ASSERT_NE(tileset.getTile(3, false), nullptr) << "a preview made before";
+        const std::string path = makeTempDir() + "/new.png";
+        edtest::writeBytes(path, pngOf(row.across * TILEWIDTH, row.down * TILEHEIGHT));
+        std::string reason;
+        ASSERT_TRUE(tileset.reload(path.c_str(), reason)) << reason;
+        const uint32_t count = uint32_t(row.across * row.down);
+        ASSERT_EQ(tileset.getMaxTileIndex(), count);
+        EXPECT_EQ(tileset.getColumns(), row.across);
+        EXPECT_EQ(tileset.getTiles().size(), count);
+        EXPECT_EQ(tileset.getTile(count, true), nullptr);
+        for (uint32_t n = 0; n < count; ++n) {
+            const Rgba expected = newTileColor(int32_t(n) % row.across, int32_t(n) / row.across);
+            EXPECT_EQ(edtest::pixelAt(*tileset.getTile(n, true), 31, 0), expected) << n;
+            const Rgba centre = edtest::pixelAt(*tileset.getTile(n, false), 50, 50);
+            EXPECT_LE(expected.b - centre.b, 1) << "preview of the new tile " << n;
+            EXPECT_GE(expected.b - centre.b, 0) << "preview of the new tile " << n;
+        }
+    }
+}
+
+TEST(Tileset, ARefusedPictureLeavesEveryTileAsItWas)
+{
+    const std::vector<uint8_t> good = pngOf(64, 64);
+    struct Row {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // a part of the reason given
+        bool written = true;
+    };
+    const Row rows[] = {
+        {"half written", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)), "truncated"},
+        {"empty, just opened for writing", {}, "empty file"},
+        {"16-bit channels", pngOf(64, 64, 16), "16-bit channels"},
+        {"no alpha", pngOf(64, 64, 8, PNG_COLOR_TYPE_RGB), "RGB image without alpha"},
+        {"not whole tiles", pngOf(40, 32), "40 x 32 pixels, not whole 32 x 32 tiles"},
+        {"not a PNG", {'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0, 0, 0}, "not a PNG file"},
+        {"gone, between a removal and a rename", {}, "cannot open", false},
+    };
+    for (const Row& row : rows) {
+        headless::reset();
+        Tileset tileset;
+        tileset.init(tilesetFile(256, 64).c_str());
+        const Image* preview = tileset.getTile(9, false);
+        const std::vector<Image*> before = tileset.getTiles();
+        const std::string path = makeTempDir() + "/new.png";
+        if (row.written)
+            edtest::writeBytes(path, row.bytes);
+        std::string reason;
+        EXPECT_FALSE(tileset.reload(path.c_str(), reason)) << row.name;
+        EXPECT_NE(reason.find(row.reason), std::string::npos) << row.name << ": " << reason;
+        EXPECT_EQ(tileset.getTiles(), before) << row.name << ": the same tile images";
+        EXPECT_EQ(tileset.getColumns(), 8) << row.name;
+        EXPECT_EQ(tileset.getTile(9, false), preview) << row.name << ": the same preview";
+        for (uint32_t n = 0; n < 16; ++n)
+            EXPECT_EQ(edtest::pixelAt(*tileset.getTile(n, true), 0, 0),
+                      edtest::tileColor(int32_t(n % 8), int32_t(n / 8)))
+                << row.name << ", tile " << n;
+    }
 }

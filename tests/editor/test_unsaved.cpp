@@ -107,7 +107,7 @@ protected:
 
 // --- The question.
 
-enum class Trigger { Escape, CloseBox, CtrlO };
+enum class Trigger { Escape, CloseBox, CtrlO, CtrlN };
 enum class Answer { YesSaved, YesSaveCancelled, No, Cancel };
 
 struct QuestionCase {
@@ -117,7 +117,7 @@ struct QuestionCase {
 
 std::ostream& operator<<(std::ostream& out, const QuestionCase& c)
 {
-    const char* triggers[] = {"Escape", "CloseBox", "CtrlO"};
+    const char* triggers[] = {"Escape", "CloseBox", "CtrlO", "CtrlN"};
     const char* answers[] = {"YesSaved", "YesSaveCancelled", "No", "Cancel"};
     return out << triggers[int(c.trigger)] << "_" << answers[int(c.answer)];
 }
@@ -133,8 +133,9 @@ protected:
             return handleQueuedMessages(editor());
         case Trigger::CloseBox: headless::postClose(headless::lastWindow()); return handleQueuedMessages(editor());
         case Trigger::CtrlO:
+        case Trigger::CtrlN:
             headless::setKeyDown(kCtrl, true);
-            headless::setKeyDown('O', true);
+            headless::setKeyDown(which == Trigger::CtrlO ? 'O' : 'N', true);
             {
                 const bool running = loopFrame(editor(), 0.51);
                 headless::releaseAllKeys();
@@ -196,9 +197,10 @@ TEST_P(Question, EachAnswerDoesWhatItSays)
         EXPECT_EQ(cellsOfFile(saved), painted);
     }
 
-    if (c.trigger == Trigger::CtrlO) {
+    if (c.trigger == Trigger::CtrlO || c.trigger == Trigger::CtrlN) {
         EXPECT_TRUE(running);
-        EXPECT_EQ(editor().getCells()[0], goesOn ? 7 : 4) << "opened only when the question let it";
+        const int32_t replaced = c.trigger == Trigger::CtrlO ? 7 : 0;
+        EXPECT_EQ(editor().getCells()[0], goesOn ? replaced : 4) << "replaced only when the question let it";
         EXPECT_EQ(editor().isModified(), !goesOn);
         EXPECT_GT(headless::presentCount(), presents) << "the screen is drawn again after the box";
     } else {
@@ -222,12 +224,57 @@ INSTANTIATE_TEST_SUITE_P(
         QuestionCase{Trigger::CloseBox, Answer::YesSaved}, QuestionCase{Trigger::CloseBox, Answer::YesSaveCancelled},
         QuestionCase{Trigger::CloseBox, Answer::No}, QuestionCase{Trigger::CloseBox, Answer::Cancel},
         QuestionCase{Trigger::CtrlO, Answer::YesSaved}, QuestionCase{Trigger::CtrlO, Answer::YesSaveCancelled},
-        QuestionCase{Trigger::CtrlO, Answer::No}, QuestionCase{Trigger::CtrlO, Answer::Cancel}),
+        QuestionCase{Trigger::CtrlO, Answer::No}, QuestionCase{Trigger::CtrlO, Answer::Cancel},
+        QuestionCase{Trigger::CtrlN, Answer::YesSaved}, QuestionCase{Trigger::CtrlN, Answer::YesSaveCancelled},
+        QuestionCase{Trigger::CtrlN, Answer::No}, QuestionCase{Trigger::CtrlN, Answer::Cancel}),
     [](const ::testing::TestParamInfo<QuestionCase>& info) {
         std::ostringstream name;
         name << info.param;
         return name.str();
     });
+
+// Ctrl+N on a map with a file: no question when nothing is unsaved; the map
+// is empty, untitled and unmodified, undo does not bring the old one back,
+// and the next save asks for a name.
+TEST_F(Started, CtrlNStartsAnUntitledEmptyMapThatUndoDoesNotCross)
+{
+    edtest::writeBytes("maps/other.bkm", edtest::mapFileBytes([](int32_t, int32_t) { return 7; }));
+    headless::queueDialogChoice("maps/other.bkm");
+    editor().openMap();
+    click(editor(), 60, 60);
+    auto chord = [&](int letter, bool shift = false) {
+        headless::setKeyDown(kCtrl, true);
+        headless::setKeyDown(kShift, shift);
+        headless::setKeyDown(letter, true);
+        ASSERT_TRUE(loopFrame(editor(), 0.51));
+        headless::releaseAllKeys();
+        ASSERT_TRUE(loopFrame(editor()));
+    };
+    chord(kKeyS, true);  // saved to its file: nothing unsaved now
+    ASSERT_FALSE(editor().isModified());
+    ASSERT_EQ(editor().getHistory().undoCount(), 1u);
+    const size_t boxes = headless::messageBoxes().size();
+
+    chord('N');
+    EXPECT_EQ(headless::messageBoxes().size(), boxes) << "no question: nothing was unsaved";
+    for (int32_t cell : editor().getCells())
+        ASSERT_EQ(cell, 0);
+    EXPECT_EQ(editor().getFileName(), "untitled");
+    EXPECT_FALSE(editor().isModified());
+    EXPECT_EQ(headless::windowTitle(headless::lastWindow()), MapEditor::kWindowTitle);
+    EXPECT_EQ(editor().getHistory().undoCount(), 0u);
+    chord(kKeyZ);
+    for (int32_t cell : editor().getCells())
+        ASSERT_EQ(cell, 0) << "undo went back past the new map";
+    EXPECT_FALSE(editor().isModified());
+
+    const size_t dialogs = headless::dialogs().size();
+    headless::queueDialogCancel();
+    chord(kKeyS, true);
+    ASSERT_EQ(headless::dialogs().size(), dialogs + 1) << "a new map has no file: the save dialog";
+    EXPECT_EQ(headless::dialogs().back().title, "Save Brisoka Map");
+    EXPECT_EQ(cellsOfFile("maps/other.bkm")[0], 4) << "the old file is left alone";
+}
 
 TEST_F(Started, FailedSaveAfterYesKeepsTheProgramRunning)
 {

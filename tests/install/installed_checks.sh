@@ -18,6 +18,7 @@ check_tree() {
     share/brisoka-level-ed/images/UIBackground.bmp
     share/brisoka-level-ed/maps/example.bkm
     share/applications/brisoka-level-ed.desktop
+    share/mime/packages/brisoka-level-ed.xml
     share/icons/hicolor/48x48/apps/brisoka-level-ed.png
     share/icons/hicolor/256x256/apps/brisoka-level-ed.png
     "share/man/man1/bkmtool.1$suffix"
@@ -127,6 +128,43 @@ $said"
   command=$(sed -n 's/^Exec=\([^ ]*\).*/\1/p' "$entry")
   [ "$command" = brisoka-level-ed ] || fail "$entry: Exec runs \"$command\", expected brisoka-level-ed"
   [ -x "$prefix/bin/$command" ] || fail "$entry: Exec names $command, not in bin/"
+  # A map opened from the file manager is passed on; docks match the window.
+  grep -qx 'Exec=brisoka-level-ed %f' "$entry" || fail "$entry: Exec does not pass the file (%f)"
+  grep -qx 'StartupWMClass=brisoka-level-ed' "$entry" || fail "$entry: no StartupWMClass=brisoka-level-ed"
+  grep -qx 'MimeType=application/x-brisoka-map;' "$entry" || fail "$entry: MimeType is not application/x-brisoka-map;"
   [ -n "$said" ] && echo "desktop-file-validate: $said"
   return 0
+}
+
+# The map file type as a desktop sees it, with nothing but the tree's files
+# registered (a private XDG_DATA_HOME, no system data): a .bkm file and a
+# map without the extension (the header's magic) are
+# application/x-brisoka-map, other bytes are not, and the menu entry is the
+# type's application; on a generic desktop (mimetype) and on GNOME (gio).
+check_file_type() {
+  local prefix="$1" home desktop file want seen
+  home=$(mktemp -d "${TMPDIR:-/tmp}/jov-mime.XXXXXX")
+  mkdir -p "$home/mime/packages" "$home/applications" "$home/none"
+  cp "$prefix/share/mime/packages/brisoka-level-ed.xml" "$home/mime/packages/"
+  cp "$prefix/share/applications/brisoka-level-ed.desktop" "$home/applications/"
+  XDG_DATA_HOME="$home" update-mime-database "$home/mime" || fail "update-mime-database refuses brisoka-level-ed.xml"
+  update-desktop-database "$home/applications" || fail "update-desktop-database failed"
+  cp "$prefix/share/brisoka-level-ed/maps/example.bkm" "$home/level.bkm"
+  cp "$prefix/share/brisoka-level-ed/maps/example.bkm" "$home/level"
+  # A map's size, but version 2 and no extension.
+  { printf '\002\000\000\000\010\011\010\011\000\121\000\000'; head -c 20736 /dev/zero; } >"$home/other"
+  for desktop in X-Generic GNOME; do
+    for file in level.bkm level other; do
+      want=application/x-brisoka-map
+      [ "$file" != other ] || want=application/octet-stream
+      seen=$(env XDG_DATA_HOME="$home" XDG_DATA_DIRS="$home/none" XDG_CURRENT_DESKTOP=$desktop \
+             xdg-mime query filetype "$home/$file" 2>&1)
+      [ "$seen" = "$want" ] || { rm -rf "$home"; fail "xdg-mime query filetype $file ($desktop): \"$seen\", expected $want"; }
+    done
+    seen=$(env XDG_DATA_HOME="$home" XDG_DATA_DIRS="$home/none" XDG_CURRENT_DESKTOP=$desktop \
+           xdg-mime query default application/x-brisoka-map 2>&1)
+    [ "$seen" = brisoka-level-ed.desktop ] \
+      || { rm -rf "$home"; fail "xdg-mime query default application/x-brisoka-map ($desktop): \"$seen\""; }
+  done
+  rm -rf "$home"
 }

@@ -7,8 +7,10 @@
 # PREFIX/bin/brisoka-level-ed, with a fresh home and no BRISOKA_* overrides,
 # must create the designer's folder from PREFIX/share/brisoka-level-ed, start
 # PREFIX/lib/brisoka-level-ed/mapeditor in it (found relative to the launcher,
-# wherever PREFIX is), open the window titled "Brisoka Level Ed - v.1 (BETA)"
-# and show the bundled data in its first frame; Escape ends it with exit 0.
+# wherever PREFIX is), open the window titled "Brisoka Level Ed - v.1 (BETA) -
+# example.bkm", of the class brisoka-level-ed with an icon, and show the
+# bundled data and the example map in its first frame; Escape ends it with
+# exit 0.
 # Logs and screenshots stay in OUTDIR when a check fails.
 set -uo pipefail
 HERE="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -17,8 +19,8 @@ PREFIX="$(cd "${1:?usage: launch_check.sh PREFIX OUTDIR}" && pwd)"
 E2E_OUT="${2:?usage: launch_check.sh PREFIX OUTDIR}"
 source "$E2E/xvfb.sh"
 
-TITLE="Brisoka Level Ed - v.1 (BETA)"
-TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)$'
+TITLE="Brisoka Level Ed - v.1 (BETA) - example.bkm"
+TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\) - example\.bkm$'
 LAUNCHER="$PREFIX/bin/brisoka-level-ed"
 DATA="$PREFIX/share/brisoka-level-ed"
 EDITOR="$PREFIX/lib/brisoka-level-ed/mapeditor"
@@ -77,6 +79,11 @@ done
 
 title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
 [ "$title" = "$TITLE" ] || fail "title: expected \"$TITLE\", saw \"$title\""
+# What a dock reads: the class the menu entry names, and an icon.
+class=$(xprop -id "$WID" WM_CLASS)
+[ "$class" = 'WM_CLASS(STRING) = "brisoka-level-ed", "brisoka-level-ed"' ] || fail "window class: $class"
+xprop -id "$WID" _NET_WM_ICON | head -n 1 | grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' \
+  || fail "no 64 x 64 icon on the window: $(xprop -id "$WID" _NET_WM_ICON | head -n 2)"
 read -r WIN_X WIN_Y < <(xwininfo -id "$WID" | awk '
   /Absolute upper-left X:/ { x = $NF }
   /Absolute upper-left Y:/ { y = $NF }
@@ -84,8 +91,8 @@ read -r WIN_X WIN_Y < <(xwininfo -id "$WID" | awk '
 # The installed tileset and background on the screen: the background
 # around the view, tile 0 in every cell, the preview of tile 4, the caption.
 python3 "$E2E/editor_check.py" expect --assets "$DATA" --win "$WIN_X,$WIN_Y" --shot "$E2E_OUT/first" \
-  --what "first frame from the installed data" --timeout 10 \
-  --view 0,0 --preview 4 --background --label || fail "first frame"
+  --what "first frame from the installed data, the example map open" --timeout 10 \
+  --view 0,0 --ops "map:$DATA/maps/example.bkm;" --preview 4 --background --label || fail "first frame"
 
 xdotool windowfocus --sync "$WID" 2>/dev/null || fail "cannot give the editor window the focus"
 # The dialogs are a program of their own beside the editor: Ctrl+O brings
@@ -112,4 +119,5 @@ status=0
 wait "$PID" || status=$?
 [ $status -eq 0 ] || fail "exit code after Escape: expected 0, saw $status
 $(logs)"
+[ "$(cat "$FOLDER/.last-map")" = maps/example.bkm ] || fail "the folder does not remember the example map"
 echo "launcher: $FOLDER made from $DATA, editor $EDITOR started there, first frame and Open dialog checked"

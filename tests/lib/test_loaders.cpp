@@ -10,9 +10,15 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
+
+#ifdef __linux__
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace imagefiles;
 using namespace imageloads;
@@ -171,6 +177,94 @@ TEST_F(LoaderTest, PngNotEightBitRgbaShowsTheMessageAndKeepsTheImage)
         EXPECT_TRUE(headless::messageBoxes().empty());
     }
 }
+
+#ifdef __linux__
+namespace {
+
+// A whole picture of 16-bit RGBA zeros, every row unfiltered, compressed
+// as a real encoder would: a 16384-sided one is a few megabytes on disk
+// and 2 GiB of pixels.
+Bytes zeroPng16(uint32_t side)
+{
+    const Bytes row(1 + size_t(side) * 8, 0);
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, 1), Z_OK);
+    Bytes compressed;
+    Bytes out(1 << 20);
+    for (uint32_t y = 0; y < side; ++y) {
+        stream.next_in = const_cast<Bytef*>(row.data());
+        stream.avail_in = uInt(row.size());
+        const int flush = y + 1 == side ? Z_FINISH : Z_NO_FLUSH;
+        do {
+            stream.next_out = out.data();
+            stream.avail_out = uInt(out.size());
+            deflate(&stream, flush);
+            compressed.insert(compressed.end(), out.data(), out.data() + (out.size() - stream.avail_out));
+        } while (stream.avail_out == 0);
+    }
+    deflateEnd(&stream);
+    return pngSignature() + pngHeaderChunk(side, side, 16) + pngChunk("IDAT", compressed) + pngChunk("IEND", {});
+}
+
+// The kernel's high-water mark of this process's resident memory, in kB.
+long peakKilobytes()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+}  // namespace
+
+// Refused at its header, a picture costs what its file costs to read, not
+// what its pixels would: measured as the rise of the peak resident memory
+// of a child that loads it.
+TEST_F(LoaderTest, PngRefusedAtItsHeaderCostsNoMoreThanItsHeader)
+{
+    constexpr long kLimitKilobytes = 64 * 1024;
+    std::string path;
+    {
+        const Bytes file = zeroPng16(16384);
+        path = write("huge16.png", file);
+    }
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(fds[0]);
+        // 5: reset the high-water mark to the memory resident now.
+        std::ofstream("/proc/self/clear_refs") << "5";
+        const long before = peakKilobytes();
+        Image image;
+        std::string reason;
+        const bool loaded = image.loadPNG(path.c_str(), reason);
+        const std::string out = (loaded ? "loaded" : reason) + "|" + std::to_string(peakKilobytes() - before) + "|"
+                                + std::to_string(before);
+        (void)!::write(fds[1], out.data(), out.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fds[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, size_t(n));
+    ::close(fds[0]);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "wait status " << status;
+    const size_t bar = text.find('|');
+    ASSERT_NE(bar, std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, bar), "16-bit channels");
+    const long rise = std::stol(text.substr(bar + 1));
+    EXPECT_GE(text.substr(text.rfind('|') + 1), "0") << "the high-water mark can be read";
+    EXPECT_LE(rise, kLimitKilobytes) << "peak memory rose by " << rise << " kB for a refused picture";
+    std::printf("[ figures  ] a refused 16384 x 16384 16-bit PNG of %ld kB raised the peak memory by %ld kB\n",
+                long(std::ifstream(path, std::ios::ate | std::ios::binary).tellg() / 1024), rise);
+}
+#endif
 
 TEST_F(LoaderTest, PngDamagedFilesFailSilentlyAndKeepTheImage)
 {

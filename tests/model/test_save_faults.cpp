@@ -3,8 +3,10 @@
 // regular file, a rename that fails, and the leftovers of an earlier crash.
 // Whatever happens, the file that was there stays byte for byte, no
 // temporary file is left, and the user is told. Each attempt runs in a child process so that its limits and lost
-// privileges end with it; the parent looks at the folder afterwards.
+// privileges end with it; the parent looks at the folder afterwards. Then
+// saves killed while they run, in both ways of writing the temporary.
 #include "mapfile.h"
+#include "platform/files/replace_posix.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
@@ -12,17 +14,21 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -548,5 +554,216 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultsPerCase,
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                              return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
                          });
+
+// Which leftovers a save removes: its own target's temporaries once they
+// are stale, nothing else.
+TEST(SaveLeftovers, OnlyStaleTemporariesOfTheTargetAreRemoved)
+{
+    const std::string folder = makeTempDir();
+    const std::string target = folder + "/level.bkm";
+    edtest::writeBytes(target, kStale);
+    struct Entry {
+        const char* name;
+        char kind;  // f file, d folder, l symbolic link
+        bool aged;
+        bool removed;
+    };
+    const Entry entries[] = {
+        {"level.bkm.tmp-Q1w2E3", 'f', true, true},   {"level.bkm.tmp-XXXXXX", 'f', true, true},
+        {"level.bkm.tmp-a1B2c3", 'f', false, false}, {"level.bkm.tmp-abc", 'f', true, false},
+        {"level.bkm.tmp-Q1w2E3x", 'f', true, false}, {"level.bkm.tmp-Q1-2E3", 'f', true, false},
+        {"other.bkm.tmp-Q1w2E3", 'f', true, false},  {"xlevel.bkm.tmp-Q1w2E3", 'f', true, false},
+        {"level.bkm.tmp-D1r2D3", 'd', true, false},  {"level.bkm.tmp-L1n2K3", 'l', true, false},
+    };
+    const time_t then = std::time(nullptr) - plat::files::kStaleTemporarySeconds - 60;
+    const timespec aged[2] = {{then, 0}, {then, 0}};
+    for (const Entry& entry : entries) {
+        const std::string path = folder + "/" + entry.name;
+        if (entry.kind == 'f')
+            edtest::writeBytes(path, kStale);
+        else if (entry.kind == 'd')
+            std::filesystem::create_directory(path);
+        else
+            ASSERT_EQ(::symlink("other.bkm.tmp-Q1w2E3", path.c_str()), 0);
+        if (entry.aged) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), aged, AT_SYMLINK_NOFOLLOW), 0) << path;
+        }
+    }
+    const Bytes bytes = edtest::mapFileBytes(gridCell);
+    std::string error;
+    ASSERT_TRUE(plat::replaceFile(target.c_str(), bytes.data(), bytes.size(), false, error)) << error;
+    std::vector<std::string> expected{"level.bkm"};
+    for (const Entry& entry : entries)
+        if (!entry.removed)
+            expected.push_back(entry.name);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(edtest::folderEntries(folder), expected);
+    EXPECT_EQ(edtest::readBytes(folder + "/other.bkm.tmp-Q1w2E3"), kStale);
+}
+
+// --- Saves killed while they run.
+
+using plat::files::Temporary;
+
+struct Way {
+    const char* name;
+    Temporary temporary;
+};
+
+void PrintTo(const Way& way, std::ostream* out)
+{
+    *out << way.name;
+}
+
+const Way kWays[] = {{"Unnamed", Temporary::Unnamed}, {"Named", Temporary::Named}};
+
+// Two contents of different lengths, large enough that a kill often falls
+// within the write.
+Bytes killedSaveBytes(size_t size, uint8_t seed)
+{
+    Bytes bytes(size);
+    for (size_t i = 0; i < size; ++i)
+        bytes[i] = uint8_t(i * 31 + seed);
+    return bytes;
+}
+
+// Makes every file but the target look untouched for longer than a save
+// waits before it takes a temporary for a crash's; returns how many there were.
+size_t ageLeftovers(const std::string& folder, const std::string& name)
+{
+    size_t count = 0;
+    const timespec old[2] = {{std::time(nullptr) - plat::files::kStaleTemporarySeconds - 60, 0},
+                             {std::time(nullptr) - plat::files::kStaleTemporarySeconds - 60, 0}};
+    for (const std::string& entry : edtest::folderEntries(folder)) {
+        if (entry == name)
+            continue;
+        ++count;
+        ::utimensat(AT_FDCWD, (folder + "/" + entry).c_str(), old, AT_SYMLINK_NOFOLLOW);
+    }
+    return count;
+}
+
+class KilledSaves : public ::testing::TestWithParam<Way> {
+protected:
+    void SetUp() override
+    {
+        mFolder = makeTempDir();
+        mTarget = mFolder + "/level.bkm";
+        std::string error;
+        ASSERT_TRUE(plat::replaceFile(mTarget.c_str(), mOld.data(), mOld.size(), false, error)) << error;
+    }
+
+    // The save from old to new in a child, which the parent may kill.
+    Child startSave(const std::function<void()>& prepare)
+    {
+        const Temporary way = GetParam().temporary;
+        return startChild([&, way] {
+            prepare();
+            std::string error;
+            const bool saved = plat::files::replaceFileUsing(way, mTarget.c_str(), mNew.data(), mNew.size(), error);
+            return saved ? std::string() : error;
+        });
+    }
+
+    // The target holds the old bytes or the new ones; after aging what a
+    // killed save left, the next save (the old bytes again) leaves the
+    // target alone in the folder.
+    void expectOldOrNewThenClean(const std::string& what, size_t& leftovers, bool& wasNew)
+    {
+        const Bytes now = edtest::readBytes(mTarget);
+        wasNew = now == mNew;
+        EXPECT_TRUE(now == mOld || wasNew)
+            << what << ": the target is neither the old file nor the new one (" << now.size() << " bytes)";
+        leftovers = ageLeftovers(mFolder, "level.bkm");
+        std::string error;
+        EXPECT_TRUE(plat::replaceFile(mTarget.c_str(), mOld.data(), mOld.size(), false, error)) << error;
+        EXPECT_EQ(edtest::folderEntries(mFolder), std::vector<std::string>{"level.bkm"})
+            << what << ": the next save left a temporary";
+    }
+
+    std::string mFolder;
+    std::string mTarget;
+    const Bytes mOld = killedSaveBytes(1 << 19, 1);
+    const Bytes mNew = killedSaveBytes((1 << 19) + 4093, 7);
+};
+
+// Killed by the system in the middle of its write (past its file size
+// limit, SIGXFSZ's default action): an unnamed temporary leaves nothing.
+TEST_P(KilledSaves, KilledWithinTheWriteLeavesTheOldFile)
+{
+    const Child child = startSave([] {
+        const rlimit noCore{0, 0};
+        ::setrlimit(RLIMIT_CORE, &noCore);
+        std::signal(SIGXFSZ, SIG_DFL);
+        const rlimit half{rlim_t(1) << 18, rlim_t(1) << 18};
+        ::setrlimit(RLIMIT_FSIZE, &half);
+    });
+    ASSERT_GT(child.pid, 0);
+    const ChildResult result = finishChild(child);
+    ASSERT_TRUE(WIFSIGNALED(result.status) && WTERMSIG(result.status) == SIGXFSZ)
+        << "wait status " << result.status << " " << result.text;
+    EXPECT_EQ(edtest::readBytes(mTarget), mOld);
+    if (GetParam().temporary == Temporary::Unnamed) {
+        EXPECT_EQ(edtest::folderEntries(mFolder), std::vector<std::string>{"level.bkm"})
+            << "an unnamed temporary has no name to leave";
+    } else {
+        EXPECT_EQ(edtest::folderEntries(mFolder).size(), 2u) << "the named temporary stays until it is stale";
+    }
+    size_t leftovers = 0;
+    bool wasNew = false;
+    expectOldOrNewThenClean("killed within the write", leftovers, wasNew);
+}
+
+// SIGKILL at a random moment of the save, many times over. The moments
+// spread over twice the time a save takes here.
+TEST_P(KilledSaves, KilledAtRandomMomentsTheTargetIsOldOrNew)
+{
+    const auto started = std::chrono::steady_clock::now();
+    std::string error;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(
+            plat::files::replaceFileUsing(GetParam().temporary, mTarget.c_str(), mOld.data(), mOld.size(), error))
+            << error;
+    const auto span = (std::chrono::steady_clock::now() - started) * 2 / 3;
+    const long spanMicroseconds =
+        std::max<long>(long(std::chrono::duration_cast<std::chrono::microseconds>(span).count()), 100);
+
+    std::mt19937 random(20261);
+    std::uniform_int_distribution<long> moment(0, spanMicroseconds);
+    constexpr int kRuns = 100;
+    int replaced = 0;
+    size_t left = 0;
+    for (int run = 0; run < kRuns && !HasFailure(); ++run) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const Child child = startSave([&] {
+            ::close(ready[0]);
+            const char go = 1;
+            (void)!::write(ready[1], &go, 1);
+            ::close(ready[1]);
+        });
+        ::close(ready[1]);
+        ASSERT_GT(child.pid, 0);
+        char go = 0;
+        (void)!::read(ready[0], &go, 1);
+        ::close(ready[0]);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(random)));
+        ::kill(child.pid, SIGKILL);
+        const ChildResult result = finishChild(child);
+        ASSERT_TRUE(WIFSIGNALED(result.status) || exitedCleanly(result))
+            << "wait status " << result.status << " " << result.text;
+        size_t leftovers = 0;
+        bool wasNew = false;
+        expectOldOrNewThenClean("run " + std::to_string(run), leftovers, wasNew);
+        replaced += wasNew ? 1 : 0;
+        left += leftovers;
+    }
+    std::printf("[ figures  ] %s: %d saves killed within %ld us, %d had replaced the file, %zu left a "
+                "temporary, every one removed by the next save\n",
+                GetParam().name, kRuns, spanMicroseconds, replaced, left);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, KilledSaves, ::testing::ValuesIn(kWays),
+                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace fs = std::filesystem;
@@ -251,4 +253,30 @@ TEST(OpenDialog, NeverAsksAboutReplacing)
     headless::queueDialogChoice(dir + "/x.bkm");
     EXPECT_TRUE(plat::getOpenFileName(dialog));
     EXPECT_TRUE(headless::replaceQuestions().empty());
+}
+
+// What saves killed before their rename left beside the target: the next
+// save removes the target's temporaries left untouched for ten minutes;
+// on Windows only those that no process has open.
+TEST(SaveLeftovers, StaleTemporariesOfTheTargetGoWithTheNextSave)
+{
+    const std::string dir = makeTempDir();
+    const std::string target = dir + "/level.bkm";
+    edtest::writeBytes(target, kOld);
+    const auto stale = fs::file_time_type::clock::now() - std::chrono::minutes(11);
+    for (const char* name : {"level.bkm.tmp-123456", "level.bkm.tmp-654321", "level.bkm.tmp-777777"})
+        edtest::writeBytes(dir + "/" + name, kOld);
+    fs::last_write_time(dir + "/level.bkm.tmp-654321", stale);
+    fs::last_write_time(dir + "/level.bkm.tmp-777777", stale);
+    std::ifstream held(dir + "/level.bkm.tmp-777777");
+    ASSERT_TRUE(held.is_open());
+
+    std::string error;
+    ASSERT_TRUE(writeFileAtomically(target, kNew.data(), kNew.size(), error)) << error;
+    std::vector<std::string> left{"level.bkm", "level.bkm.tmp-123456"};
+#ifdef _WIN32
+    left.push_back("level.bkm.tmp-777777");  // open here: a save may still be writing it
+#endif
+    EXPECT_EQ(edtest::folderEntries(dir), left);
+    EXPECT_EQ(edtest::readBytes(target), kNew);
 }

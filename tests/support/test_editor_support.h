@@ -274,6 +274,14 @@ inline void turnWheel(int delta, bool shift = false)
         plat::dispatchMessage(msg);
 }
 
+// The data a started editor reads, into the working directory: 8 x 2 solid
+// tiles and a 32-bit background.
+inline void writeSolidData()
+{
+    writeSolidTileset("tiles/worldtile.png", 8, 2);
+    writeSolidBmp("images/UIBackground.bmp", layout::kScreenWidth, layout::kScreenHeight, 32, Rgba{90, 100, 110, 255});
+}
+
 // A folder holding tiles/worldtile.png (and images/, maps/), made the working
 // directory, as the program expects to find its data; the per-user state in
 // a folder of its own.

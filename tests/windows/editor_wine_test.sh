@@ -7,7 +7,7 @@
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
 # SCENARIO is one of: start paint scroll open badmap export close utf8 chords
-# recovery.
+# reload beside recovery.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -126,7 +126,7 @@ read_client() {
 start_editor() {
   RUN=$((RUN + 1))
   step "start the editor in $DATA"
-  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" mapeditor.exe) </dev/null \
+  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" "${EXE:-mapeditor.exe}") </dev/null \
     >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
   EDITOR_PID=$!
   WIN_X="" WIN_Y="" WIN_W="" WIN_H=""
@@ -587,6 +587,44 @@ $(editor_logs)"
   return 0
 }
 
+# Started from a folder without its data (a shortcut, a file manager), the
+# editor takes tiles\ and images\ from beside mapeditor.exe; with the
+# tileset in neither folder, the box names both and what each lacks.
+scenario_beside() {
+  local program="$WORK/program"
+  lay_out "$program"
+  DATA="$WORK/elsewhere"
+  mkdir -p "$DATA"
+  EXE="$(winepath -w "$program/mapeditor.exe" 2>/dev/null | tr -d '\r')"
+  [ -n "$EXE" ] || fail "winepath cannot name $program/mapeditor.exe"
+  start_editor
+  expect "first frame, from the data beside the program" "${START_VIEW[@]}"
+  quit_editor
+
+  rm "$program/tiles/worldtile.png"
+  RUN=$((RUN + 1))
+  step "start the editor with the tileset in neither folder"
+  (cd "$DATA" && exec wine "$BIN/winrun.exe" --timeout "$T_RUN" "$EXE") </dev/null \
+    >"$E2E_OUT/editor$RUN.out" 2>"$E2E_OUT/editor$RUN.err" &
+  EDITOR_PID=$!
+  poll "$T_START" window_titled "Fatal Error" || fail "no tileset anywhere: no \"Fatal Error\" box
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+  xdotool key Return
+  wait_exit "no tileset anywhere"
+  [ "$EXIT_STATUS" -eq 3 ] || fail "no tileset anywhere: expected exit code 3, saw $EXIT_STATUS
+$(editor_logs)"
+  local want
+  for want in "elsewhere (no tiles/worldtile.png, no images/UIBackground.bmp)" \
+    "and beside the program in " "program (no tiles/worldtile.png)" \
+    "Error loading tileset image - Tileset::init()"; do
+    tr -d '\r' <"$E2E_OUT/editor$RUN.err" | grep -qF "$want" \
+      || fail "no tileset anywhere: expected \"$want\" in the report
+$(editor_logs)"
+  done
+}
+
 # A folder named in Cyrillic and Greek: the ANSI calls take it when the
 # manifest's UTF-8 code page is in force.
 scenario_utf8() {
@@ -663,8 +701,40 @@ scenario_chords() {
   quit_without_saving
 }
 
+# The artist saves the tileset while the editor runs (a change notice from
+# Wine's directory watch): a recoloured picture renamed over the old one
+# shows in the view and the preview, the cells unchanged; a half-written one
+# keeps the tiles and is told along the view's bottom until the old picture
+# is written again.
+scenario_reload() {
+  lay_out "$DATA"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;paint:3,2,4;" negated="$E2E_OUT/negated"
+  click 60 60 1
+  click 160 130 1
+  expect "two painted cells" --view 0,0 --ops "$ops" --preview 4
+  mkdir -p "$negated/tiles"
+  cp -r "$ASSETS/images" "$negated/"
+  convert "$ASSETS/tiles/worldtile.png" -channel RGB -negate +channel PNG32:"$negated/tiles/worldtile.png" \
+    || fail "ImageMagick cannot recolour the tileset"
+  step "a recoloured tileset written beside the old one and renamed over it"
+  cp "$negated/tiles/worldtile.png" "$DATA/tiles/worldtile.png.part"
+  mv -f "$DATA/tiles/worldtile.png.part" "$DATA/tiles/worldtile.png"
+  expect "the recoloured tiles in the view and the preview" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --background --label
+  step "a half-written tileset"
+  head -c 3000 "$ASSETS/tiles/worldtile.png" >"$DATA/tiles/worldtile.png"
+  expect "the recoloured tiles kept, and the strip saying why" --assets "$negated" --view 0,0 --ops "$ops" \
+    --preview 4 --problem-strip
+  step "the old tileset written again"
+  cp "$ASSETS/tiles/worldtile.png" "$DATA/tiles/worldtile.png"
+  expect "the bundled tiles again, the strip gone" "${START_VIEW[@]}" --ops "$ops"
+  quit_without_saving
+}
+
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8 | chords | recovery) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload | beside | recovery) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"

@@ -3,7 +3,9 @@
 # (start_wine): msiexec /i ... /qn installs for the user alone, every file
 # matching the folder the MSI was made from; the Start-menu shortcut starts
 # the installed editor in its folder; .bkm files open in it; the product is
-# registered for Add/Remove Programs; bkmtool runs from there; msiexec /x
+# registered for Add/Remove Programs; the open command, given a map (a
+# name with a blank, outside the install folder), starts the editor with
+# that map open; bkmtool runs from there; msiexec /x
 # removes every file, the shortcuts, the file type and the registration.
 #
 #   msi_test.sh MSI STAGE     (STAGE: the files the MSI was made from)
@@ -79,6 +81,29 @@ PY
 [ "$(reg_value 'HKCU\Software\Classes\.bkm')" = BrisokaLevelEd.Map ] || fail ".bkm is not BrisokaLevelEd.Map"
 command=$(reg_value 'HKCU\Software\Classes\BrisokaLevelEd.Map\shell\open\command')
 [ "$command" = "\"$(winepath -w "$DIR/mapeditor.exe")\" \"%1\"" ] || fail "open command: $command"
+# What a double-click runs: the program with the map as its one argument.
+MAP="$LOCAL/Temp/my level.bkm"
+mkdir -p "$(dirname "$MAP")"
+cp "$STAGE/maps/example.bkm" "$MAP"
+(cd "$DIR" && exec wine "$DIR/mapeditor.exe" "$(winepath -w "$MAP")") </dev/null >/dev/null 2>&1 &
+EDITOR_PID=$!
+opened=""
+for _ in $(seq 1 80); do
+  opened=$(xdotool search --onlyvisible --name '^Brisoka Level Ed - v\.1 \(BETA\) - my level\.bkm$' 2>/dev/null \
+           | head -n 1 || true)
+  [ -z "$opened" ] || break
+  sleep 0.5
+done
+if [ -n "$opened" ]; then
+  xdotool windowfocus --sync "$opened" 2>/dev/null && xdotool key Escape
+  for _ in $(seq 1 40); do
+    kill -0 "$EDITOR_PID" 2>/dev/null || break
+    sleep 0.5
+  done
+fi
+{ kill "$EDITOR_PID" 2>/dev/null && wait "$EDITOR_PID" 2>/dev/null; } || true
+rm -f "$MAP"
+[ -n "$opened" ] || fail "the open command with a map shows no window with the map open (titled \"... - my level.bkm\")"
 
 # The product's own registration, which Add/Remove Programs lists: the
 # per-user product key (the packed product code) with its name.
@@ -104,4 +129,4 @@ wine msiexec /x "$WIN_MSI" /qn </dev/null >/dev/null 2>&1 || fail "msiexec /x fa
 [ -z "$(reg_value 'HKCU\Software\Classes\BrisokaLevelEd.Map\shell\open\command')" ] || fail "the open command is left"
 [ -z "$(reg_value "$PRODUCT_KEY" ProductName)" ] || fail "the product is still registered"
 [ -z "$(uninstall_entry)" ] || fail "the uninstall entry is left"
-echo "msi_test: $(basename "$MSI") installed per user, shortcut, .bkm type and entry checked, uninstalled clean"
+echo "msi_test: $(basename "$MSI") installed per user, shortcut, .bkm type (a map opened with it) and entry checked, uninstalled clean"

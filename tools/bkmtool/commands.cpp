@@ -5,10 +5,9 @@
 #include "formats/csvformat.h"
 #include "formats/jsonformat.h"
 #include "formats/tmxformat.h"
+#include "jovutf8.h"
 #include "mapcanvas.h"
-#include "mapfile.h"
 #include "picture.h"
-#include "platform/platform.h"
 
 #ifdef _WIN32
 #include <fcntl.h>
@@ -17,24 +16,20 @@
 
 #include <algorithm>
 #include <atomic>
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
-#include <mutex>
 #include <thread>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Larger than any map in any of the formats: a TMX of 64 x 81 cells with
-// every gid at ten digits is under 60 kB.
-constexpr size_t kMaxTextFileBytes = size_t(16) << 20;
+// The editor's loader takes files up to this size.
+constexpr size_t kMaxTilesetBytes = 0x7FFFFFFF;
 
 struct Failure {
     std::string file;
@@ -46,109 +41,23 @@ void report(const Failure& failure)
     std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
 }
 
-// Reads at most limit bytes; size receives the whole file's size.
-bool readFile(const std::string& path, size_t limit, std::string& bytes, uint64_t& size, std::string& reason)
-{
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plat::openFile(path.c_str(), "rb"), std::fclose);
-    if (!file) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    bytes.assign(limit, '\0');
-    const size_t got = std::fread(bytes.data(), 1, limit, file.get());
-    if (std::ferror(file.get())) {
-        reason = std::strerror(errno);
-        return false;
-    }
-    bytes.resize(got);
-    size = got;
-    if (got == limit) {
-        char more[4096];
-        size_t extra;
-        while ((extra = std::fread(more, 1, sizeof more, file.get())) > 0)
-            size += extra;
-    }
-    return true;
-}
-
-bool readTextFile(const std::string& path, std::string& text, std::string& reason)
-{
-    uint64_t size = 0;
-    if (!readFile(path, kMaxTextFileBytes + 1, text, size, reason))
-        return false;
-    if (size > kMaxTextFileBytes) {
-        reason = "a file of " + std::to_string(size) + " bytes, larger than any map (the limit is 16 MiB)";
-        return false;
-    }
-    return true;
-}
-
-// A map file by the editor's rules. bytes receives what a load reads (the
-// header and cells), size the whole file's size.
-bool readBkmFile(const std::string& path, MapCells& cells, std::string& bytes, uint64_t& size, std::string& reason)
-{
-    return readFile(path, kMapFileSize, bytes, size, reason) && readBkm(bytes, cells, reason);
-}
-
-bool readBkmFile(const std::string& path, MapCells& cells, std::string& reason)
-{
-    std::string bytes;
-    uint64_t size = 0;
-    return readBkmFile(path, cells, bytes, size, reason);
-}
-
-// Any input format into cells.
-bool readCells(const std::string& path, MapCells& cells, std::string& reason)
-{
-    const MapFormat format = formatOf(path);
-    if (format == MapFormat::Bkm)
-        return readBkmFile(path, cells, reason);
-    std::string text;
-    if (!readTextFile(path, text, reason))
-        return false;
-    if (format == MapFormat::Csv)
-        return readCsv(text, cells, reason);
-    // An external tileset is named relative to the map's folder.
-    const fs::path folder = fs::path(path).parent_path();
-    const FileReader reader = [&](const std::string& name, std::string& content, std::string& why) {
-        return readTextFile((folder / name).string(), content, why);
-    };
-    TiledMap map;
-    const bool read = format == MapFormat::Tmx ? readTmx(text, reader, readExternalTileset, map, reason)
-                                               : readTiledJson(text, reader, readExternalTileset, map, reason);
-    return read && cellsOfTiledMap(map, cells, reason);
-}
-
-bool isSameFile(const std::string& output, const std::string& input)
-{
-    std::error_code error;
-    return fs::exists(output, error) && fs::equivalent(output, input, error);
-}
-
 // textMode: line ends as the system writes text (CR LF on Windows), as the
 // editor's export writes them; otherwise the bytes exactly.
-bool writeOutput(const std::string& path, const void* data, size_t size, const std::vector<std::string>& inputs,
-                 Failure& failure, bool textMode = false)
+bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode)
 {
     if (path == "-") {
 #ifdef _WIN32
         std::fflush(stdout);
         _setmode(_fileno(stdout), textMode ? _O_TEXT : _O_BINARY);
 #endif
-        if (std::fwrite(data, 1, size, stdout) != size || std::fflush(stdout) != 0) {
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
             failure = {"standard output", std::strerror(errno)};
             return false;
         }
         return true;
     }
-    for (const std::string& input : inputs) {
-        if (isSameFile(path, input)) {
-            failure = {path, "is an input; bkmtool never writes over its input"};
-            return false;
-        }
-    }
     std::string reason;
-    if (!writeFileAtomically(path, data, size, reason, textMode)) {
+    if (!writeFileAtomically(path, bytes.data(), bytes.size(), reason, textMode)) {
         failure = {path, reason};
         return false;
     }
@@ -170,17 +79,38 @@ struct LoadedTileset {
     }
 };
 
+// The loader's reason for a PNG it refuses, as a person reads it: a
+// picture of another kind than the editor's, or a damaged file (a header
+// that promises 8-bit RGBA, then fails).
+std::string tilesetRefusal(const std::string& bytes, const std::string& reason)
+{
+    static const char kSignature[] = "\x89PNG\r\n\x1a\n";
+    constexpr size_t kDepthOffset = 24;  // signature, chunk length and type, width, height
+    constexpr size_t kColourOffset = 25;
+    constexpr char kRgba = 6;
+    if (reason.rfind("truncated", 0) == 0 || reason == "empty file")
+        return reason;
+    const bool rgbaHeader = bytes.size() > kColourOffset && bytes.compare(0, 8, kSignature, 8) == 0
+                            && bytes.compare(12, 4, "IHDR") == 0 && bytes[kDepthOffset] == 8
+                            && bytes[kColourOffset] == kRgba;
+    if (rgbaHeader && reason.find("over the") == std::string::npos && reason.rfind("out of memory", 0) != 0)
+        return "corrupt (" + reason + ")";
+    return "not a tileset the editor loads (a PNG of 8-bit RGBA): " + reason;
+}
+
 bool loadTileset(const std::string& path, LoadedTileset& tileset, std::string& reason)
 {
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(plat::openFile(path.c_str(), "rb"), std::fclose);
-    if (!file) {
-        reason = std::strerror(errno);
+    std::string bytes;
+    uint64_t size = 0;
+    if (!readInputFile(path, kMaxTilesetBytes + 1, bytes, size, reason))
+        return false;
+    if (size > kMaxTilesetBytes) {
+        reason = "a file of " + std::to_string(size) + " bytes, larger than any picture the editor loads";
         return false;
     }
-    file.reset();
     Image picture;
-    if (!picture.loadPNG(path.c_str(), reason)) {
-        reason = "not a tileset the editor loads (a PNG of 8-bit RGBA): " + reason;
+    if (!picture.decodePNG(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), reason)) {
+        reason = tilesetRefusal(bytes, reason);
         return false;
     }
     if (picture.getWidth() % TILEWIDTH != 0 || picture.getHeight() % TILEHEIGHT != 0) {
@@ -203,7 +133,7 @@ bool loadTileset(const std::string& path, LoadedTileset& tileset, std::string& r
 }
 
 // The folder's file for an input: its name with the extension replaced.
-std::string outputIn(const std::string& folder, const std::string& input, const char* extension)
+std::string outputIn(const std::string& folder, const std::string& input, const std::string& extension)
 {
     return (fs::path(folder) / fs::path(input).filename().replace_extension(extension)).string();
 }
@@ -211,7 +141,7 @@ std::string outputIn(const std::string& folder, const std::string& input, const 
 // The output of each input; a later input whose name collides with an
 // earlier one's is a failure of its own.
 std::vector<std::string> outputNames(const std::vector<std::string>& inputs, const Outputs& outputs,
-                                     const char* extension, std::vector<Failure>& failures)
+                                     const std::string& extension, std::vector<Failure>& failures)
 {
     std::vector<std::string> names;
     if (outputs.folder.empty()) {
@@ -230,28 +160,32 @@ std::vector<std::string> outputNames(const std::vector<std::string>& inputs, con
     return names;
 }
 
-// Runs work(i) for every input over up to threads threads, then reports the
-// failures in input order. The exit code.
-int runAll(const std::vector<std::string>& inputs, std::vector<Failure>& failures, int threads,
-           const std::function<bool(size_t, Failure&)>& work)
+// Runs work(i) for every input without a failure yet over up to threads
+// threads.
+void forEachInput(size_t count, std::vector<Failure>& failures, int threads,
+                  const std::function<bool(size_t, Failure&)>& work)
 {
     std::atomic<size_t> next{0};
     auto worker = [&] {
-        for (size_t i = next++; i < inputs.size(); i = next++) {
+        for (size_t i = next++; i < count; i = next++) {
             if (!failures[i].reason.empty())
                 continue;
             Failure failure;
             if (!work(i, failure))
-                failures[i] = failure.reason.empty() ? Failure{inputs[i], "failed"} : failure;
+                failures[i] = failure.reason.empty() ? Failure{"?", "failed"} : failure;
         }
     };
-    const size_t count = std::min(inputs.size(), size_t(std::max(threads, 1)));
-    std::vector<std::thread> pool;
-    for (size_t t = 1; t < count; ++t)
-        pool.emplace_back(worker);
+    const size_t pool = std::min(count, size_t(std::max(threads, 1)));
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < pool; ++t)
+        helpers.emplace_back(worker);
     worker();
-    for (std::thread& thread : pool)
-        thread.join();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+int reportAll(const std::vector<Failure>& failures)
+{
     int code = kExitDone;
     for (const Failure& failure : failures) {
         if (!failure.reason.empty()) {
@@ -275,58 +209,85 @@ bool prepareFolder(const Outputs& outputs)
     return true;
 }
 
-}  // namespace
+// What a batch makes of one map: the output's bytes, or false with reason.
+using MakeOutput =
+    std::function<bool(const MapInput& map, const std::string& output, std::string& bytes, std::string& reason)>;
 
-bool readExternalTileset(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
-                         std::string& reason)
+// A subcommand over many maps: every map is read, every output is checked
+// against every file read (the maps, the files they name, and others), and
+// only then is each output made and written. Each failure is the input's
+// own; the others are still done. The exit code.
+int runBatch(const std::vector<std::string>& inputs, const MapReadOptions& read, const Outputs& outputs,
+             const std::string& extension, const std::vector<std::string>& otherInputs, int threads, bool textMode,
+             const MakeOutput& make)
 {
-    std::string text;
-    bool read = readFile(source, text, reason);
-    if (read && source.size() > 4 && source.compare(source.size() - 4, 4, ".tsx") == 0)
-        read = readTsx(text, tileset, reason);
-    else if (read)
-        read = readTiledJsonTileset(text, tileset, reason);
-    if (!read)
-        reason = "tileset " + source + ": " + reason;
-    return read;
+    std::vector<Failure> failures(inputs.size());
+    std::vector<MapInput> maps(inputs.size());
+    forEachInput(inputs.size(), failures, threads, [&](size_t i, Failure& failure) {
+        failure.file = inputs[i] == "-" ? kStandardInput : inputs[i];
+        return readMap(inputs[i], read, maps[i], failure.reason);
+    });
+    InputFiles readFiles;
+    readFiles.add(otherInputs);
+    for (const MapInput& map : maps)
+        readFiles.add(map.files);
+    const std::vector<std::string> names = outputNames(inputs, outputs, extension, failures);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (!failures[i].reason.empty() || names[i] == "-")
+            continue;
+        if (const std::string* input = readFiles.find(names[i]))
+            failures[i] = {names[i], "would write over its input " + *input};
+    }
+    if (!prepareFolder(outputs))
+        return kExitFailed;
+    forEachInput(inputs.size(), failures, threads, [&](size_t i, Failure& failure) {
+        std::string bytes;
+        failure.file = maps[i].name;
+        return make(maps[i], names[i], bytes, failure.reason) && writeOutput(names[i], bytes, failure, textMode);
+    });
+    return reportAll(failures);
 }
 
-MapFormat formatOf(const std::string& path)
-{
-    std::string extension = fs::path(path).extension().string();
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    if (extension == ".bkm")
-        return MapFormat::Bkm;
-    if (extension == ".tmx")
-        return MapFormat::Tmx;
-    if (extension == ".json" || extension == ".tmj")
-        return MapFormat::Json;
-    if (extension == ".csv")
-        return MapFormat::Csv;
-    return MapFormat::Unknown;
-}
-
-const char* extensionOf(MapFormat format)
+const char* formatName(MapFormat format)
 {
     switch (format) {
-    case MapFormat::Bkm: return ".bkm";
-    case MapFormat::Tmx: return ".tmx";
-    case MapFormat::Json: return ".json";
-    case MapFormat::Csv: return ".csv";
+    case MapFormat::Bkm: return "bkm";
+    case MapFormat::Tmx: return "tmx";
+    case MapFormat::Json: return "json";
+    case MapFormat::Csv: return "csv";
     case MapFormat::Unknown: break;
     }
-    return "";
+    return "?";
 }
 
-int runInfo(const std::string& path, const std::string& tilesetPath)
+// A Tiled map names its tileset by a path inside its text: UTF-8 (XML and
+// JSON hold nothing else) and, in XML, no control characters, which XML 1.0
+// cannot hold even escaped. Anything else would change the path, so it is
+// refused rather than written otherwise.
+bool pathFitsTiledMap(const std::string& path, MapFormat format, std::string& reason)
 {
-    MapCells cells;
-    std::string bytes;
-    uint64_t size = 0;
+    const std::string shown = utf8::repaired(path.data(), path.size());
+    if (shown != path) {
+        reason = "the tileset's path " + shown + " is not UTF-8, which a Tiled map cannot hold; rename the file";
+        return false;
+    }
+    const bool control =
+        std::any_of(path.begin(), path.end(), [](char c) { return uint8_t(c) < 0x20 && c != '\t' && c != '\n'; });
+    if (format == MapFormat::Tmx && control) {
+        reason = "the tileset's path holds a control character, which a .tmx cannot hold; rename the file";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int runInfo(const std::string& path, const MapReadOptions& read, const std::string& tilesetPath)
+{
+    MapInput map;
     std::string reason;
-    if (!readBkmFile(path, cells, bytes, size, reason)) {
-        report({path, reason});
+    if (!readMap(path, read, map, reason)) {
+        report({map.name, reason});
         return kExitFailed;
     }
     LoadedTileset tileset;
@@ -334,17 +295,20 @@ int runInfo(const std::string& path, const std::string& tilesetPath)
         report({tilesetPath, reason});
         return kExitFailed;
     }
-    auto byteAt = [&](size_t i) { return unsigned(uint8_t(bytes[i])); };
-
-    std::printf("file: %s\n", path.c_str());
-    std::printf("version: %u\n", kMapVersion);
-    std::printf("block info: %u %u %u %u\n", byteAt(4), byteAt(5), byteAt(6), byteAt(7));
-    std::printf("data size: %u\n", kMapDataSize);
+    std::printf("file: %s\n", map.name.c_str());
+    std::printf("format: %s\n", formatName(map.format));
+    if (map.format == MapFormat::Bkm) {
+        auto byteAt = [&](size_t i) { return unsigned(uint8_t(map.header[i])); };
+        std::printf("version: %u\n", kMapVersion);
+        std::printf("block info: %u %u %u %u\n", byteAt(4), byteAt(5), byteAt(6), byteAt(7));
+        std::printf("data size: %u\n", kMapDataSize);
+    }
     std::printf("cells: %d (%d columns x %d rows)\n", kCellCount, MAPCOLUMNS, MAPROWS);
-    if (size > kMapFileSize)
-        std::printf("bytes after the cells: %llu (ignored)\n", (unsigned long long)(size - kMapFileSize));
+    if (map.trailing > 0)
+        std::printf("bytes after the cells: %s%llu (ignored)\n", map.trailingExact ? "" : "at least ",
+                    (unsigned long long)map.trailing);
     std::map<int32_t, int32_t> counts;
-    for (int32_t cell : cells)
+    for (int32_t cell : map.cells)
         ++counts[cell];
     std::printf("tile numbers: %zu\n", counts.size());
     for (const auto& [number, count] : counts)
@@ -356,7 +320,7 @@ int runInfo(const std::string& path, const std::string& tilesetPath)
         std::vector<std::string> missing;
         for (int32_t row = 0; row < MAPROWS; ++row)
             for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
-                const int32_t number = cells[cellIndex(column, row)];
+                const int32_t number = map.cells[cellIndex(column, row)];
                 if (number < 0 || number >= tileCount)
                     missing.push_back("  column " + std::to_string(column) + ", row " + std::to_string(row) + ": "
                                       + std::to_string(number));
@@ -372,24 +336,17 @@ int runInfo(const std::string& path, const std::string& tilesetPath)
     return kExitDone;
 }
 
-int runExport(const std::vector<std::string>& maps, const Outputs& outputs, int threads)
+int runExport(const std::vector<std::string>& maps, const MapReadOptions& read, const Outputs& outputs, int threads)
 {
-    if (!prepareFolder(outputs))
-        return kExitFailed;
-    std::vector<Failure> failures(maps.size());
-    const std::vector<std::string> names = outputNames(maps, outputs, ".txt", failures);
-    return runAll(maps, failures, threads, [&](size_t i, Failure& failure) {
-        MapCells cells;
-        if (!readBkmFile(maps[i], cells, failure.reason)) {
-            failure.file = maps[i];
-            return false;
-        }
-        const std::string text = exportMapText(cells);
-        return writeOutput(names[i], text.data(), text.size(), maps, failure, true);
-    });
+    return runBatch(maps, read, outputs, ".txt", {}, threads, true,
+                    [](const MapInput& map, const std::string&, std::string& bytes, std::string&) {
+                        bytes = exportMapText(map.cells);
+                        return true;
+                    });
 }
 
-int runRender(const std::vector<std::string>& maps, const RenderOptions& options, const Outputs& outputs, int threads)
+int runRender(const std::vector<std::string>& maps, const MapReadOptions& read, const RenderOptions& options,
+              const Outputs& outputs, int threads)
 {
     LoadedTileset tileset;
     std::string reason;
@@ -397,44 +354,28 @@ int runRender(const std::vector<std::string>& maps, const RenderOptions& options
         report({options.tileset, reason});
         return kExitFailed;
     }
-    if (!prepareFolder(outputs))
-        return kExitFailed;
-    std::vector<Failure> failures(maps.size());
-    const std::vector<std::string> names = outputNames(maps, outputs, ".png", failures);
     const int32_t width = (options.cells.right - options.cells.left) * TILEWIDTH;
     const int32_t height = (options.cells.bottom - options.cells.top) * TILEHEIGHT;
-    return runAll(maps, failures, threads, [&](size_t i, Failure& failure) {
-        MapCells cells;
-        failure.file = maps[i];
-        if (!readBkmFile(maps[i], cells, failure.reason))
-            return false;
-        Image canvas;
-        Image thumbnail;
-        if (!canvas.create(width, height, 4)) {
-            failure.reason = "out of memory for the canvas";
-            return false;
-        }
-        drawCells(canvas, cells, tileset.tiles, options.cells);
-        const Image* picture = &canvas;
-        if (options.scale < 1.0) {
-            if (!thumbnail.create(scaledSide(width, options.scale), scaledSide(height, options.scale), 4)) {
-                failure.reason = "out of memory for the thumbnail";
-                return false;
-            }
-            scaleAreaAverage(canvas, thumbnail);
-            picture = &thumbnail;
-        }
-        std::vector<uint8_t> png;
-        if (!encodePng(*picture, png, failure.reason))
-            return false;
-        return writeOutput(names[i], png.data(), png.size(), maps, failure);
-    });
+    const ScaleFilter filter = options.filter.value_or(options.scale < 1.0 ? ScaleFilter::Box : ScaleFilter::Nearest);
+    return runBatch(maps, read, outputs, ".png", {options.tileset}, threads, false,
+                    [&](const MapInput& map, const std::string&, std::string& png, std::string& why) {
+                        Image canvas;
+                        if (!canvas.create(width, height, 4)) {
+                            why = "out of memory for the canvas";
+                            return false;
+                        }
+                        drawCells(canvas, map.cells, tileset.tiles, options.cells);
+                        return encodeScaledPng(canvas, scaledSide(width, options.scale),
+                                               scaledSide(height, options.scale), filter, png, why);
+                    });
 }
 
-int runConvert(const std::vector<std::string>& inputs, const Outputs& outputs, MapFormat folderFormat,
-               const std::string& tilesetPath, int threads)
+int runConvert(const std::vector<std::string>& inputs, const MapReadOptions& read, const Outputs& outputs,
+               const std::string& folderExtension, const std::string& tilesetPath, int threads)
 {
-    const MapFormat format = outputs.folder.empty() ? formatOf(outputs.file) : folderFormat;
+    const std::string extension =
+        outputs.folder.empty() ? fs::path(outputs.file).extension().string() : folderExtension;
+    const MapFormat format = formatOf("x" + extension);
     // A Tiled map refers to its tileset image, which gives the tile count.
     const bool needsTileset = format == MapFormat::Tmx || format == MapFormat::Json;
     LoadedTileset tileset;
@@ -443,32 +384,33 @@ int runConvert(const std::vector<std::string>& inputs, const Outputs& outputs, M
         report({tilesetPath, reason + " (the tileset; name it with -t)"});
         return kExitFailed;
     }
-    if (!prepareFolder(outputs))
-        return kExitFailed;
-    std::vector<Failure> failures(inputs.size());
-    const std::vector<std::string> names = outputNames(inputs, outputs, extensionOf(format), failures);
-    return runAll(inputs, failures, threads, [&](size_t i, Failure& failure) {
-        MapCells cells;
-        failure.file = inputs[i];
-        if (!readCells(inputs[i], cells, failure.reason))
-            return false;
-        std::string text;
-        if (needsTileset) {
-            if (!cellsFitTileset(cells, int32_t(tileset.tiles.size()), failure.reason))
+    std::vector<std::string> otherInputs;
+    if (needsTileset)
+        otherInputs.push_back(tilesetPath);
+    return runBatch(
+        inputs, read, outputs, extension, otherInputs, threads, false,
+        [&](const MapInput& map, const std::string& output, std::string& text, std::string& why) {
+            if (format == MapFormat::Csv) {
+                text = writeCsv(map.cells);
+                return true;
+            }
+            if (format == MapFormat::Bkm) {
+                text = writeBkm(map.cells);
+                return true;
+            }
+            if (!cellsFitTileset(map.cells, int32_t(tileset.tiles.size()), why))
                 return false;
             TilesetImage image;
-            const fs::path outputFolder = fs::absolute(names[i]).lexically_normal().parent_path();
+            const fs::path outputFolder =
+                fs::absolute(output == "-" ? fs::path("x") : fs::path(output)).lexically_normal().parent_path();
             const fs::path tilesetFile = fs::absolute(tilesetPath).lexically_normal();
             image.source = tilesetFile.lexically_proximate(outputFolder).generic_string();
             image.name = fs::path(tilesetPath).stem().string();
             image.width = tileset.width;
             image.height = tileset.height;
-            text = format == MapFormat::Tmx ? writeTmx(cells, image) : writeTiledJson(cells, image);
-        } else if (format == MapFormat::Csv) {
-            text = writeCsv(cells);
-        } else {
-            text = writeBkm(cells);
-        }
-        return writeOutput(names[i], text.data(), text.size(), inputs, failure);
-    });
+            if (!pathFitsTiledMap(image.source, format, why))
+                return false;
+            text = format == MapFormat::Tmx ? writeTmx(map.cells, image) : writeTiledJson(map.cells, image);
+            return true;
+        });
 }

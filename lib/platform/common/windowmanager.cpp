@@ -239,6 +239,22 @@ uint32_t setWindowExStyle(NativeWindow* window, uint32_t exStyle)
     return replaceStyle(window, &NativeWindow::exStyle, exStyle);
 }
 
+bool setWindowIcon(NativeWindow* handle, const uint8_t* rgba, int32_t width, int32_t height)
+{
+    NativeWindow* window = wm::live(handle);
+    if (!window)
+        return false;
+    if (!rgba || width < 1 || height < 1 || width > kMaxIconSide || height > kMaxIconSide) {
+        gLastError = kErrorInvalidParameter;
+        return false;
+    }
+    if (const uint32_t error = wm::applyIcon(*window, rgba, width, height)) {
+        gLastError = error;
+        return false;
+    }
+    return true;
+}
+
 bool setWindowText(NativeWindow* handle, const char* text)
 {
     NativeWindow* window = wm::live(handle);

@@ -72,6 +72,9 @@ uint32_t applyStyle(NativeWindow& window, uint32_t style, bool extended);
 // Shows a title (well-formed UTF-8) that setWindowText is about to store; 0
 // on success, else the last-error value to report (the old title stays).
 uint32_t applyTitle(NativeWindow& window, const std::string& title);
+// Shows an icon that setWindowIcon checked (sides 1 to kMaxIconSide, RGBA
+// top row first); 0 on success, else the last-error value to report.
+uint32_t applyIcon(NativeWindow& window, const uint8_t* rgba, int32_t width, int32_t height);
 // Called before each message reaches a window's procedure.
 void noteDelivery(NativeWindow& window, uint32_t msg);
 // Gives the window a client area of width x height screen pixels, its

@@ -1,6 +1,8 @@
 // Replacing a file on Windows: a temporary file in the target's folder,
 // every write checked, FlushFileBuffers, then ReplaceFileW over an existing
-// file or MoveFileExW (replace, write through) where there is none yet.
+// file or MoveFileExW (replace, write through) where there is none yet. A
+// save removes the temporaries that killed saves left beside the target.
+// Opening a file to read, and the processors.
 #include "../platform.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -10,6 +12,11 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include <io.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <string>
 #include <vector>
@@ -96,6 +103,47 @@ HANDLE createTemporary(const std::wstring& path, std::wstring& temporary)
     return INVALID_HANDLE_VALUE;
 }
 
+// Seconds a temporary must have been left untouched before a later save
+// takes it for the leftover of a crash.
+constexpr ULONGLONG kStaleSeconds = 10 * 60;
+constexpr ULONGLONG kFileTimeTicksPerSecond = 10000000;  // FILETIME counts 100 ns
+
+ULONGLONG ticksOf(const FILETIME& time)
+{
+    return ULONGLONG(time.dwHighDateTime) << 32 | time.dwLowDateTime;
+}
+
+// Temporaries of saves to path that never reached their replace: the
+// target's name, ".tmp-" and digits, untouched for kStaleSeconds and open
+// in no process. A file opened without sharing and deleted on close proves
+// the last: the open fails while anyone else has it.
+void removeStaleTemporaries(const std::wstring& path)
+{
+    const size_t slash = path.find_last_of(L"\\/");
+    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : path.substr(0, slash + 1);
+    const std::wstring prefix = path.substr(folder.size()) + L".tmp-";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW((path + L".tmp-*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    FILETIME nowTime;
+    GetSystemTimeAsFileTime(&nowTime);
+    const ULONGLONG now = ticksOf(nowTime);
+    do {
+        const std::wstring name = found.cFileName;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0
+            || name.find_first_not_of(L"0123456789", prefix.size()) != std::wstring::npos
+            || (found.dwFileAttributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT))
+            || now < ticksOf(found.ftLastWriteTime) + kStaleSeconds * kFileTimeTicksPerSecond)
+            continue;
+        HANDLE file = CreateFileW((folder + name).c_str(), DELETE, 0, nullptr, OPEN_EXISTING,
+                                  FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
 bool writeAll(HANDLE file, const unsigned char* data, size_t size)
 {
     while (size > 0) {
@@ -128,6 +176,8 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool textM
     // leave it.
     if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)))
         return fail(error, ERROR_ACCESS_DENIED);
+
+    removeStaleTemporaries(path);
 
     const unsigned char* bytes = static_cast<const unsigned char*>(data);
     std::vector<unsigned char> text;
@@ -174,6 +224,52 @@ std::FILE* openFile(const char* utf8Path, const char* mode)
     if (!utf8Path || !mode)
         return nullptr;
     return _wfopen(widen(utf8Path).c_str(), widen(mode).c_str());
+}
+
+std::FILE* openRegularFile(const char* utf8Path, uint64_t& size, std::string& error)
+{
+    if (!utf8Path) {
+        error = "no file name given";
+        return nullptr;
+    }
+    // Looked at before it is opened: a pipe or a device may wait.
+    const std::wstring wide = widen(utf8Path);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD code = GetLastError();
+        error = code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND ? "No such file or directory"
+                                                                             : reasonText(code);
+        return nullptr;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        error = "not a regular file (a folder)";
+        return nullptr;
+    }
+    std::FILE* file = _wfopen(wide.c_str(), L"rb");
+    if (!file) {
+        error = std::strerror(errno);
+        return nullptr;
+    }
+    const HANDLE handle = HANDLE(_get_osfhandle(_fileno(file)));
+    LARGE_INTEGER length;
+    if (GetFileType(handle) != FILE_TYPE_DISK || !GetFileSizeEx(handle, &length)) {
+        std::fclose(file);
+        error = "not a regular file (a device)";
+        return nullptr;
+    }
+    size = uint64_t(length.QuadPart);
+    return file;
+}
+
+int usableProcessors()
+{
+    DWORD_PTR process = 0;
+    DWORD_PTR system = 0;
+    int count = 0;
+    if (GetProcessAffinityMask(GetCurrentProcess(), &process, &system))
+        for (; process != 0; process &= process - 1)
+            ++count;
+    return count > 0 ? count : 1;
 }
 
 }  // namespace plat

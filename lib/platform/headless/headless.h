@@ -1,7 +1,8 @@
 // The headless backend, for programs without a display: a virtual display,
 // clock, keyboard and cursor, which move only through the functions below.
 // A file dialog is cancelled; a message box writes its caption and text to
-// standard error and answers as Escape would. The test controls (failures,
+// standard error and answers as Escape would. A file watch sees no change
+// on the disk by itself: the test controls report one. The test controls (failures,
 // dialog answers, records) are in testing/headless_testing.h.
 //
 // Screen model: one display of displaySize() (default 1920 x 1080). A window
@@ -24,6 +25,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace headless {
 
@@ -56,6 +58,7 @@ enum class Fault {
     DisplayMode,
     SetClipboardText,
     GetClipboardText,
+    WatchFile,
     Count
 };
 
@@ -78,6 +81,16 @@ bool isVisible(plat::NativeWindow* window);
 std::string windowTitle(plat::NativeWindow* window);
 uint32_t windowStyle(plat::NativeWindow* window);
 uint32_t windowExStyle(plat::NativeWindow* window);
+// The name setApplicationId gave, empty before.
+std::string applicationId();
+// The window's icon as setWindowIcon gave it (RGBA, top row first); empty
+// with both sides 0 before.
+struct Icon {
+    int32_t width = 0;
+    int32_t height = 0;
+    std::vector<uint8_t> rgba;
+};
+Icon windowIcon(plat::NativeWindow* window);
 // Queues notices as the window system would post them.
 void postClose(plat::NativeWindow* window);  // the close box
 void postActivate(plat::NativeWindow* window, bool active, bool minimised);

@@ -25,6 +25,11 @@ struct BackendWindow {
     int32_t surfaceHeight = 0;
     std::vector<uint32_t> surface;
     bool discardSurface = false;  // the next present starts from black
+
+    // The icon as setWindowIcon gave it: RGBA, top row first.
+    int32_t iconWidth = 0;
+    int32_t iconHeight = 0;
+    std::vector<uint8_t> icon;
 };
 
 }  // namespace plat
@@ -65,6 +70,15 @@ void resetEvents();
 // checked, so the test controls can place what another program might.
 std::string& clipboard();
 void resetClipboard();
+
+// --- File watches (headless_filewatch.cpp): every live watch, which the
+// test controls mark changed.
+std::vector<plat::FileWatch*>& fileWatches();
+void markFileChanged(const std::string& path);
+void resetFileWatches();
+// --- Files (headless_files.cpp): the executable's folder as the test
+// controls set it, empty in a fresh process.
+std::string& executableFolder();
 
 // --- Windows (headless_video.cpp).
 // The window behind a handle when it is alive (or being destroyed), else

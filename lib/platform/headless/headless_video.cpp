@@ -23,6 +23,7 @@ using plat::kErrorAccessDenied;
 
 plat::DisplayMode gDisplay{32, 1920, 1080, 60};
 int32_t gDesktopScale = 1;
+std::string gApplicationId;
 
 // Frame widths around the client area, per side.
 plat::Box frameFor(uint32_t style)
@@ -109,6 +110,19 @@ uint32_t windowExStyle(plat::NativeWindow* window)
     return w ? w->exStyle : 0;
 }
 
+std::string applicationId()
+{
+    return gApplicationId;
+}
+
+Icon windowIcon(plat::NativeWindow* window)
+{
+    const plat::NativeWindow* w = plat::wm::find(window);
+    if (!w)
+        return Icon();
+    return Icon{w->native->iconWidth, w->native->iconHeight, w->native->icon};
+}
+
 void setDisplaySize(uint32_t width, uint32_t height)
 {
     gDisplay.width = width;
@@ -155,6 +169,7 @@ void resetVideo()
     plat::wm::reset();
     gDisplay = plat::DisplayMode{32, 1920, 1080, 60};
     gDesktopScale = 1;
+    gApplicationId.clear();
 }
 
 }  // namespace detail
@@ -202,6 +217,15 @@ uint32_t applyStyle(NativeWindow&, uint32_t, bool)
 uint32_t applyTitle(NativeWindow&, const std::string&)
 {
     return 0;  // the record is the display's title
+}
+
+uint32_t applyIcon(NativeWindow& window, const uint8_t* rgba, int32_t width, int32_t height)
+{
+    BackendWindow& native = part(window);
+    native.iconWidth = width;
+    native.iconHeight = height;
+    native.icon.assign(rgba, rgba + size_t(width) * size_t(height) * 4);
+    return 0;
 }
 
 void noteDelivery(NativeWindow& window, uint32_t msg)
@@ -256,6 +280,11 @@ bool updateWindow(NativeWindow* handle)
         wm::deliver(*window, kMsgPaint, 0, 0);
     }
     return true;
+}
+
+void setApplicationId(const char* id)
+{
+    headless::gApplicationId = id ? id : "";
 }
 
 bool getClientRect(NativeWindow* handle, Box& rect)

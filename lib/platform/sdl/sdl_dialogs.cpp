@@ -40,12 +40,10 @@ uint64_t ownerWindow(plat::NativeWindow* owner)
 
 std::string dialogProgram()
 {
-    char self[4096];
-    const ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
+    const std::string folder = plat::executableFolder();
+    if (folder.empty())
         return "jovdialogs";
-    const std::string path(self, size_t(length));
-    return path.substr(0, path.find_last_of('/') + 1) + "jovdialogs";
+    return folder + (folder == "/" ? "" : "/") + "jovdialogs";
 }
 
 bool writeAll(int fd, const std::string& bytes)

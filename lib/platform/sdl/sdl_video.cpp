@@ -36,6 +36,7 @@ constexpr uint32_t kStyleBorder = 0x00800000u;
 constexpr uint32_t kStyleDlgFrame = 0x00400000u;
 
 int gVideoState = 0;  // 0 untried, 1 ready, -1 failed
+std::string gApplicationId;
 
 bool hasFrame(uint32_t style)
 {
@@ -71,22 +72,48 @@ void shutdown()
     SDL_Quit();
 }
 
+// A variable of the environment set while the object lives, then put back
+// as it was (an empty value leaves it alone), so the programs this one
+// starts get the environment it was given.
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value) : mName(name), mSet(!value.empty())
+    {
+        const char* was = std::getenv(name);
+        mHad = was != nullptr;
+        mPrevious = was ? was : "";
+        if (mSet)
+            setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (!mSet)
+            return;
+        if (mHad)
+            setenv(mName, mPrevious.c_str(), 1);
+        else
+            unsetenv(mName);
+    }
+    ScopedVariable(const ScopedVariable&) = delete;
+    ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+private:
+    const char* mName;
+    bool mSet;
+    bool mHad = false;
+    std::string mPrevious;
+};
+
 // SDL opens the X input method, which reads the locale's whole compose
 // table (half a megabyte). Nothing here uses it: keys arrive as key codes,
 // translateMessage makes the characters and SDL's text input stays off.
-// An empty table is read instead; the programs this one starts (the
-// dialogs, which do take text) get the variable as it was.
+// An empty table is read instead. SDL 2 takes the X11 window class
+// (WM_CLASS) of every window from a variable it reads here too.
 bool initSdlWithoutCompose()
 {
-    const char* was = std::getenv("XCOMPOSEFILE");
-    const std::string previous = was ? was : "";
-    setenv("XCOMPOSEFILE", "/dev/null", 1);
-    const bool started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
-    if (was)
-        setenv("XCOMPOSEFILE", previous.c_str(), 1);
-    else
-        unsetenv("XCOMPOSEFILE");
-    return started;
+    const ScopedVariable compose("XCOMPOSEFILE", "/dev/null");
+    const ScopedVariable windowClass("SDL_VIDEO_X11_WMCLASS", gApplicationId);
+    return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
 }
 
 }  // namespace
@@ -205,6 +232,18 @@ uint32_t applyTitle(NativeWindow& window, const std::string& title)
     return 0;
 }
 
+uint32_t applyIcon(NativeWindow& window, const uint8_t* rgba, int32_t width, int32_t height)
+{
+    // SDL copies the pixels; the surface only lends them.
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(rgba), width, height, 32, width * 4,
+                                                              SDL_PIXELFORMAT_RGBA32);
+    if (!surface)
+        return kErrorAccessDenied;
+    SDL_SetWindowIcon(window.native->sdl, surface);
+    SDL_FreeSurface(surface);
+    return 0;
+}
+
 void noteDelivery(NativeWindow&, uint32_t)
 {
 }
@@ -219,6 +258,11 @@ uint32_t resizeClientArea(NativeWindow& window, int32_t width, int32_t height)
 }
 
 }  // namespace wm
+
+void setApplicationId(const char* id)
+{
+    gApplicationId = id ? id : "";
+}
 
 bool adjustWindowRect(Box&, uint32_t, bool, uint32_t)
 {

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -46,6 +47,7 @@ struct WindowRecord {
     uint32_t style = 0;
     uint32_t exStyle = 0;
     int32_t presentScale = 1;
+    HICON icon = nullptr;  // from setWindowIcon, destroyed with the window
 };
 
 // The messages platform.h names go to the window's procedure; the system's
@@ -100,6 +102,8 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     if (msg == WM_NCDESTROY) {
         if (record->dc.hdc)
             ReleaseDC(hwnd, record->dc.hdc);
+        if (record->icon)
+            DestroyIcon(record->icon);
         SetWindowLongPtrA(hwnd, 0, 0);
         delete record;
     }
@@ -254,6 +258,68 @@ bool setWindowText(NativeWindow* window, const char* utf8)
 {
     HWND hwnd = win32::liveWindow(window);
     return hwnd && win32::storeTitle(hwnd, utf8);
+}
+
+void setApplicationId(const char*)
+{
+    // Windows matches a window with its shortcut by the executable.
+}
+
+bool setWindowIcon(NativeWindow* window, const uint8_t* rgba, int32_t width, int32_t height)
+{
+    HWND hwnd = win32::liveWindow(window);
+    if (!hwnd)
+        return false;
+    if (!rgba || width < 1 || height < 1 || width > kMaxIconSide || height > kMaxIconSide) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
+    // A top-down 32-bit colour bitmap (blue, green, red, alpha) beside an
+    // all-zero mask: the alpha channel says what shows.
+    BITMAPV5HEADER header{};
+    header.bV5Size = sizeof header;
+    header.bV5Width = width;
+    header.bV5Height = -height;
+    header.bV5Planes = 1;
+    header.bV5BitCount = 32;
+    header.bV5Compression = BI_BITFIELDS;
+    header.bV5RedMask = 0x00FF0000;
+    header.bV5GreenMask = 0x0000FF00;
+    header.bV5BlueMask = 0x000000FF;
+    header.bV5AlphaMask = 0xFF000000;
+    void* bits = nullptr;
+    HDC screen = GetDC(nullptr);
+    HBITMAP colour =
+        CreateDIBSection(screen, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, nullptr, 0);
+    ReleaseDC(nullptr, screen);
+    if (!colour)
+        return false;
+    uint8_t* out = static_cast<uint8_t*>(bits);
+    for (size_t i = 0; i < size_t(width) * size_t(height); ++i) {
+        out[i * 4 + 0] = rgba[i * 4 + 2];
+        out[i * 4 + 1] = rgba[i * 4 + 1];
+        out[i * 4 + 2] = rgba[i * 4 + 0];
+        out[i * 4 + 3] = rgba[i * 4 + 3];
+    }
+    const std::vector<uint8_t> zeros((size_t(width) + 15) / 16 * 2 * size_t(height), 0);
+    HBITMAP mask = CreateBitmap(width, height, 1, 1, zeros.data());
+    ICONINFO info{};
+    info.fIcon = TRUE;
+    info.hbmMask = mask;
+    info.hbmColor = colour;
+    HICON icon = mask ? CreateIconIndirect(&info) : nullptr;
+    DeleteObject(colour);
+    if (mask)
+        DeleteObject(mask);
+    if (!icon)
+        return false;
+    SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon));
+    SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon));
+    WindowRecord* record = recordOf(hwnd);
+    if (record->icon)
+        DestroyIcon(record->icon);
+    record->icon = icon;
+    return true;
 }
 
 bool showWindow(NativeWindow* window, int command)

@@ -21,11 +21,14 @@ bool readCsv(const std::string& text, MapCells& cells, std::string& reason)
 {
     using csvnumbers::Scan;
     MapCells read;
-    size_t pos = 0;
+    // A UTF-8 byte order mark, as spreadsheets write it, is no number.
+    size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
     int32_t row = 0;
     while (pos < text.size()) {
         const std::string line = csvnumbers::nextLine(text, pos);
         const std::string where = "line " + std::to_string(row + 1);
+        if (row == MAPROWS && csvnumbers::skipBlanks(line, 0) == line.size())
+            continue;
         if (row == MAPROWS) {
             reason = "more than " + std::to_string(MAPROWS) + " lines";
             return false;

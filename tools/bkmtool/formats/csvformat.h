@@ -7,6 +7,6 @@
 #include <string>
 
 std::string writeCsv(const MapCells& cells);
-// Any signed 32-bit numbers; a CR before each LF and a missing last LF are
-// accepted.
+// Any signed 32-bit numbers; a UTF-8 byte order mark, a CR before each LF,
+// a missing last LF and blank lines after the last row are accepted.
 bool readCsv(const std::string& text, MapCells& cells, std::string& reason);

@@ -100,8 +100,7 @@ bool readTilesetObject(const json& object, TiledTileset& tileset, std::string& r
         || !intMember(object, "imagewidth", 0, imageWidth, reason)
         || !intMember(object, "imageheight", 0, imageHeight, reason))
         return false;
-    countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing);
-    return true;
+    return countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing, reason);
 }
 
 bool readDataArray(const json& data, size_t count, Gids& gids, std::string& reason)
@@ -280,6 +279,7 @@ std::string writeTiledJson(const MapCells& cells, const TilesetImage& tileset)
                       {"type", "map"},
                       {"version", fields.version},
                       {"width", fields.width}};
-    // A file name need not be UTF-8; its odd bytes become U+FFFD rather than an exception.
+    // Callers refuse a tileset path that is not UTF-8; should one slip by, a
+    // stray byte becomes U+FFFD rather than an exception.
     return map.dump(1, ' ', false, json::error_handler_t::replace) + "\n";
 }

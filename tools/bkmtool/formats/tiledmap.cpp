@@ -40,17 +40,26 @@ bool checkGids(const TiledLayer& layer, const std::string& name, const TiledTile
 
 }  // namespace
 
-void countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing)
+bool countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing,
+                       std::string& reason)
 {
-    if (tileset.tileCount >= 0 || imageWidth <= 0 || imageHeight <= 0 || tileset.tileWidth <= 0
-        || tileset.tileHeight <= 0 || spacing < 0 || margin < 0)
-        return;
+    if (imageWidth <= 0 || imageHeight <= 0 || tileset.tileWidth <= 0 || tileset.tileHeight <= 0 || spacing < 0
+        || margin < 0)
+        return true;
     const int64_t columns = (imageWidth - 2 * margin + spacing) / (tileset.tileWidth + spacing);
     const int64_t rows = (imageHeight - 2 * margin + spacing) / (tileset.tileHeight + spacing);
-    tileset.tileCount = columns > 0 && rows > 0 ? columns * rows : 0;
+    const int64_t held = columns > 0 && rows > 0 ? columns * rows : 0;
+    if (tileset.tileCount < 0) {
+        tileset.tileCount = held;
+    } else if (tileset.tileCount > held) {
+        reason = "the tileset says " + std::to_string(tileset.tileCount) + " tiles, but its image of "
+                 + sizeText(imageWidth, imageHeight) + " pixels holds " + std::to_string(held);
+        return false;
+    }
+    return true;
 }
 
-bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
+bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason, int32_t emptyCell)
 {
     if (map.orientation != "orthogonal") {
         reason = "orientation \"" + map.orientation + "\", expected orthogonal";
@@ -156,7 +165,7 @@ bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason)
     for (int32_t row = 0; row < MAPROWS; ++row) {
         for (int32_t column = 0; column < MAPCOLUMNS; ++column) {
             const uint32_t gid = top.gids[size_t(row) * MAPCOLUMNS + size_t(column)];
-            cells[cellIndex(column, row)] = gid == 0 ? 0 : int32_t(gid - uint32_t(tileset.firstGid));
+            cells[cellIndex(column, row)] = gid == 0 ? emptyCell : int32_t(gid - uint32_t(tileset.firstGid));
         }
     }
     return true;

@@ -61,9 +61,11 @@ using FileReader = std::function<bool(const std::string& path, std::string& text
 using TilesetReader = std::function<bool(const std::string& source, const FileReader& readFile, TiledTileset& tileset,
                                          std::string& reason)>;
 
-// A tileset that leaves its tile count out (older files do) gets the count
-// its image's size gives, when that size is known.
-void countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing);
+// The tile count against the tileset's image, when its size is known: a
+// tileset that leaves the count out (older files do) gets the count the
+// image gives; one that says more tiles than the image holds is refused.
+bool countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageHeight, int64_t margin, int64_t spacing,
+                       std::string& reason);
 
 // The rules from a Tiled map to cells: orthogonal, 64 x 81 cells of 32 x 32,
 // not infinite, exactly one tileset; one tile layer (cell = gid - firstgid,
@@ -71,8 +73,9 @@ void countTilesOfImage(TiledTileset& tileset, int64_t imageWidth, int64_t imageH
 // or rotation bits, no gid outside the tileset. Object layers with objects,
 // image layers with an image and groups with layers are refused; empty ones
 // are ignored, as is everything that does not change a cell (properties,
-// opacity, offsets, render order, colours, tile animations).
-bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason);
+// opacity, offsets, render order, colours, tile animations). An empty cell
+// becomes emptyCell.
+bool cellsOfTiledMap(const TiledMap& map, MapCells& cells, std::string& reason, int32_t emptyCell = 0);
 
 // The tileset image a written map refers to.
 struct TilesetImage {

@@ -60,8 +60,7 @@ bool readTilesetElement(pugi::xml_node node, TiledTileset& tileset, std::string&
         || !intAttribute(image, "width", 0, imageWidth, reason)
         || !intAttribute(image, "height", 0, imageHeight, reason))
         return false;
-    countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing);
-    return true;
+    return countTilesOfImage(tileset, imageWidth, imageHeight, margin, spacing, reason);
 }
 
 bool readLayerData(pugi::xml_node data, size_t count, Gids& gids, std::string& reason)

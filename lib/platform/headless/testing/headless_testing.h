@@ -91,11 +91,22 @@ const std::vector<MessageBoxRecord>& messageBoxes();
 // for makes it fail (0).
 void queueMessageBoxAnswer(int button);
 
+// --- Files. The folder plat::executableFolder names (none after reset).
+void setExecutableFolder(const std::string& folder);
+
 // --- The clipboard. placeClipboard puts bytes there as another program
 // might: as they are, neither checked nor repaired (a read ends at the
 // first zero byte). clipboard() is what it holds. failNext with
 // Fault::SetClipboardText or GetClipboardText makes the next call fail.
 void placeClipboard(const std::string& bytes);
 std::string clipboard();
+
+// --- File watches. reportFileChange tells every live watch of exactly
+// this path (as given to watchFile) that its file changed, as a save by
+// another program would. failNext with Fault::WatchFile makes the next
+// watchFile fail. fileWatchCount is the number of live watches. reset
+// forgets the changes told; the watches belong to their callers and stay.
+void reportFileChange(const std::string& path);
+int fileWatchCount();
 
 }  // namespace headless

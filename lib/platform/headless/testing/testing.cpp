@@ -11,6 +11,13 @@ void reset()
     detail::resetRecords();
     detail::resetDialogs();
     detail::resetClipboard();
+    detail::resetFileWatches();
+    detail::executableFolder().clear();
+}
+
+void setExecutableFolder(const std::string& folder)
+{
+    detail::executableFolder() = folder;
 }
 
 }  // namespace headless
