@@ -40,6 +40,9 @@ python3 "$ROOT/bench/ratios.py" "$json"
 # export and render of 1 to 1000 maps in one call.
 echo
 python3 "$ROOT/bench/bkmtool_bench.py" "$ROOT/build/bin" "$ROOT/assets" "${JOV_BENCH_REPS:-10}"
+# bkmtool diff against cmp, and merge of 1000 triples over all cores and one.
+echo
+python3 "$ROOT/bench/bkmtool_git_bench.py" "$ROOT/build/bin" "$ROOT/assets" "${JOV_BENCH_REPS:-10}"
 # The whole programs on a private X server: start-up, idle, memory, frame,
 # beside Tiled. JOV_BENCH_DESKTOP_REPS (default 3) starts of each contender.
 echo

@@ -2,8 +2,10 @@
 # Fuzzes the image file loaders, map loading and bkmtool's TMX, JSON and CSV readers: ./fuzz.sh [seconds per target] (default 60).
 # Installs clang if missing, builds the libFuzzer targets into build-fuzz,
 # seeds each corpus with small valid and broken files, runs every target for
-# the given time and prints its executions. Exits non-zero when any target
-# crashes; the crashing input is left in build-fuzz/crashes/.
+# the given time and prints its executions and executions a second. Targets
+# run side by side, each on a core of its own, JOV_FUZZ_JOBS (the number of
+# cores) at a time. Exits non-zero when any target crashes; the crashing
+# input is left in build-fuzz/crashes/.
 source "$(dirname "$0")/scripts/setup.sh"
 
 FUZZ_SECONDS="${1:-60}"
@@ -16,7 +18,7 @@ ensure_packages build-essential cmake pkg-config libgtest-dev libpng-dev zlib1g-
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev
 
 BUILD="$ROOT/build-fuzz"
-TARGETS=(bmp tga png map tiled)
+TARGETS=(bmp tga png map mapeditor tiled)
 cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
   -DJOV_FUZZ=ON -DJOV_SANITIZE=ON -DJOV_SDL=OFF -DJOV_BENCH=OFF >/dev/null
@@ -25,44 +27,53 @@ cmake --build "$BUILD" -j "$JOBS" --target fuzz_seeds fuzz_tiled_seeds "${TARGET
 # The seeds are rewritten on every run; what the fuzzer found stays beside them.
 "$BUILD/bin/fuzz_seeds" "$BUILD/corpus"
 "$BUILD/bin/fuzz_tiled_seeds" "$BUILD/corpus"
+# The editor's whole load path starts from the same map files.
+mkdir -p "$BUILD/corpus/mapeditor"
+cp "$BUILD/corpus/map/"* "$BUILD/corpus/mapeditor/"
 mkdir -p "$BUILD/crashes" "$BUILD/logs"
 
-# Runs one target for the given time; its log holds the final stats.
+# Runs one target for the given time on the given core; its log holds the
+# final stats.
 fuzz_one() {
-  local target="$1" log="$BUILD/logs/fuzz_$1.log"
+  local target="$1" core="$2" log="$BUILD/logs/fuzz_$1.log"
   # close_fd_mask=2 silences libpng's messages; crash reports still appear.
-  "$BUILD/bin/fuzz_$target" "$BUILD/corpus/$target" -max_total_time="$FUZZ_SECONDS" \
+  taskset -c "$core" "$BUILD/bin/fuzz_$target" "$BUILD/corpus/$target" -max_total_time="$FUZZ_SECONDS" \
     -print_final_stats=1 -close_fd_mask=2 -artifact_prefix="$BUILD/crashes/$target-" >"$log" 2>&1
 }
 
-# With a core for each target they run side by side, otherwise one by one.
+# The cores this process may use; a batch of targets takes one each.
+mapfile -t CORES < <(taskset -cp $$ | sed 's/.*: //' | tr ',' '\n' |
+  awk -F- '{ last = ($2 == "") ? $1 : $2; for (c = $1; c <= last; ++c) print c }')
+PARALLEL="${JOV_FUZZ_JOBS:-${#CORES[@]}}"
+if ! [[ "$PARALLEL" =~ ^[1-9][0-9]*$ ]]; then
+  echo "JOV_FUZZ_JOBS must be a positive number" >&2
+  exit 2
+fi
+[ "$PARALLEL" -gt "${#CORES[@]}" ] && PARALLEL=${#CORES[@]}
+
 declare -A status
-if [ "$JOBS" -ge "${#TARGETS[@]}" ]; then
-  echo "Fuzzing ${TARGETS[*]} side by side, $FUZZ_SECONDS s each..."
-  declare -A pids
-  for target in "${TARGETS[@]}"; do
-    fuzz_one "$target" &
-    pids[$target]=$!
+for ((first = 0; first < ${#TARGETS[@]}; first += PARALLEL)); do
+  batch=("${TARGETS[@]:first:PARALLEL}")
+  echo "Fuzzing ${batch[*]} for $FUZZ_SECONDS s..."
+  declare -A pids=()
+  for i in "${!batch[@]}"; do
+    fuzz_one "${batch[$i]}" "${CORES[$i]}" &
+    pids[${batch[$i]}]=$!
   done
-  for target in "${TARGETS[@]}"; do
+  for target in "${batch[@]}"; do
     status[$target]=0
     wait "${pids[$target]}" || status[$target]=$?
   done
-else
-  for target in "${TARGETS[@]}"; do
-    echo "Fuzzing $target for $FUZZ_SECONDS s..."
-    status[$target]=0
-    fuzz_one "$target" || status[$target]=$?
-  done
-fi
+done
 
 failed=()
 summary=()
 for target in "${TARGETS[@]}"; do
   log="$BUILD/logs/fuzz_$target.log"
   runs="$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -n 1)"
+  rate="$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -n 1)"
   files="$(find "$BUILD/corpus/$target" -type f | wc -l)"
-  summary+=("$(printf '%-4s %12s executions  %6s corpus files' "$target" "${runs:-?}" "$files")")
+  summary+=("$(printf '%-9s %12s executions  %8s a second  %6s corpus files' "$target" "${runs:-?}" "${rate:-?}" "$files")")
   if [ "${status[$target]}" -ne 0 ]; then
     failed+=("$target")
     echo "fuzz_$target failed (exit ${status[$target]}); the end of $log:" >&2

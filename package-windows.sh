@@ -30,60 +30,12 @@ cp "$ASSETS/tiles/worldtile.png" "$STAGE/tiles/"
 cp "$ASSETS/images/UIBackground.bmp" "$STAGE/images/"
 cp "$ASSETS/maps/example.bkm" "$STAGE/maps/"
 sed 's/$/\r/' "$ROOT/LICENSE" >"$STAGE/LICENSE.txt"
-# Windows line ends, for Notepad.
-sed 's/$/\r/' >"$STAGE/README.txt" <<'TEXT'
-Brisoka Level Ed - v.1 (BETA)
-
-Run mapeditor.exe, from this folder or through a shortcut: it reads
-tiles\worldtile.png and images\UIBackground.bmp from the folder it is
-started in, or from here when that has no tileset, and its file dialogs
-start in maps\ beside them.
-A map named on the command line (mapeditor.exe maps\example.bkm) is opened
-at start; the installer makes a double-click on a .bkm file do the same.
-When tiles\worldtile.png changes while the editor runs, it is loaded again
-within a second, the cells unchanged; a picture that cannot be used keeps
-the old tiles, and a strip along the bottom of the map view says why.
-
-Keys (F1 in the editor shows them over the map view):
-
-  left button                paint the selected tile; dragged, a stroke
-  right button               paint tile 0 (the ground), the same way
-  Shift + left / right drag  a rectangle of the selected tile / of tile 0
-  middle button              pick the tile of the cell under the cursor
-  F                          fill the connected cells of the same tile
-  Ctrl+left drag / Ctrl+A    select a rectangle of cells / the whole map
-  left drag in selection     move the selected cells
-  Delete                     set the selected cells to tile 0
-  Ctrl+C / Ctrl+X            copy / cut the selected cells (also as CSV text)
-  Ctrl+V                     paste: a stamp placed by each click
-  palette drag               in the palette: a block of tiles as a stamp
-  Shift+F                    replace every cell like the one under the cursor
-  Tab                        open / close the tile palette
-  Space / Shift+Space        next / previous tile
-  arrow keys                 scroll the view
-  wheel / Shift+wheel        scroll the view vertically / horizontally
-  Ctrl+wheel                 zoom in / out (1/4, 1/2, 1, 2) about the
-                             cell under the pointer
-  + / -                      zoom in / out about the view's centre
-  0                          back to zoom 1
-  M                          the whole map / back to the zoom before
-  G                          show / hide the grid between the cells
-  F1                         show every key, until any key is pressed
-  Ctrl+Z                     undo the last stroke, rectangle or fill
-  Ctrl+Y / Ctrl+Shift+Z      redo
-  Ctrl+N / Ctrl+O            a new, empty map / open a map file (.bkm)
-  Ctrl+S / Ctrl+Shift+S      save the map file (.bkm) / save again to
-                             the same file, no dialog
-  Ctrl+E                     export the map as text (.txt)
-  Escape                     close the palette, cancel a rectangle or a
-                             move, drop a stamp, clear the selection,
-                             otherwise quit
-
-bkmtool.exe is the command line (bkmtool.exe --help): map information,
-text export, pictures, and conversion to and from Tiled's formats.
-
-Map files are the same on Windows and Linux. 64-bit Windows 10 or later.
-TEXT
+# The README, with Windows line ends for Notepad: written at build time by
+# the native tree from packaging/windows/README.txt.in and the key list, in
+# the words of the manual page (tools/keydocs).
+cmake -S "$ROOT" -B "$ROOT/build" >/dev/null
+cmake --build "$ROOT/build" -j "$JOBS" --target key_docs >/dev/null
+cp "$ROOT/build/packaging/README.txt" "$STAGE/README.txt"
 
 mkdir -p "$ROOT/dist"
 ZIP="$ROOT/dist/brisoka-level-ed-win64.zip"

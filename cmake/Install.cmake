@@ -33,10 +33,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/maps/example.bkm DESTINATION ${BRISOK
 install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.desktop DESTINATION share/applications)
 # The map file type (application/x-brisoka-map), which the menu entry opens.
 install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.xml DESTINATION share/mime/packages)
-foreach(page bkmtool.1 ${BRISOKA_PACKAGE}.1)
-  configure_file(${BRISOKA_LINUX_DIR}/${page}.in ${CMAKE_BINARY_DIR}/packaging/${page} @ONLY)
-  install(FILES ${CMAKE_BINARY_DIR}/packaging/${page} DESTINATION share/man/man1)
-endforeach()
+configure_file(${BRISOKA_LINUX_DIR}/bkmtool.1.in ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 @ONLY)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 DESTINATION share/man/man1)
+# The editor's page gets its key list at build time (tools/CMakeLists.txt).
+install(FILES ${BRISOKA_MANUAL_PAGE} DESTINATION share/man/man1)
 install(FILES ${BRISOKA_LINUX_DIR}/copyright DESTINATION share/doc/${BRISOKA_PACKAGE})
 
 # The icon is drawn by the asset tool at build time (it needs to run here,

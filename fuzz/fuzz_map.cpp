@@ -1,20 +1,15 @@
-// Map files through the editor's own load path: a headless window, the
-// editor started as the program starts it, and loadMap on every input.
+// Map files through the map document's load, and a redraw of the cells the
+// load changed on the editor's canvases, as a command's changes are drawn.
 // A file with a good header and all its cells must replace the grid and
-// redraw the canvas; anything else must show the one error box and change
-// nothing.
-#include "imagefiles.h"
-#include "mapeditor.h"
-#include "platform/headless/testing/headless_testing.h"
-
-#include <sys/mman.h>
-#include <unistd.h>
+// show each changed cell's tile; anything else must say why and change
+// nothing. The editor's whole load path is fuzz_mapeditor's.
+#include "canvases.h"
+#include "document.h"
+#include "fuzzinput.h"
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,131 +17,91 @@ namespace {
 constexpr int kTileCount = 2;
 const uint8_t kTileColors[kTileCount][3] = {{40, 120, 200}, {220, 30, 60}};
 
-MapEditor* gEditor = nullptr;
-
-// The editor loads maps from a path: the input goes to an anonymous
-// in-memory file, rewritten for every input and opened by its /proc path, so
-// nothing touches the disk.
-const char* fuzzInputPath(const uint8_t* data, size_t size)
-{
-    static const int fd = memfd_create("fuzz-input", 0);
-    static const std::string path = "/proc/self/fd/" + std::to_string(fd);
-    if (fd < 0 || ftruncate(fd, 0) != 0) {
-        std::perror("fuzz input file");
-        std::abort();
-    }
-    for (size_t written = 0; written < size;) {
-        const ssize_t n = pwrite(fd, data + written, size - written, off_t(written));
-        if (n <= 0) {
-            std::perror("fuzz input file");
-            std::abort();
-        }
-        written += size_t(n);
-    }
-    return path.c_str();
-}
-
-void writeFile(const std::filesystem::path& path, const imagefiles::Bytes& bytes)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-    if (!out) {
-        std::fprintf(stderr, "fuzz_map: cannot write %s\n", path.c_str());
-        std::abort();
-    }
-}
-
-// The program reads its tileset from the working directory; the fuzzer's
-// own paths may be relative, so the directory is changed only for start-up.
-MapEditor* startInDataFolder()
-{
-    char pattern[] = "/tmp/fuzz-map-XXXXXX";
-    if (!mkdtemp(pattern))
-        std::abort();
-    const std::filesystem::path folder = pattern;
-    std::filesystem::create_directories(folder / "tiles");
-    imagefiles::PngPicture tiles;
-    tiles.width = kTileCount * TILEWIDTH;
-    tiles.height = TILEHEIGHT;
-    for (int32_t y = 0; y < TILEHEIGHT; ++y)
-        for (int32_t x = 0; x < kTileCount * TILEWIDTH; ++x) {
-            const uint8_t* c = kTileColors[x / TILEWIDTH];
-            tiles.rows.insert(tiles.rows.end(), {c[0], c[1], c[2], 255});
-        }
-    writeFile(folder / "tiles" / "worldtile.png", imagefiles::pngFile(tiles));
-
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(folder);
-    headless::reset();
-    MapEditor* editor = startEditor();
-    std::filesystem::current_path(previous);
-    std::filesystem::remove_all(folder);
-    return editor;
-}
+Image gTileImages[kTileCount];
+TileImages gTiles;
+MapCanvases gCanvases;
+MapDocument gDocument;
 
 uint32_t u32At(const uint8_t* p)
 {
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// The library's per-pixel blend of one byte, at full alpha: a tile over the
-// ground is not quite a copy where it is darker.
-uint8_t overGround(int number, int channel)
+// The pixel (x, y) of an image, (0, 0) top-left, as blue, green, red.
+const uint8_t* pixelAt(const Image& image, int32_t x, int32_t y)
 {
-    const int source = kTileColors[number][channel];
-    const int ground = kTileColors[0][channel];
-    return uint8_t(ground + (((source - ground) * 255 + 255) >> 8));
+    return image.getLinePtr(image.getHeight() - 1 - y) + size_t(x) * 4;
 }
 
-// The pixel (x, y) of the canvas, (0, 0) top-left, as blue, green, red.
-const uint8_t* canvasPixel(const Image& canvas, int32_t x, int32_t y)
+// A changed cell that names a tile shows it (opaque over the ground), on the canvas
+// and on its half-size copy, away from where any mark would be drawn.
+bool cellShown(Cell cell, int32_t number)
 {
-    return canvas.getLinePtr(canvas.getHeight() - 1 - y) + size_t(x) * 4;
+    if (number < 0 || number >= kTileCount)
+        return true;
+    const int32_t x = cell.column * TILEWIDTH + 16;
+    const int32_t y = cell.row * TILEHEIGHT + 2;
+    for (const uint8_t* p : {pixelAt(gCanvases.full(), x, y), pixelAt(gCanvases.shrunk(-1), x / 2, y / 2)})
+        if (p[0] != kTileColors[number][2] || p[1] != kTileColors[number][1] || p[2] != kTileColors[number][0])
+            return false;
+    return true;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    gEditor = startInDataFolder();
-    if (!gEditor || gEditor->getTileset().getMaxTileIndex() != kTileCount) {
-        std::fprintf(stderr, "fuzz_map: the editor did not start\n");
+    for (int number = 0; number < kTileCount; ++number) {
+        Image& tile = gTileImages[number];
+        if (!tile.create(TILEWIDTH, TILEHEIGHT, 4))
+            std::abort();
+        const uint8_t* c = kTileColors[number];
+        for (int32_t line = 0; line < TILEHEIGHT; ++line)
+            for (int32_t x = 0; x < TILEWIDTH; ++x) {
+                uint8_t* p = tile.getLinePtr(line) + size_t(x) * 4;
+                p[0] = c[2];
+                p[1] = c[1];
+                p[2] = c[0];
+                p[3] = 255;
+            }
+        gTiles.push_back(&tile);
+    }
+    if (!gCanvases.create()) {
+        std::fprintf(stderr, "fuzz_map: no canvases\n");
         std::abort();
     }
+    gCanvases.rebuild(gDocument.cells(), gTiles);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const MapCells before = gEditor->getCells();
-    const size_t boxesBefore = headless::messageBoxes().size();
-    gEditor->loadMap(fuzzInputPath(data, size));
+    const MapCells before = gDocument.cells();
+    std::string reason;
+    const MapRead read = gDocument.load(fuzzInputPath(data, size), reason);
 
-    const bool valid = size >= 20748 && u32At(data) == 1 && u32At(data + 8) == 20736;
-    const std::vector<headless::MessageBoxRecord>& boxes = headless::messageBoxes();
-    const MapCells& after = gEditor->getCells();
+    const bool valid = size >= kMapFileSize && u32At(data) == kMapVersion && u32At(data + 8) == kMapDataSize;
+    const MapCells& after = gDocument.cells();
     if (!valid) {
-        if (boxes.size() != boxesBefore + 1 || boxes.back().text != "Invalid map data"
-            || boxes.back().caption != "Map Load Error" || after != before)
+        if (read != MapRead::Invalid || reason.empty() || after != before)
             std::abort();
         return 0;
     }
-    if (boxes.size() != boxesBefore)
+    if (read != MapRead::Read || gDocument.isModified())
         std::abort();
+    std::vector<Cell> changed;
     for (int32_t column = 0; column < MAPCOLUMNS; ++column)
-        for (int32_t row = 0; row < MAPROWS; ++row)
-            if (after[cellIndex(column, row)] != int32_t(u32At(data + 12 + 4 * cellIndex(column, row))))
+        for (int32_t row = 0; row < MAPROWS; ++row) {
+            const size_t index = cellIndex(column, row);
+            if (after[index] != int32_t(u32At(data + kMapHeaderSize + 4 * index)))
                 std::abort();
-    // Column 0 of the canvas: a cell naming a tile shows that tile over the
-    // ground, away from where any mark would be drawn.
-    const Image& canvas = gEditor->getCanvas();
-    for (int32_t row = 0; row < MAPROWS; ++row) {
-        const int32_t number = after[cellIndex(0, row)];
-        if (number < 0 || number >= kTileCount)
-            continue;
-        const uint8_t* p = canvasPixel(canvas, 16, row * TILEHEIGHT + 3);
-        if (p[0] != overGround(number, 2) || p[1] != overGround(number, 1) || p[2] != overGround(number, 0))
+            if (after[index] != before[index])
+                changed.push_back(Cell{column, row});
+        }
+    for (Cell cell : changed)
+        gCanvases.drawCell(after, gTiles, cell);
+    for (Cell cell : changed)
+        if (!cellShown(cell, gDocument.cell(cell)))
             std::abort();
-    }
     return 0;
 }

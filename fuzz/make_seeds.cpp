@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -86,34 +87,39 @@ std::vector<Seed> pngSeeds()
     };
 }
 
-// A map file: version, blockInfo 8 9 8 9, dataSize, then cellCount cells
-// of the given numbers, repeated.
-Bytes mapFile(uint32_t version, uint32_t dataSize, size_t cellCount, const std::vector<int32_t>& numbers)
+// A map file: version, blockInfo 8 9 8 9, dataSize, then cellCount cells,
+// 0 but for the few set. Sparse, as a fuzzed map's redraw costs a draw for
+// each cell that differs from the map before.
+Bytes mapFile(uint32_t version, uint32_t dataSize, size_t cellCount, const std::map<size_t, int32_t>& set)
 {
     Bytes out;
     putU32(out, version);
     out.insert(out.end(), {8, 9, 8, 9});
     putU32(out, dataSize);
-    for (size_t i = 0; i < cellCount; ++i)
-        putU32(out, uint32_t(numbers[i % numbers.size()]));
+    for (size_t i = 0; i < cellCount; ++i) {
+        const auto cell = set.find(i);
+        putU32(out, uint32_t(cell == set.end() ? 0 : cell->second));
+    }
     return out;
 }
 
 std::vector<Seed> mapSeeds()
 {
     constexpr size_t kCells = 64 * 81;
-    const Bytes valid = mapFile(1, 20736, kCells, {0, 1, 0, 1, 1});
+    // The corners, and cells on the edges between the columns.
+    const Bytes valid =
+        mapFile(1, 20736, kCells, {{0, 1}, {80, 1}, {81, 1}, {2600, 1}, {kCells - 81, 1}, {kCells - 1, 1}});
     Bytes otherBlockInfo = valid;
     std::fill(otherBlockInfo.begin() + 4, otherBlockInfo.begin() + 8, 0xFF);
     return {
         {"valid", valid},
-        {"odd", mapFile(1, 20736, kCells, {0, 1, -1, 2, 1000, INT32_MIN, INT32_MAX})},
+        {"odd", mapFile(1, 20736, kCells, {{1, -1}, {2, 2}, {3, 1000}, {500, INT32_MIN}, {kCells - 1, INT32_MAX}})},
         {"short", cut(valid, 11)},
         {"headeronly", cut(valid, 12)},
         {"cutcells", cut(valid, 12 + 4 * 100 + 2)},
         {"long", valid + Bytes(64, 0xEE)},
-        {"version2", mapFile(2, 20736, kCells, {1})},
-        {"datasize", mapFile(1, 20740, kCells + 1, {1})},
+        {"version2", mapFile(2, 20736, kCells, {{0, 1}})},
+        {"datasize", mapFile(1, 20740, kCells + 1, {{0, 1}})},
         {"blockinfo", otherBlockInfo},
     };
 }

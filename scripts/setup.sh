@@ -12,7 +12,7 @@ JOV_PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev libx11-dev fonts-dejavu-core adwaita-icon-theme
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
-  man-db desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin
+  man-db desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin git
 )
 
 # What ./test.sh's tree checks need: the formatter the house style is written for.

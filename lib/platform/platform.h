@@ -473,6 +473,18 @@ bool getClipboardText(std::string& utf8);
 // (untouched for ten minutes; on Windows also open in no process).
 bool replaceFile(const char* path, const void* data, size_t size, bool textMode, std::string& error);
 
+// replaceFile for a batch of files: the same, but where the system needs
+// the folder flushed for the replacement to last (POSIX), that flush is
+// left to the caller, and folder receives the folder to flush (empty where
+// none is needed). Until syncFolder(folder) succeeds the new file may be
+// lost in a crash, leaving the old one.
+bool replaceFileInBatch(const char* path, const void* data, size_t size, bool textMode, std::string& folder,
+                        std::string& error);
+
+// Flushes a folder's entries to the disk (fsync of the folder on POSIX;
+// nothing on Windows, where replaceFile leaves no folder to flush).
+bool syncFolder(const char* folder, std::string& error);
+
 // The folder that holds the running program's executable, UTF-8, without a
 // trailing separator (/proc/self/exe on Linux, GetModuleFileNameW on
 // Windows); empty when the system does not say. The headless backend names

@@ -557,6 +557,33 @@ INSTANTIATE_TEST_SUITE_P(Cases, SaveFaultsPerCase,
 
 // Which leftovers a save removes: its own target's temporaries once they
 // are stale, nothing else.
+// A batch's replacement is complete on return but for the folder's flush,
+// which it names: the folder of the file written, a link's target's.
+TEST(SaveInBatch, TheFileIsReplacedAndTheFolderToFlushNamed)
+{
+    const std::string folder = makeTempDir();
+    std::filesystem::create_directory(folder + "/real");
+    edtest::writeBytes(folder + "/real/level.bkm", kStale);
+    ASSERT_EQ(::symlink("real/level.bkm", (folder + "/link.bkm").c_str()), 0);
+    const Bytes bytes = edtest::mapFileBytes(gridCell);
+    struct Case {
+        std::string path, folder;
+    } cases[] = {{folder + "/new.bkm", folder}, {folder + "/link.bkm", folder + "/real"}};
+    for (const Case& c : cases) {
+        std::string toFlush, error;
+        ASSERT_TRUE(plat::replaceFileInBatch(c.path.c_str(), bytes.data(), bytes.size(), false, toFlush, error))
+            << c.path << ": " << error;
+        EXPECT_EQ(toFlush, c.folder);
+        EXPECT_EQ(edtest::readBytes(c.path), bytes);
+        EXPECT_TRUE(plat::syncFolder(toFlush.c_str(), error)) << error;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(folder + "/link.bkm"));
+    EXPECT_EQ(edtest::folderEntries(folder + "/real"), std::vector<std::string>{"level.bkm"});
+    std::string error;
+    EXPECT_FALSE(plat::syncFolder((folder + "/missing").c_str(), error));
+    EXPECT_EQ(error, std::strerror(ENOENT));
+}
+
 TEST(SaveLeftovers, OnlyStaleTemporariesOfTheTargetAreRemoved)
 {
     const std::string folder = makeTempDir();

@@ -2,10 +2,11 @@
 # The installer under Wine, inside a session of scripts/windows.sh
 # (start_wine): msiexec /i ... /qn installs for the user alone, every file
 # matching the folder the MSI was made from; the Start-menu shortcut starts
-# the installed editor in its folder; .bkm files open in it; the product is
-# registered for Add/Remove Programs; the open command, given a map (a
-# name with a blank, outside the install folder), starts the editor with
-# that map open; bkmtool runs from there; msiexec /x
+# the installed editor in its folder (started as the link says, its window
+# shows, it stays up and Escape ends it with exit code 0); .bkm files open
+# in it; the product is registered for Add/Remove Programs; the open
+# command, given a map (a name with a blank, outside the install folder),
+# starts the editor with that map open; bkmtool runs from there; msiexec /x
 # removes every file, the shortcuts, the file type and the registration.
 #
 #   msi_test.sh MSI STAGE     (STAGE: the files the MSI was made from)
@@ -61,7 +62,9 @@ shortcut=$(msi_table Shortcut | awk -F '\t' '$1 == "EditorShortcut" { print $2 "
 [ "$shortcut" = "MenuDir|[INSTALLDIR]mapeditor.exe|INSTALLDIR" ] || fail "Shortcut table row: $shortcut"
 LNK="$MENU/Brisoka Level Ed.lnk"
 [ -f "$LNK" ] || fail "no $LNK"
-target=$(python3 - "$LNK" <<'PY'
+# The link's target and working folder (MS-SHLLINK: the LinkInfo's local
+# base path; the string data after it, WORKING_DIR third of those present).
+read -r -d '' LNK_READER <<'PY' || true
 import struct, sys
 data = open(sys.argv[1], "rb").read()
 assert data[:4] == b"\x4c\0\0\0", "not a shell link"
@@ -72,10 +75,60 @@ if flags & 1:  # HasLinkTargetIDList
 assert flags & 2, "no LinkInfo"
 info = data[at:]
 base = struct.unpack_from("<I", info, 16)[0]
-print(info[base:info.index(b"\0", base)].decode("mbcs" if sys.platform == "win32" else "latin-1"))
+target = info[base:info.index(b"\0", base)].decode("latin-1")
+at += struct.unpack_from("<I", info, 0)[0]
+unicode = flags & 0x80
+strings = {}
+for bit in (0x04, 0x08, 0x10, 0x20, 0x40):  # name, relative path, working dir, arguments, icon
+    if flags & bit:
+        count = struct.unpack_from("<H", data, at)[0]
+        size = count * (2 if unicode else 1)
+        strings[bit] = data[at + 2:at + 2 + size].decode("utf-16-le" if unicode else "latin-1")
+        at += 2 + size
+print(target)
+print(strings.get(0x10, ""))
 PY
-) || fail "cannot read $LNK"
+{ read -r target; read -r workdir; } < <(python3 -c "$LNK_READER" "$LNK") || fail "cannot read $LNK"
 [ "$(winepath -u "$target")" = "$DIR/mapeditor.exe" ] || fail "the shortcut points at $target, not $DIR/mapeditor.exe"
+workdir_unix=$(winepath -u "$workdir")
+[ "${workdir_unix%/}" = "$DIR" ] || fail "the shortcut starts in \"$workdir\", not $DIR"
+
+# Started as the shortcut starts it, the editor shows its window, stays up
+# (it found its data there), and Escape ends it with exit code 0.
+TITLE_RE='^Brisoka Level Ed - v\.1 \(BETA\)$'
+(cd "$workdir_unix" && exec wine "$target") </dev/null >/dev/null 2>&1 &
+EDITOR_PID=$!
+stop_editor() {
+  if kill -0 "$EDITOR_PID" 2>/dev/null; then
+    timeout 20 wine taskkill /F /IM mapeditor.exe </dev/null >/dev/null 2>&1
+    wait "$EDITOR_PID" 2>/dev/null
+  fi
+}
+trap stop_editor EXIT
+WID=""
+for _ in $(seq 300); do
+  WID=$(xdotool search --onlyvisible --name "$TITLE_RE" 2>/dev/null | head -n 1 || true)
+  [ -n "$WID" ] && break
+  kill -0 "$EDITOR_PID" 2>/dev/null || fail "the shortcut's editor ended before its window showed"
+  sleep 0.1
+done
+[ -n "$WID" ] || fail "the shortcut's editor showed no window within 30 s"
+sleep 2
+kill -0 "$EDITOR_PID" 2>/dev/null || fail "the shortcut's editor ended on its own"
+# Without a window manager the focus follows the pointer.
+eval "$(xdotool getwindowgeometry --shell "$WID")"
+xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2))
+sleep 0.3
+xdotool key Escape
+for _ in $(seq 200); do
+  kill -0 "$EDITOR_PID" 2>/dev/null || break
+  sleep 0.1
+done
+kill -0 "$EDITOR_PID" 2>/dev/null && fail "the shortcut's editor did not end after Escape"
+editor_status=0
+wait "$EDITOR_PID" || editor_status=$?
+[ "$editor_status" -eq 0 ] || fail "the shortcut's editor ended with exit code $editor_status"
+trap - EXIT
 
 # The file type.
 [ "$(reg_value 'HKCU\Software\Classes\.bkm')" = BrisokaLevelEd.Map ] || fail ".bkm is not BrisokaLevelEd.Map"

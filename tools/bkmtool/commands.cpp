@@ -31,39 +31,6 @@ namespace {
 // The editor's loader takes files up to this size.
 constexpr size_t kMaxTilesetBytes = 0x7FFFFFFF;
 
-struct Failure {
-    std::string file;
-    std::string reason;
-};
-
-void report(const Failure& failure)
-{
-    std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
-}
-
-// textMode: line ends as the system writes text (CR LF on Windows), as the
-// editor's export writes them; otherwise the bytes exactly.
-bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode)
-{
-    if (path == "-") {
-#ifdef _WIN32
-        std::fflush(stdout);
-        _setmode(_fileno(stdout), textMode ? _O_TEXT : _O_BINARY);
-#endif
-        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
-            failure = {"standard output", std::strerror(errno)};
-            return false;
-        }
-        return true;
-    }
-    std::string reason;
-    if (!writeFileAtomically(path, bytes.data(), bytes.size(), reason, textMode)) {
-        failure = {path, reason};
-        return false;
-    }
-    return true;
-}
-
 // The tileset picture cut into tiles, as the editor cuts it.
 struct LoadedTileset {
     TileImages tiles;
@@ -160,55 +127,6 @@ std::vector<std::string> outputNames(const std::vector<std::string>& inputs, con
     return names;
 }
 
-// Runs work(i) for every input without a failure yet over up to threads
-// threads.
-void forEachInput(size_t count, std::vector<Failure>& failures, int threads,
-                  const std::function<bool(size_t, Failure&)>& work)
-{
-    std::atomic<size_t> next{0};
-    auto worker = [&] {
-        for (size_t i = next++; i < count; i = next++) {
-            if (!failures[i].reason.empty())
-                continue;
-            Failure failure;
-            if (!work(i, failure))
-                failures[i] = failure.reason.empty() ? Failure{"?", "failed"} : failure;
-        }
-    };
-    const size_t pool = std::min(count, size_t(std::max(threads, 1)));
-    std::vector<std::thread> helpers;
-    for (size_t t = 1; t < pool; ++t)
-        helpers.emplace_back(worker);
-    worker();
-    for (std::thread& helper : helpers)
-        helper.join();
-}
-
-int reportAll(const std::vector<Failure>& failures)
-{
-    int code = kExitDone;
-    for (const Failure& failure : failures) {
-        if (!failure.reason.empty()) {
-            report(failure);
-            code = kExitFailed;
-        }
-    }
-    return code;
-}
-
-bool prepareFolder(const Outputs& outputs)
-{
-    if (outputs.folder.empty())
-        return true;
-    std::error_code error;
-    fs::create_directories(outputs.folder, error);
-    if (error) {
-        report({outputs.folder, error.message()});
-        return false;
-    }
-    return true;
-}
-
 // What a batch makes of one map: the output's bytes, or false with reason.
 using MakeOutput =
     std::function<bool(const MapInput& map, const std::string& output, std::string& bytes, std::string& reason)>;
@@ -281,6 +199,83 @@ bool pathFitsTiledMap(const std::string& path, MapFormat format, std::string& re
 }
 
 }  // namespace
+
+void report(const Failure& failure)
+{
+    std::fprintf(stderr, "bkmtool: %s: %s\n", failure.file.c_str(), failure.reason.c_str());
+}
+
+bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode,
+                 std::string* unsyncedFolder)
+{
+    if (path == "-") {
+#ifdef _WIN32
+        std::fflush(stdout);
+        _setmode(_fileno(stdout), textMode ? _O_TEXT : _O_BINARY);
+#endif
+        if (std::fwrite(bytes.data(), 1, bytes.size(), stdout) != bytes.size() || std::fflush(stdout) != 0) {
+            failure = {"standard output", std::strerror(errno)};
+            return false;
+        }
+        return true;
+    }
+    std::string reason;
+    const bool written = unsyncedFolder ? plat::replaceFileInBatch(path.c_str(), bytes.data(), bytes.size(), textMode,
+                                                                   *unsyncedFolder, reason)
+                                        : writeFileAtomically(path, bytes.data(), bytes.size(), reason, textMode);
+    if (!written) {
+        failure = {path, reason};
+        return false;
+    }
+    return true;
+}
+
+void forEachInput(size_t count, std::vector<Failure>& failures, int threads,
+                  const std::function<bool(size_t, Failure&)>& work)
+{
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i = next++; i < count; i = next++) {
+            if (!failures[i].reason.empty())
+                continue;
+            Failure failure;
+            if (!work(i, failure))
+                failures[i] = failure.reason.empty() ? Failure{"?", "failed"} : failure;
+        }
+    };
+    const size_t pool = std::min(count, size_t(std::max(threads, 1)));
+    std::vector<std::thread> helpers;
+    for (size_t t = 1; t < pool; ++t)
+        helpers.emplace_back(worker);
+    worker();
+    for (std::thread& helper : helpers)
+        helper.join();
+}
+
+int reportAll(const std::vector<Failure>& failures)
+{
+    int code = kExitDone;
+    for (const Failure& failure : failures) {
+        if (!failure.reason.empty()) {
+            report(failure);
+            code = kExitFailed;
+        }
+    }
+    return code;
+}
+
+bool prepareFolder(const Outputs& outputs)
+{
+    if (outputs.folder.empty())
+        return true;
+    std::error_code error;
+    fs::create_directories(outputs.folder, error);
+    if (error) {
+        report({outputs.folder, error.message()});
+        return false;
+    }
+    return true;
+}
 
 int runInfo(const std::string& path, const MapReadOptions& read, const std::string& tilesetPath)
 {

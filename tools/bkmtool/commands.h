@@ -8,6 +8,7 @@
 #include "mapinput.h"
 #include "picture.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,33 @@ struct Outputs {
     std::string file;
     std::string folder;
 };
+
+// A failure of one file, reported as "bkmtool: FILE: reason".
+struct Failure {
+    std::string file;
+    std::string reason;
+};
+void report(const Failure& failure);
+
+// Writes an output in one step, or to standard output for "-". textMode:
+// line ends as the system writes text (CR LF on Windows), as the editor's
+// export writes them; otherwise the bytes exactly. With unsyncedFolder the
+// folder is not flushed: it receives the folder that syncFolder must flush
+// before the output lasts (empty when none).
+bool writeOutput(const std::string& path, const std::string& bytes, Failure& failure, bool textMode,
+                 std::string* unsyncedFolder = nullptr);
+
+// Makes outputs.folder when one is given and missing; false, reported, when
+// it cannot be made.
+bool prepareFolder(const Outputs& outputs);
+
+// Runs work(i) for every input without a failure yet over up to threads
+// threads.
+void forEachInput(size_t count, std::vector<Failure>& failures, int threads,
+                  const std::function<bool(size_t, Failure&)>& work);
+
+// Reports the failures in input order; kExitFailed when there is one.
+int reportAll(const std::vector<Failure>& failures);
 
 struct RenderOptions {
     std::string tileset;

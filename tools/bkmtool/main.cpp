@@ -2,6 +2,7 @@
 // commands.cpp.
 #include "brisoka_version.h"
 #include "commands.h"
+#include "gitcommands.h"
 #include "platform/platform.h"
 
 #include <CLI/CLI.hpp>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -19,8 +21,9 @@ const char kEditorTileset[] = "tiles/worldtile.png";
 
 const char kFooter[] = "Exit status: 0 done, 1 a bad input or a failed write (each reported as\n"
                        "\"bkmtool: FILE: reason\"; with several inputs the others are still done),\n"
-                       "2 wrong usage. Every output is replaced in one step, never half written;\n"
-                       "an input is never written over.";
+                       "2 wrong usage. diff and merge exit as diff does: 0 the same (merged\n"
+                       "cleanly), 1 different (conflicts), 2 trouble. Every output is replaced in\n"
+                       "one step, never half written; an input is never written over.";
 
 constexpr int kMaxJobs = 1024;
 constexpr double kMinScale = 0.125;
@@ -140,6 +143,37 @@ MapFormat knownFormat(const std::string& path)
     return format;
 }
 
+// Triples of BASE OURS THEIRS and where each merge goes.
+std::vector<MergeJob> mergeJobs(const std::vector<std::string>& maps, const Outputs& outputs)
+{
+    if (!outputs.file.empty() && !outputs.folder.empty())
+        throw UsageError{"give -o or -d, not both"};
+    if (maps.size() % 3 != 0)
+        throw UsageError{"merge wants BASE OURS THEIRS (triples of maps), not " + std::to_string(maps.size())
+                         + " maps"};
+    if (maps.size() > 3 && outputs.folder.empty())
+        throw UsageError{"several triples need -d OUTDIR"};
+    if (outputs.file.empty() && outputs.folder.empty())
+        throw UsageError{"give -o OUT or -d OUTDIR"};
+    if (outputs.file == "-")
+        throw UsageError{"merge lists its conflicts on standard output; give -o OUT, a file"};
+    if (std::count(maps.begin(), maps.end(), "-") > 1)
+        throw UsageError{"standard input (-) can be read only once"};
+    std::vector<MergeJob> jobs;
+    for (size_t i = 0; i < maps.size(); i += 3) {
+        MergeJob job{maps[i], maps[i + 1], maps[i + 2], outputs.file};
+        if (!outputs.folder.empty()) {
+            if (job.ours == "-")
+                throw UsageError{"-d names each merge after its OURS, and standard input (-) has no name; give -o"};
+            job.output = (std::filesystem::path(outputs.folder) / std::filesystem::path(job.ours).filename()).string();
+        }
+        if (!mergeOutputFormatKnown(job.output))
+            throw UsageError{"merge writes a map file or a .csv, not " + job.output + " (convert the merge)"};
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
 // Standard output is buffered: a write error shows when it is flushed
 // (the help and the version); a failure already reported stands.
 int flushedStandardOutput(int code)
@@ -216,11 +250,45 @@ int run(int argc, char** argv)
                           "TILESET.png a .tmx or .json refers to (default: the editor's tiles/worldtile.png)");
     addMapOptions(converter, convertArgs, true);
 
+    std::string diffA, diffB;
+    MapArgs diffArgs;
+    CLI::App* differ = app.add_subcommand(
+        "diff", "The cells that differ between two maps of any format (\"COLUMN,ROW: A -> B\") and their count; "
+                "exit 0 the same, 1 different, 2 trouble, as diff's.");
+    differ->add_option("a", diffA, "MAP A, or - for standard input")->required();
+    differ->add_option("b", diffB, "MAP B, or - for standard input")->required();
+    addMapOptions(differ, diffArgs, false);
+
+    std::string textconvMap;
+    MapArgs textconvArgs;
+    CLI::App* textconv = app.add_subcommand(
+        "textconv", "The map as text, a line per row (\"row 40:\" and its 64 numbers), for git diff's textconv.");
+    textconv->add_option("map", textconvMap, "MAP, or - for standard input")->required();
+    addMapOptions(textconv, textconvArgs, false);
+
+    std::vector<std::string> mergeMaps;
+    Outputs mergeOut;
+    int32_t conflictTile = 0;
+    MapArgs mergeArgs;
+    CLI::App* merger = app.add_subcommand(
+        "merge", "BASE OURS THEIRS -o OUT: the cell by cell merge of two maps changed from BASE; a cell changed "
+                 "on both sides differently is a conflict, listed; exit 0 clean, 1 conflicts, 2 trouble. As git's "
+                 "merge driver: merge %O %A %B -o %A. Writes .csv for a .csv OUT, a map file for a .bkm, and "
+                 "OURS' format for another name.");
+    merger->add_option("maps", mergeMaps, "BASE OURS THEIRS (one may be -), or several such triples with -d")
+        ->required();
+    merger->add_option("-o,--output", mergeOut.file, "OUT, the merged map (may be OURS)");
+    merger->add_option("-d,--dir", mergeOut.folder, "OUTDIR for each triple's merge, named as its OURS");
+    CLI::Option* conflictOption =
+        merger->add_option("--conflict", conflictTile, "N: the tile of a cell in conflict (default: ours)");
+    addMapOptions(merger, mergeArgs, true);
+
     try {
         const std::vector<CLI::App*> known = app.get_subcommands({});
         if (argc > 1 && argv[1][0] != '-'
             && std::none_of(known.begin(), known.end(), [&](CLI::App* sub) { return sub->get_name() == argv[1]; }))
-            throw UsageError{std::string("unknown subcommand \"") + argv[1] + "\" (info, export, render or convert)"};
+            throw UsageError{std::string("unknown subcommand \"") + argv[1]
+                             + "\" (info, export, render, convert, diff, textconv or merge)"};
         app.parse(argc, argv);
         if (info->parsed())
             return runInfo(infoMap, infoArgs.options(), infoTileset);
@@ -235,6 +303,19 @@ int run(int argc, char** argv)
             if (!renderFilter.empty())
                 render.filter = renderFilter == "box" ? ScaleFilter::Box : ScaleFilter::Nearest;
             return runRender(renderMaps, renderArgs.options(), render, renderOut, renderArgs.threads());
+        }
+        if (differ->parsed()) {
+            if (diffA == "-" && diffB == "-")
+                throw UsageError{"standard input (-) can be read only once"};
+            return runDiff(diffA, diffB, diffArgs.options());
+        }
+        if (textconv->parsed())
+            return runTextconv(textconvMap, textconvArgs.options());
+        if (merger->parsed()) {
+            const std::optional<int32_t> conflict =
+                conflictOption->count() > 0 ? std::optional<int32_t>(conflictTile) : std::nullopt;
+            return runMerge(mergeJobs(mergeMaps, mergeOut), mergeOut.folder, mergeArgs.options(), conflict,
+                            mergeArgs.threads());
         }
         std::string folderExtension;
         if (convertOut.folder.empty()) {

@@ -342,12 +342,12 @@ void InputFiles::add(const std::vector<std::string>& paths)
         add(path);
 }
 
-const std::string* InputFiles::find(const std::string& output) const
+const std::string* InputFiles::find(const std::string& output, size_t except) const
 {
     std::error_code error;
     const std::string normal = fs::absolute(output, error).lexically_normal().string();
     for (size_t i = 0; i < mPaths.size(); ++i)
-        if (mNormal[i] == normal)
+        if (i != except && mNormal[i] == normal)
             return &mPaths[i];
     // Only an output that exists can be an input under another name.
     if (!fs::exists(output, error))
@@ -357,7 +357,7 @@ const std::string* InputFiles::find(const std::string& output) const
     if (known && std::find(mIds.begin(), mIds.end(), id) == mIds.end())
         return nullptr;
     for (size_t i = 0; i < mPaths.size(); ++i)
-        if (fs::equivalent(output, mPaths[i], error))
+        if (i != except && fs::equivalent(output, mPaths[i], error))
             return &mPaths[i];
     return nullptr;
 }

@@ -79,8 +79,10 @@ class InputFiles {
 public:
     void add(const std::string& path);
     void add(const std::vector<std::string>& paths);
-    // The input (as added) that writing output would replace, or null.
-    const std::string* find(const std::string& output) const;
+    size_t size() const { return mPaths.size(); }
+    // The input (as added) that writing output would replace, or null; the
+    // one added at index except (from 0) does not count.
+    const std::string* find(const std::string& output, size_t except = size_t(-1)) const;
 
 private:
     std::vector<std::string> mPaths;

@@ -66,7 +66,7 @@ mode_t modeFor(const std::string& path)
     return 0666 & ~mask;
 }
 
-bool syncFolder(const std::string& folder)
+bool syncFolderAt(const std::string& folder)
 {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
@@ -212,7 +212,8 @@ bool fill(int fd, const void* data, size_t size, mode_t mode)
 namespace plat {
 namespace files {
 
-bool replaceFileUsing(Temporary kind, const char* pathText, const void* data, size_t size, std::string& error)
+bool replaceFileUsing(Temporary kind, const char* pathText, const void* data, size_t size, std::string& error,
+                      std::string* folder)
 {
     const std::string path = followLinks(pathText ? pathText : "");
     if (path.empty())
@@ -255,7 +256,9 @@ bool replaceFileUsing(Temporary kind, const char* pathText, const void* data, si
         return fail(error, reason);
     }
     // The rename is durable only once the folder's entry is on disk.
-    if (!syncFolder(folderOf(path)))
+    if (folder)
+        *folder = folderOf(path);
+    else if (!syncFolderAt(folderOf(path)))
         return fail(error, errno);
     return true;
 }
@@ -266,6 +269,16 @@ bool replaceFileUsing(Temporary kind, const char* pathText, const void* data, si
 bool replaceFile(const char* path, const void* data, size_t size, bool, std::string& error)
 {
     return files::replaceFileUsing(files::Temporary::Unnamed, path, data, size, error);
+}
+
+bool replaceFileInBatch(const char* path, const void* data, size_t size, bool, std::string& folder, std::string& error)
+{
+    return files::replaceFileUsing(files::Temporary::Unnamed, path, data, size, error, &folder);
+}
+
+bool syncFolder(const char* folder, std::string& error)
+{
+    return syncFolderAt(folder ? folder : "") || fail(error, errno);
 }
 
 std::FILE* openFile(const char* utf8Path, const char* mode)

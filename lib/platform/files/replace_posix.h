@@ -13,7 +13,10 @@ enum class Temporary { Unnamed, Named };
 
 // replaceFile with the way chosen; Unnamed takes Named where the file
 // system cannot make an unnamed file.
-bool replaceFileUsing(Temporary temporary, const char* path, const void* data, size_t size, std::string& error);
+// folder: null to flush the folder here, otherwise it receives the folder
+// the caller must flush.
+bool replaceFileUsing(Temporary temporary, const char* path, const void* data, size_t size, std::string& error,
+                      std::string* folder = nullptr);
 
 // Seconds a temporary of a save must have been left untouched before a
 // later save beside it takes it for the leftover of a crash and removes it.

@@ -219,6 +219,18 @@ bool replaceFile(const char* pathText, const void* data, size_t size, bool textM
     return true;
 }
 
+bool replaceFileInBatch(const char* path, const void* data, size_t size, bool textMode, std::string& folder,
+                        std::string& error)
+{
+    folder.clear();
+    return replaceFile(path, data, size, textMode, error);
+}
+
+bool syncFolder(const char*, std::string&)
+{
+    return true;
+}
+
 std::FILE* openFile(const char* utf8Path, const char* mode)
 {
     if (!utf8Path || !mode)

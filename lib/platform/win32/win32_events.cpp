@@ -20,6 +20,80 @@ MSG gLast{};
 // reports only whether a key is down at the call.
 bool gLatched[kKeyCount];
 
+// The keys for a round of polls, taken at its first poll: a call to the
+// system for each of 256 keys every frame is what an idle program would
+// spend its time on (under Wine each is a request to its server). Any
+// peekMessage starts a new round.
+BYTE gKeys[kKeyCount];
+bool gRoundStale = true;
+
+// The thread's key state, which changes only as the thread takes input
+// messages from its queue or its focus moves: asked for again only then.
+BYTE gQueueKeys[kKeyCount];
+bool gQueueKeysStale = true;
+
+bool isInputMessage(UINT msg)
+{
+    return (msg >= WM_KEYFIRST && msg <= WM_KEYLAST) || (msg >= WM_MOUSEFIRST && msg <= WM_MOUSELAST)
+           || (msg >= WM_NCMOUSEMOVE && msg <= WM_NCXBUTTONDBLCLK);
+}
+
+// The mouse buttons the queue left down are read again from the system as
+// they are now: a button let go outside the window reaches no queue of ours.
+constexpr int kButtons[] = {VK_LBUTTON, VK_RBUTTON, VK_MBUTTON, VK_XBUTTON1, VK_XBUTTON2};
+
+// The window of ours with the keyboard focus, from its focus messages;
+// null while the focus is elsewhere.
+HWND gFocus = nullptr;
+
+// The thread's key state follows its queue only while one of its windows
+// has the focus; otherwise a key let go in another program would stay down
+// here, and every key is read from the system as it is now.
+void takeKeys()
+{
+    gRoundStale = false;
+    if (gFocus && gQueueKeysStale)
+        gQueueKeysStale = !GetKeyboardState(gQueueKeys);
+    if (!gFocus || gQueueKeysStale) {
+        for (int vk = 0; vk < kKeyCount; ++vk)
+            gKeys[vk] = (GetAsyncKeyState(vk) & 0x8000) ? 0x80 : 0;
+        return;
+    }
+    std::copy(std::begin(gQueueKeys), std::end(gQueueKeys), std::begin(gKeys));
+    for (int vk : kButtons)
+        if ((gKeys[vk] & 0x80) && !(GetAsyncKeyState(vk) & 0x8000))
+            gKeys[vk] = 0;
+}
+
+// The cursor as the last mouse message over a window of ours had it, good
+// until the system reports that it left that window (TrackMouseEvent):
+// asking the system every frame is a round trip to the window server
+// under Wine. Null gCursorOver: ask.
+HWND gCursorOver = nullptr;
+POINT gCursorAt{};
+
+void noteCursor(const MSG& msg)
+{
+    if (msg.message == WM_MOUSELEAVE) {
+        if (msg.hwnd == gCursorOver)
+            gCursorOver = nullptr;
+        return;
+    }
+    // The wheel goes to the focus, wherever the cursor is.
+    const bool overWindow = msg.message >= WM_MOUSEMOVE && msg.message <= WM_XBUTTONDBLCLK
+                            && msg.message != WM_MOUSEWHEEL && msg.message != WM_MOUSEHWHEEL;
+    if (!overWindow || !msg.hwnd)
+        return;
+    if (msg.hwnd != gCursorOver) {
+        TRACKMOUSEEVENT track{};
+        track.cbSize = sizeof(track);
+        track.dwFlags = TME_LEAVE;
+        track.hwndTrack = msg.hwnd;
+        gCursorOver = TrackMouseEvent(&track) ? msg.hwnd : nullptr;
+    }
+    gCursorAt = msg.pt;
+}
+
 // The side key of a Shift or Ctrl message, from its scan code and extended
 // bit; 0 for other keys.
 int sideKeyOf(WPARAM vk, LPARAM lParam)
@@ -64,11 +138,11 @@ void latchPress(const MSG& msg)
 }
 
 // How late the frame timer fires, in microseconds: later waits end that
-// much early. It follows, in small steps, a lateness that three waits in
-// four stay within, so that rare long delays do not pull it up.
+// much early. It follows, in small steps, a lateness that nine waits in
+// ten stay within, so that rare long delays do not pull it up.
 constexpr double kMaxLateness = 2000.0;
-constexpr double kLatenessStepUp = 6.0;
-constexpr double kLatenessStepDown = 2.0;
+constexpr double kLatenessStepUp = 9.0;
+constexpr double kLatenessStepDown = 1.0;
 double gLateness = 0.0;
 
 void learnLateness(double late)
@@ -123,10 +197,25 @@ WParam platformWParam(UINT msg, WPARAM wParam)
     return wParam;
 }
 
+void noteWindowMessage(HWND hwnd, UINT msg)
+{
+    if (msg == WM_SETFOCUS || msg == WM_KILLFOCUS || msg == WM_ACTIVATE || msg == WM_ACTIVATEAPP)
+        gQueueKeysStale = true;
+    if (msg == WM_SETFOCUS)
+        gFocus = hwnd;
+    else if ((msg == WM_KILLFOCUS || msg == WM_NCDESTROY) && gFocus == hwnd)
+        gFocus = nullptr;
+    if (msg == WM_NCDESTROY && gCursorOver == hwnd)
+        gCursorOver = nullptr;
+}
+
 void forgetInputAfterModal()
 {
     for (bool& latched : gLatched)
         latched = false;
+    gRoundStale = true;
+    gQueueKeysStale = true;
+    gCursorOver = nullptr;
     MSG pending;
     while (PeekMessageA(&pending, nullptr, WM_KEYFIRST, WM_KEYLAST, PM_REMOVE)) {
     }
@@ -136,11 +225,15 @@ void forgetInputAfterModal()
 
 bool peekMessage(Message& msg)
 {
+    gRoundStale = true;
     MSG system;
     if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
         return false;
+    if (isInputMessage(system.message))
+        gQueueKeysStale = true;
     gLast = system;
     latchPress(system);
+    noteCursor(system);
     msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
                   system.lParam};
     return true;
@@ -148,10 +241,9 @@ bool peekMessage(Message& msg)
 
 bool waitMessage(uint32_t timeoutMicroseconds)
 {
-    MSG pending;
-    if (PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE))
-        return true;
     const int64_t span = int64_t(timeoutMicroseconds) - int64_t(gLateness);
+    // Within the wake-up latency of the frame: no rest, and no look at the
+    // queue either, which the caller takes next.
     if (span <= 0)
         return false;
     HANDLE timer = frameTimer();
@@ -166,7 +258,8 @@ bool waitMessage(uint32_t timeoutMicroseconds)
         const DWORD ms = DWORD((span + 999) / 1000);
         return MsgWaitForMultipleObjectsEx(0, nullptr, ms, QS_ALLINPUT, MWMO_INPUTAVAILABLE) == WAIT_OBJECT_0;
     }
-    // MWMO_INPUTAVAILABLE: input already seen but not yet taken ends the wait too.
+    // MWMO_INPUTAVAILABLE: a message already queued, seen or not, ends the
+    // wait at once, so the queue needs no look first.
     const DWORD woke = MsgWaitForMultipleObjectsEx(1, &timer, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
     if (woke == WAIT_OBJECT_0 + 1) {
         CancelWaitableTimer(timer);
@@ -224,13 +317,19 @@ int16_t getAsyncKeyState(int virtualKey)
 {
     if (virtualKey <= 0 || virtualKey >= kKeyCount)
         return 0;
+    if (gRoundStale)
+        takeKeys();
     const bool latched = gLatched[virtualKey];
     gLatched[virtualKey] = false;
-    return (latched || (GetAsyncKeyState(virtualKey) & 0x8000)) ? kDownBit : 0;
+    return (latched || (gKeys[virtualKey] & 0x80)) ? kDownBit : 0;
 }
 
 bool getCursorPos(Point& screenPos)
 {
+    if (gCursorOver) {
+        screenPos = Point{gCursorAt.x, gCursorAt.y};
+        return true;
+    }
     POINT pos;
     if (!GetCursorPos(&pos))
         return false;
@@ -240,6 +339,8 @@ bool getCursorPos(Point& screenPos)
 
 bool setCursorPos(int32_t x, int32_t y)
 {
+    // Asked for again until a mouse message says where it went.
+    gCursorOver = nullptr;
     return SetCursorPos(x, y) != 0;
 }
 

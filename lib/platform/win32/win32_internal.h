@@ -84,5 +84,9 @@ WParam platformWParam(UINT msg, WPARAM wParam);
 // must not act in the program (win32_events.cpp).
 void forgetInputAfterModal();
 
+// Every message a window of ours receives, sent ones too, for what the
+// input calls keep of it: which window has the focus (win32_events.cpp).
+void noteWindowMessage(HWND hwnd, UINT msg);
+
 }  // namespace win32
 }  // namespace plat

@@ -96,6 +96,7 @@ LRESULT CALLBACK windowProcedure(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPar
     // A few messages (WM_GETMINMAXINFO) come before the window is ours.
     if (!record)
         return DefWindowProcA(hwnd, msg, wParam, lParam);
+    win32::noteWindowMessage(hwnd, msg);
     const LRESULT result = isPlatformMessage(msg)
                                ? record->proc(win32::toNative(hwnd), msg, win32::platformWParam(msg, wParam), lParam)
                                : defWindowProc(win32::toNative(hwnd), msg, wParam, lParam);
