@@ -231,10 +231,7 @@ def measure(name, idle_seconds, root, our_env):
         # Ended by a signal, ours keeps its unsaved cells for the next start
         # to offer; the next repetition starts as a clean session.
         if name == "ours":
-            try:
-                os.remove(os.path.join(WORK, ".recovery.bkm"))
-            except FileNotFoundError:
-                pass
+            shutil.rmtree(os.path.join(our_env["XDG_STATE_HOME"], "brisoka-level-ed", "recovery"), ignore_errors=True)
     return {"startup": startup, "idle": idle, "rss_start": rss_start, "rss_painted": rss_painted}
 
 
@@ -243,7 +240,9 @@ def measure_frame():
     # The pointer enters the window after it maps, as a person's would.
     xdotool("mousemove", "1279", "1023")
     editor = subprocess.Popen([os.path.join(BIN, "mapeditor_frametimer")], cwd=WORK,
-                              env=dict(os.environ, DISPLAY=DISPLAY), stdout=subprocess.PIPE,
+                              env=dict(os.environ, DISPLAY=DISPLAY,
+                                       XDG_STATE_HOME=os.path.join(os.path.dirname(WORK), "frametimer-state")),
+                              stdout=subprocess.PIPE,
                               stderr=subprocess.DEVNULL, text=True)
     try:
         window = poll(15, lambda: window_named("^" + TITLE.replace("(", r"\(").replace(")", r"\)") + "$"))

@@ -66,9 +66,12 @@ bool MapDocument::save(const std::string& path, std::string& reason)
     return true;
 }
 
-void MapDocument::restore(const MapCells& cells)
+void MapDocument::restore(const MapCells& cells, const std::string& path)
 {
     mCells = cells;
+    mHasFile = !path.empty();
+    mFilePath = path;
+    mFileName = mHasFile ? baseName(path) : "untitled";
     mHistory.clear();
     mHistory.markNeverSaved();
 }

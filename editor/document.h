@@ -48,9 +48,9 @@ public:
     // Writes the map file in one step (the old file stays until the new one
     // is complete); false with reason when it could not.
     bool save(const std::string& path, std::string& reason);
-    // Cells from elsewhere (a recovery file): a new history that matches no
-    // saved file.
-    void restore(const MapCells& cells);
+    // Cells from elsewhere (a recovery file) that belong to the file at path
+    // (empty: untitled): a new history that matches no saved file.
+    void restore(const MapCells& cells, const std::string& path);
     // A new, empty map without a file: every cell 0, the history anew.
     void startNew();
 

@@ -8,6 +8,8 @@ namespace {
 
 const char kLabel[] = "Tile Number ";
 const char kEllipsis[] = "\xE2\x80\xA6";  // U+2026 in UTF-8
+// Pixels between the file name and a warning after it.
+constexpr int32_t kWarningGap = 8;
 
 }  // namespace
 
@@ -102,11 +104,18 @@ std::string missingTilesText(size_t count)
 }
 
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
-                   bool modified, const std::string& cursorLine)
+                   bool modified, const std::string& cursorLine, const std::string& warning)
 {
     drawCaption(dc, box, tile);
     plat::Box statusBox = box;
     statusBox.top += kStatusLineOffset;
+    if (!warning.empty()) {
+        const uint32_t before = plat::setTextColor(dc, kWarningColor);
+        plat::drawText(dc, warning.c_str(), int(warning.size()), &statusBox, plat::kDrawTextRight);
+        if (before != plat::kInvalidColor)
+            plat::setTextColor(dc, before);
+        statusBox.right -= textWidth(dc, warning) + kWarningGap;
+    }
     const std::string status = statusText(dc, fileName, modified, statusBox.right - statusBox.left);
     plat::drawText(dc, status.c_str(), int(status.size()), &statusBox, plat::kDrawTextLeft);
     if (cursorLine.empty())

@@ -41,7 +41,12 @@ std::string paletteTileText(int32_t number);
 // "1 cell names no tile"); empty for none.
 std::string missingTilesText(size_t count);
 
+// The colour of a warning on the status line (red in the lowest byte).
+constexpr uint32_t kWarningColor = 0x0020B0;  // red 176, green 32, blue 0
+
 // The caption at the box's top, the status line kStatusLineOffset below and
-// the cursor's line (UTF-8, cut to the box) kCursorLineOffset below.
+// the cursor's line (UTF-8, cut to the box) kCursorLineOffset below. A
+// warning goes at the status line's right end in kWarningColor, the file
+// name cut to the room left of it.
 void drawLabelArea(plat::DeviceContext* dc, const plat::Box& box, int32_t tile, const std::string& fileName,
-                   bool modified, const std::string& cursorLine = "");
+                   bool modified, const std::string& cursorLine = "", const std::string& warning = "");

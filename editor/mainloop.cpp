@@ -47,6 +47,8 @@ MapEditor* startEditor(int32_t scale)
     editor->init(findDataFolder(plat::executableFolder()));
     editor->offerRecovery();
     gWindow->setCloseQuery([](void* context) { return static_cast<MapEditor*>(context)->confirmDiscard(); }, editor);
+    // No frame runs while a dialog or box is open: the map is put in safety first.
+    plat::setBeforeModal([](void* context) { static_cast<MapEditor*>(context)->writeRecoveryNow(); }, editor);
     return editor;
 }
 

@@ -321,7 +321,9 @@ void MapEditor::drawLabels()
         cursorLine = paletteTileText(mHover.paletteTile);
     else
         cursorLine = mLoadWarning;
-    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine);
+    const char* warning = mRecovery.failure().empty() ? "" : "recovery off";
+    drawLabelArea(gWindow->getBackBufferDC(), textRect, mCurrentTile, mDocument.fileName(), isModified(), cursorLine,
+                  warning);
 }
 
 // The order of the entries is the order of the tests: the key overlay,
@@ -857,20 +859,40 @@ void MapEditor::exportMap()
     requestRedraw();
 }
 
+void MapEditor::writeRecoveryIfDue()
+{
+    const bool wasOff = !mRecovery.failure().empty();
+    mRecovery.writeIfDue(mDocument);
+    if (wasOff != !mRecovery.failure().empty())
+        requestRedraw();  // the status line's "recovery off" comes or goes
+    if (!mRecovery.takeFailureNews())
+        return;
+    const std::string text = "Recovery is off: the map cannot be written to " + mRecovery.folder() + ": "
+                             + mRecovery.failure()
+                             + ".\n\nA crash would lose the unsaved changes; save the map to keep them.";
+    plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbOk | plat::kMbIconWarning);
+    requestRedraw();
+}
+
 void MapEditor::offerRecovery()
 {
-    MapCells cells;
-    if (!mRecovery.find(cells))
-        return;
-    const int answer = plat::messageBox(gWindow->getHwnd(), "The last session ended without saving. Restore its map?",
-                                        kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
-    requestRedraw();
-    if (answer != plat::kIdYes) {
-        removeRecovery();
-        return;
+    std::vector<LeftMap> left = mRecovery.findLeft();
+    const std::string home = plat::userHomeFolder();
+    for (LeftMap& map : left) {
+        const std::string text = "The last session ended without saving. Restore its map?\n\n" + leftMapText(map, home);
+        const int answer =
+            plat::messageBox(gWindow->getHwnd(), text.c_str(), kAppCaption, plat::kMbYesNo | plat::kMbIconWarning);
+        requestRedraw();
+        if (answer == plat::kIdYes) {
+            mDocument.restore(map.cells, map.info.filePath);
+            rebuildCanvas();
+            mTools.forgetButton();
+            updateTitle();
+            mRecovery.adopt(map, mDocument);
+            return;
+        }
+        // A box that could not be shown leaves the map for the next start.
+        if (answer == plat::kIdNo)
+            mRecovery.decline(map);
     }
-    mDocument.restore(cells);
-    rebuildCanvas();
-    mTools.forgetButton();
-    mRecovery.matches(mDocument);
 }

@@ -91,12 +91,17 @@ public:
     // Why the last reload was refused; empty once a picture loaded.
     const std::string& getReloadProblem() const { return mReloadProblem; }
 
-    // Crash recovery (RecoveryFile).
-    void writeRecoveryIfDue() { mRecovery.writeIfDue(mDocument); }
+    // Crash recovery (RecoveryFile); the first failed write of a run of
+    // them is told in a box.
+    void writeRecoveryIfDue();
+    // Before a modal: the map written when it changed since the last write.
+    void writeRecoveryNow() { mRecovery.writeIfChanged(mDocument); }
     void removeRecovery() { mRecovery.remove(); }
-    // At start-up: offers to restore a map left by a session that ended
-    // without saving; a recovery file that is not a map is removed.
+    // At start-up: offers, one at a time and newest first, the maps of
+    // editors that ended without saving; a restored one ends the offers (the
+    // rest wait for the next start), a declined one is kept aside.
     void offerRecovery();
+    const RecoveryFile& getRecovery() const { return mRecovery; }
 
     const MapCells& getCells() const { return mDocument.cells(); }
     int32_t getCurrentTile() const { return mCurrentTile; }

@@ -433,6 +433,11 @@ constexpr int kIdNo = 7;
 // failure.
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type);
 
+// Called right before getOpenFileName, getSaveFileName or messageBox opens
+// its modal, so that a program can put its work in safety while no frame of
+// its runs; not called again for a modal opened while it runs. Null: none.
+void setBeforeModal(void (*hook)(void* context), void* context);
+
 // ---------------------------------------------------------------------------
 // The system clipboard, as text: UTF-8 both ways. A byte that is no UTF-8
 // goes in as U+FFFD; what another program placed reads as well-formed UTF-8.
@@ -489,6 +494,34 @@ std::string executableFolder();
 // Opens the file at a UTF-8 path as std::fopen does (the wide calls on
 // Windows, so any name the file system has); null on failure, errno set.
 std::FILE* openFile(const char* utf8Path, const char* mode);
+
+// The per-user folder for a program's state (UTF-8): on POSIX systems
+// $XDG_STATE_HOME/posixName, or $HOME/.local/state/posixName when
+// XDG_STATE_HOME is unset or not an absolute path; on Windows
+// %LOCALAPPDATA%\windowsName. Not made here. Empty when the system names no
+// such place (no HOME, no LOCALAPPDATA).
+std::string userStateFolder(const char* posixName, const char* windowsName);
+// The folder "~" stands for in paths shown to the user; empty where the
+// system has no such convention (Windows).
+std::string userHomeFolder();
+
+// A file held locked by this process until releaseLock, or until the
+// process ends in any way: flock on POSIX systems, a handle opened without
+// sharing on Windows. Another process's attempt at the same file fails, and
+// so does a second attempt of this process's (each lock is its own holder).
+struct FileLock;
+// Makes a new file in folder, named by the system with a unique part and
+// suffix, and locks it; name is its base name. Null with error on failure.
+FileLock* createLockedFile(const char* folder, const char* suffix, std::string& name, std::string& error);
+// Locks the file at path, making it when missing. Null when another holder
+// has it (busy true) or it cannot be made or opened (busy false, error).
+FileLock* lockFile(const char* path, bool& busy, std::string& error);
+// Sets the locked file's modification time to now: a holder's sign of life
+// that outlasts it. False when the system refuses.
+bool touchLock(FileLock* lock);
+// Gives the lock back; with removeFile the file goes first, so no one can
+// take a lock on it on its way out.
+void releaseLock(FileLock* lock, bool removeFile);
 
 // A file watched for changes by its name in its folder: written and closed,
 // created, or renamed onto that name (as editors save, writing a new file

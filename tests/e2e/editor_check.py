@@ -887,7 +887,12 @@ def model_cells(ops):
 def cmd_checkmap(args):
     version, block, size, cells, length = read_map(args.file)
     complaints = []
-    if length != 12 + CELLS * 4:
+    if args.recovery:
+        with open(args.file, "rb") as f:
+            trailer = f.read()[12 + CELLS * 4:]
+        if not trailer.startswith(b"BKMRECV1"):
+            complaints.append("no recovery trailer after the cells")
+    elif length != 12 + CELLS * 4:
         complaints.append("size: expected 20748 bytes, saw %d" % length)
     if version != 1:
         complaints.append("version: expected 1, saw %s" % version)
@@ -1006,6 +1011,7 @@ def main():
     p.add_argument("file")
     p.add_argument("--ops", default="")
     p.add_argument("--what", default="saved map")
+    p.add_argument("--recovery", action="store_true", help="a recovery file: the map, then its trailer")
     p.set_defaults(run=cmd_checkmap)
 
     p = sub.add_parser("checkexport")

@@ -25,6 +25,7 @@ E2E_OUT="${3:?usage: editor_test.sh SCENARIO MAPEDITOR OUTDIR [CLOSE_REQUEST]}"
 CLOSE_REQUEST="${4:-}"
 source "$HERE/xvfb.sh"
 source "$HERE/quick_chords.sh"
+source "$HERE/recovery_files.sh"
 
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/editor_check.py")
@@ -54,6 +55,10 @@ WORK="$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e-$SCENARIO.XXXXXX")"
 cp -r "$ASSETS/tiles" "$ASSETS/images" "$WORK/"
 mkdir "$WORK/maps"
 cp "$ASSETS/maps/example.bkm" "$WORK/maps/"
+# The editors' per-user state (their recovery files) in a folder of the run's.
+STATE="$(mktemp -d "${TMPDIR:-/tmp}/jov-e2e-$SCENARIO-state.XXXXXX")"
+export XDG_STATE_HOME="$STATE"
+RECOVERY="$STATE/brisoka-level-ed/recovery"
 
 # A failure keeps a screenshot of the whole screen as it was.
 fail() {
@@ -71,11 +76,12 @@ finish() {
   local status=$?
   e2e_cleanup
   if [ $status -eq 0 ]; then
-    rm -rf "$WORK" "$E2E_OUT"
+    rm -rf "$WORK" "$STATE" "$E2E_OUT"
   else
-    rm -rf "$E2E_OUT/work"
+    rm -rf "$E2E_OUT/work" "$E2E_OUT/state"
     mv "$WORK" "$E2E_OUT/work" 2>/dev/null || true
-    echo "kept: $E2E_OUT (screenshots, logs, the working folder in work/)" >&2
+    mv "$STATE" "$E2E_OUT/state" 2>/dev/null || true
+    echo "kept: $E2E_OUT (screenshots, logs, the working folder in work/, the state in state/)" >&2
   fi
   exit $status
 }
@@ -726,10 +732,6 @@ restart_editor() {
   start_editor
 }
 
-recovery_absent() {
-  [ ! -e "$WORK/.recovery.bkm" ] || fail "$1: .recovery.bkm is still there"
-}
-
 scenario_question() {
   [ -x "$CLOSE_REQUEST" ] || fail "no close_request helper at '$CLOSE_REQUEST'"
   start_editor
@@ -828,38 +830,86 @@ scenario_undo() {
   quit_editor
 }
 
-recovery_holds() {
-  [ -f "$WORK/.recovery.bkm" ] && "${CHECK[@]}" checkmap "$WORK/.recovery.bkm" --ops "$1" >/dev/null 2>&1
+# A question is up; it gets the focus (no window manager gives it).
+question_up() {
+  local id
+  for id in $(xdotool search --onlyvisible --name "^$QUESTION\$" 2>/dev/null); do
+    [ "$id" != "$WID" ] || continue
+    xdotool windowfocus --sync "$id" 2>/dev/null || return 1
+    focused_name_is "$QUESTION" && return 0
+  done
+  return 1
 }
 
+declined_maps() {
+  find "$RECOVERY/declined" -name '*.bkm' 2>/dev/null
+}
+
+one_declined() {
+  [ "$(declined_maps | grep -c .)" -eq 1 ]
+}
+
+# Two editors in one folder, both killed: the next start offers each map
+# once, the newest first; No keeps it aside, Yes restores the map with its
+# file, which Ctrl+Shift+S then saves with no dialog.
 scenario_recovery() {
   start_editor
-  expect "first frame" "${START_VIEW[@]}"
-  local ops="paint:0,0,4;paint:5,3,4;"
+  expect_first "first frame" "${START_VIEW[@]}"
+  local saved="paint:0,0,4;"
   click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "$saved"
+  save_checked forest_level_03 "$saved"
+  local ops="${saved}paint:5,3,4;"
   click 220 160 1
-  expect "two painted cells" --view 0,0 --ops "$ops"
-  step "the recovery file holds both cells (within 10 s of the first)"
-  poll "$(scaled 15)" recovery_holds "$ops" || fail "no .recovery.bkm with the painted cells"
-  [ ! -e "$WORK/maps/.recovery.bkm" ] || fail "a recovery file in maps/"
-  step "SIGKILL"
-  kill -KILL "$EDITOR_PID"
+  expect "changed after the save" --view 0,0 --ops "$ops"
+  step "the first editor's recovery file holds both cells (within 10 s)"
+  poll "$(scaled 15)" recovery_holds "$ops" || fail "no recovery file with the first editor's cells"
+  local first_pid=$EDITOR_PID
+  xdotool windowunmap --sync "$WID" || fail "cannot unmap the first editor's window"
+
+  start_editor
+  expect_first "a second editor in the same folder" "${START_VIEW[@]}"
+  local other="paint:0,1,4;"
+  click 60 100 1
+  expect "the second editor's cell" --view 0,0 --ops "$other"
+  step "the second editor's recovery file, beside the first one's"
+  poll "$(scaled 15)" recovery_holds "$other" || fail "no recovery file with the second editor's cell"
+  recovery_holds "$ops" || fail "the first editor's recovery file was replaced"
+  [ "$(recovery_maps | wc -l)" -eq 2 ] || fail "expected two recovery files, saw: $(recovery_maps)"
+  [ ! -e "$WORK/.recovery.bkm" ] || fail "a recovery file in the working folder"
+
+  step "SIGKILL both"
+  kill -KILL "$first_pid" "$EDITOR_PID"
+  wait "$first_pid" 2>/dev/null || true
   wait "$EDITOR_PID" 2>/dev/null || true
   EDITOR_PID=""
 
   restart_editor
   poll "$T_DIALOG" focused_name_is "$QUESTION" || fail "no restore question at start-up"
-  step "Return: restore"
+  step "N: the newest (the second editor's untitled map) kept aside"
+  xdotool key n
+  poll "$T_DIALOG" one_declined || fail "No: nothing was kept aside"
+  "${CHECK[@]}" checkmap "$(declined_maps)" --recovery --ops "$other" --what "the declined map" || fail "declined map"
+  # The ids of X windows come back: the second question is known by the
+  # first one's effect.
+  poll "$T_DIALOG" question_up || fail "no second restore question"
+  step "Return: restore the first editor's map"
   xdotool key Return
-  expect_focus_back "the restore question"
+  expect_focus_back "the restore questions"
   expect "the restored cells" --view 0,0 --ops "$ops" --preview 4 --background
-  question_after Escape
-  answer n yes
-  recovery_absent "after No at the end"
+  [ "$(xdotool getwindowname "$WID")" = "$TITLE - forest_level_03.bkm *" ] \
+    || fail "title after the restore: saw \"$(xdotool getwindowname "$WID")\""
+  one_declined || fail "declined: expected one file, saw [$(declined_maps)]"
+  press_until ctrl+shift+s "Ctrl+Shift+S: saved to its file" --view 0,0 --ops "$ops" --preview 4 --background
+  poll "$T_DIALOG" eval '"${CHECK[@]}" checkmap "$WORK/maps/forest_level_03.bkm" --ops "$ops" >/dev/null 2>&1' \
+    || fail "maps/forest_level_03.bkm does not hold the restored cells"
+  focus_is_editor || fail "a dialog came for Ctrl+Shift+S"
+  recovery_absent "after the save"
+  quit_editor
 
-  # A start without the file asks nothing.
+  # Nothing is left to offer: a start asks nothing.
   restart_editor
-  expect "first frame" "${START_VIEW[@]}"
+  expect_first "first frame" "${START_VIEW[@]}"
   quit_editor
 }
 

@@ -5,12 +5,16 @@
 #include "mapeditor.h"
 
 #include "jovinput.h"
+#include "recovery.h"
 #include "test_editor_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <sstream>
+#include <thread>
 #ifndef _WIN32
 #include <unistd.h>
 #endif
@@ -22,8 +26,6 @@ using namespace keys;
 constexpr unsigned kQuestionType = 0x33;  // Yes/No/Cancel, warning icon
 constexpr unsigned kRestoreType = 0x34;   // Yes/No, warning icon
 constexpr double kFrame = 1.0 / 60.0 + 0.001;
-
-const char kRecovery[] = ".recovery.bkm";
 
 void writeData()
 {
@@ -313,12 +315,75 @@ TEST_F(Started, BoxThatCannotBeShownKeepsTheMap)
 
 // --- Crash recovery.
 
+namespace {
+
+// The editor's recovery folder, in the test's state folder.
+std::string recoveryFolder()
+{
+    return RecoveryFile::defaultFolder();
+}
+
+std::string inRecovery(const std::string& name)
+{
+    return (std::filesystem::u8path(recoveryFolder()) / name).u8string();
+}
+
+// What the folder holds; the declined folder apart.
+std::vector<std::string> recoveryEntries()
+{
+    return edtest::folderEntries(recoveryFolder());
+}
+
+void setWritten(const std::string& path, int minutesAgo)
+{
+    std::filesystem::last_write_time(std::filesystem::u8path(path),
+                                     std::filesystem::file_time_type::clock::now() - std::chrono::minutes(minutesAgo));
+}
+
+// A map a crashed editor left: the file with its trailer, written minutes
+// ago, and its lock file, held by no one, last touched when the editor
+// stopped (stoppedMinutesAgo < 0: no lock file).
+void leaveMap(const std::string& id, int32_t tile, const RecoveryInfo& info, int minutesAgo, int stoppedMinutesAgo)
+{
+    std::filesystem::create_directories(std::filesystem::u8path(recoveryFolder()));
+    MapCells cells{};
+    cells[cellIndex(3, 4)] = tile;
+    const std::string path = inRecovery(id + ".bkm");
+    edtest::writeBytes(path, encodeRecoveryFile(cells, info));
+    setWritten(path, minutesAgo);
+    if (stoppedMinutesAgo < 0)
+        return;
+    edtest::writeBytes(inRecovery(id + ".lock"), {});
+    setWritten(inRecovery(id + ".lock"), stoppedMinutesAgo);
+}
+
+void pressChord(MapEditor& editor, std::initializer_list<int> keys)
+{
+    for (int key : keys)
+        headless::setKeyDown(key, true);
+    ASSERT_TRUE(loopFrame(editor, 0.51));
+    headless::releaseAllKeys();
+    ASSERT_TRUE(loopFrame(editor));
+}
+
+// Pixels of the warning colour on the status line.
+int warningPixels()
+{
+    const headless::Frame& frame = headless::lastFrame();
+    int count = 0;
+    for (int32_t y = layout::kStatusLineTop; y < layout::kStatusLineTop + headless::kGlyphHeight; ++y)
+        for (int32_t x = layout::kLabelLeft; x < layout::kLabelRight; ++x)
+            count += edtest::frameRgb(frame, x, y) == 0xB02000u;
+    return count;
+}
+
+}  // namespace
+
 TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
 {
-    EXPECT_FALSE(exists(kRecovery)) << "nothing while unmodified";
     for (int i = 0; i < 20; ++i)
         ASSERT_TRUE(loopFrame(editor()));
-    EXPECT_FALSE(exists(kRecovery));
+    EXPECT_EQ(editor().getRecovery().path(), "") << "nothing while unmodified";
 
     headless::setCursorClientPos(60, 60);
     headless::setKeyDown(kLeftButton, true);
@@ -326,10 +391,12 @@ TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
     const int64_t firstWrite = headless::counter();
     headless::setKeyDown(kLeftButton, false);
     ASSERT_TRUE(loopFrame(editor()));
-    ASSERT_TRUE(exists(kRecovery)) << "the first change is written at once";
-    EXPECT_EQ(cellsOfFile(kRecovery), editor().getCells());
-    EXPECT_FALSE(exists("maps/.recovery.bkm"));
-    EXPECT_EQ(edtest::folderEntries("maps"), std::vector<std::string>{}) << "nothing in maps/";
+    const std::string file = editor().getRecovery().path();
+    ASSERT_TRUE(exists(file.c_str())) << "the first change is written at once";
+    EXPECT_EQ(cellsOfFile(file), editor().getCells());
+    EXPECT_EQ(edtest::folderEntries("."), (std::vector<std::string>{"images", "maps", "tiles"}))
+        << "nothing in the working folder";
+    EXPECT_EQ(edtest::folderEntries("maps"), std::vector<std::string>{});
 
     // A second change waits for the interval.
     const MapCells first = editor().getCells();
@@ -337,175 +404,318 @@ TEST_F(Started, RecoveryIsWrittenWhileModifiedAtMostEveryTenSeconds)
     const auto sinceFirstWrite = [&] { return double(headless::counter() - firstWrite) / headless::kCounterFrequency; };
     while (sinceFirstWrite() + kFrame < 10.0)
         ASSERT_TRUE(loopFrame(editor()));
-    EXPECT_EQ(cellsOfFile(kRecovery), first) << "not rewritten within 10 s";
+    EXPECT_EQ(cellsOfFile(file), first) << "not rewritten within 10 s";
     ASSERT_TRUE(loopFrame(editor(), 0.1));
-    EXPECT_EQ(cellsOfFile(kRecovery), editor().getCells()) << "rewritten after 10 s";
-    EXPECT_EQ(edtest::folderEntries("."), (std::vector<std::string>{".recovery.bkm", "images", "maps", "tiles"}))
-        << "no temporary file is left";
+    EXPECT_EQ(cellsOfFile(file), editor().getCells()) << "rewritten after 10 s";
+    const std::string id = std::filesystem::u8path(file).stem().u8string();
+    EXPECT_EQ(recoveryEntries(), (std::vector<std::string>{id + ".bkm", id + ".lock"}))
+        << "its file and its lock, no temporary file";
+    MapCells cells{};
+    RecoveryInfo info;
+    const std::vector<uint8_t> bytes = edtest::readBytes(file);
+    ASSERT_TRUE(decodeRecoveryFile(bytes.data(), bytes.size(), cells, info));
+    EXPECT_EQ(info.filePath, "") << "untitled";
+    EXPECT_EQ(info.workingFolder, std::filesystem::current_path().u8string());
+}
+
+// The lock file's time says when the editor was last alive, so that the
+// restore question can say how long before that the map was written.
+TEST_F(Started, RecoveryLockIsTouchedEveryInterval)
+{
+    click(editor(), 60, 60);
+    const std::string file = editor().getRecovery().path();
+    const std::filesystem::path lock = std::filesystem::u8path(file.substr(0, file.size() - 4) + ".lock");
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    // Held without sharing on Windows, the lock's time can only be read
+    // there, in whole seconds: real time passes so that a touch shows.
+    // Elsewhere it is set back.
+    const auto written = [&] { return std::filesystem::last_write_time(lock); };
+#ifdef _WIN32
+    const std::filesystem::file_time_type before = written();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+#else
+    setWritten(lock.u8string(), 5);
+    const std::filesystem::file_time_type before = written();
+#endif
+    ASSERT_TRUE(loopFrame(editor(), 5.0));
+    EXPECT_EQ(written(), before) << "not within the interval";
+    ASSERT_TRUE(loopFrame(editor(), 5.5));
+    EXPECT_GT(written(), before) << "touched while the map stays as it is";
 }
 
 TEST_F(Started, RecoveryIsWrittenWhileTheWindowIsInactive)
 {
     click(editor(), 60, 60);
-    std::remove(kRecovery);
+    const std::string file = editor().getRecovery().path();
+    std::remove(file.c_str());
     click(editor(), 100, 60);
     headless::postActivate(headless::lastWindow(), false, false);
     ASSERT_TRUE(handleQueuedMessages(editor()));
     ASSERT_TRUE(loopFrame(editor(), 10.5));
-    ASSERT_TRUE(exists(kRecovery));
-    EXPECT_EQ(cellsOfFile(kRecovery), editor().getCells());
+    ASSERT_TRUE(exists(file.c_str()));
+    EXPECT_EQ(cellsOfFile(file), editor().getCells());
 }
 
 TEST_F(Started, RecoveryGoesAwayOnSaveLoadUndoAndExit)
 {
     click(editor(), 60, 60);
-    ASSERT_TRUE(exists(kRecovery));
+    const std::string file = editor().getRecovery().path();
+    ASSERT_TRUE(exists(file.c_str()));
     headless::queueDialogChoice(mDir + "/maps/a.bkm");
     editor().saveMap();
-    EXPECT_FALSE(exists(kRecovery)) << "after a save";
+    EXPECT_FALSE(exists(file.c_str())) << "after a save";
 
     click(editor(), 100, 60);
     ASSERT_TRUE(loopFrame(editor(), 10.5));
-    ASSERT_TRUE(exists(kRecovery));
+    ASSERT_TRUE(exists(file.c_str()));
     editor().loadMap((mDir + "/maps/a.bkm").c_str());
-    EXPECT_FALSE(exists(kRecovery)) << "after a load";
+    EXPECT_FALSE(exists(file.c_str())) << "after a load";
 
     click(editor(), 100, 60);
     ASSERT_TRUE(loopFrame(editor(), 10.5));
-    ASSERT_TRUE(exists(kRecovery));
+    ASSERT_TRUE(exists(file.c_str()));
     editor().undo();
     ASSERT_TRUE(loopFrame(editor()));
-    EXPECT_FALSE(exists(kRecovery)) << "undone to the saved cells";
+    EXPECT_FALSE(exists(file.c_str())) << "undone to the saved cells";
 
     editor().redo();
     ASSERT_TRUE(loopFrame(editor(), 10.5));
-    ASSERT_TRUE(exists(kRecovery));
+    ASSERT_TRUE(exists(file.c_str()));
     headless::queueMessageBoxAnswer(plat::kIdNo);
     headless::postKeyDown(headless::lastWindow(), kEscape);
     armWatchdog(60);
     EXPECT_EQ(runMainLoop(editor()), 0);
     armWatchdog(0);
-    EXPECT_FALSE(exists(kRecovery)) << "after a normal exit";
+    EXPECT_FALSE(exists(file.c_str())) << "after a normal exit";
 }
 
-TEST_F(Started, RecoveryThatCannotBeWrittenIsTriedAgainSilently)
+// Every modal the editor opens comes after a write of the map as it is,
+// though the interval has not passed since the last write.
+enum class Modal { SaveDialog, ExportDialog, OpenQuestion, CloseQuestion };
+
+class WriteBeforeModal : public Started, public ::testing::WithParamInterface<Modal> {};
+
+TEST_P(WriteBeforeModal, HoldsTheLatestCells)
 {
-    // A folder in its place: the rename fails.
-    std::filesystem::create_directory(kRecovery);
-    std::filesystem::create_directory(std::string(kRecovery) + "/keep");
     click(editor(), 60, 60);
-    EXPECT_TRUE(headless::messageBoxes().empty());
-    EXPECT_NE(headless::debugText().find("Could not write .recovery.bkm"), std::string::npos);
-    std::filesystem::remove_all(kRecovery);
+    const std::string file = editor().getRecovery().path();
+    ASSERT_TRUE(exists(file.c_str()));
+    click(editor(), 100, 60);
+    ASSERT_NE(cellsOfFile(file), editor().getCells()) << "within the interval: not written yet";
+    const MapCells painted = editor().getCells();
+
+    headless::queueDialogCancel();
+    headless::queueMessageBoxAnswer(plat::kIdCancel);
+    switch (GetParam()) {
+    case Modal::SaveDialog: pressChord(editor(), {kCtrl, 'S'}); break;
+    case Modal::ExportDialog: pressChord(editor(), {kCtrl, 'E'}); break;
+    case Modal::OpenQuestion: pressChord(editor(), {kCtrl, 'O'}); break;
+    case Modal::CloseQuestion:
+        headless::postClose(headless::lastWindow());
+        ASSERT_TRUE(handleQueuedMessages(editor()));
+        break;
+    }
+    EXPECT_EQ(headless::dialogs().size() + headless::messageBoxes().size(), 1u) << "the modal came";
+    EXPECT_EQ(cellsOfFile(file), painted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Modals, WriteBeforeModal,
+                         ::testing::Values(Modal::SaveDialog, Modal::ExportDialog, Modal::OpenQuestion,
+                                           Modal::CloseQuestion));
+
+namespace {
+
+// The state folder's place taken by a file: no recovery folder can be made.
+class Unwritable : public Started {
+protected:
+    void beforeStart() override
+    {
+        mBlocked = std::filesystem::u8path(recoveryFolder()).parent_path();
+        std::filesystem::create_directories(mBlocked.parent_path());
+        edtest::writeBytes(mBlocked.u8string(), {1});
+    }
+    std::filesystem::path mBlocked;
+};
+
+}  // namespace
+
+TEST_F(Unwritable, FailedWritesSayRecoveryOffOnceUntilAWriteGoesThrough)
+{
+    editor().draw();
+    EXPECT_EQ(warningPixels(), 0);
+    click(editor(), 60, 60);
+    ASSERT_EQ(headless::messageBoxes().size(), 1u) << "a box says so";
+    const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
+    EXPECT_EQ(box.caption, "Brisoka Level Ed");
+    EXPECT_EQ(box.text.rfind("Recovery is off: the map cannot be written to " + recoveryFolder() + ": ", 0), 0u)
+        << box.text;
+    EXPECT_GT(box.text.size(), ("Recovery is off: the map cannot be written to " + recoveryFolder() + ": ").size())
+        << "with the reason";
+    EXPECT_EQ(editor().getRecovery().failure().empty(), false);
+    ASSERT_TRUE(loopFrame(editor()));
+    EXPECT_GT(warningPixels(), 0) << "the status line says recovery off";
+
+    // Tried again every interval and before a modal, without another box.
+    click(editor(), 100, 60);
     ASSERT_TRUE(loopFrame(editor(), 10.5));
-    EXPECT_EQ(cellsOfFile(kRecovery), editor().getCells());
+    headless::queueDialogCancel();
+    pressChord(editor(), {kCtrl, 'E'});
+    EXPECT_EQ(headless::messageBoxes().size(), 1u) << "the box comes once";
+    EXPECT_GT(warningPixels(), 0);
+
+    std::filesystem::remove(mBlocked);
+    click(editor(), 140, 60);
+    ASSERT_TRUE(loopFrame(editor(), 10.5));
+    ASSERT_TRUE(loopFrame(editor()));
+    EXPECT_TRUE(editor().getRecovery().failure().empty());
+    EXPECT_EQ(cellsOfFile(editor().getRecovery().path()), editor().getCells());
+    EXPECT_EQ(warningPixels(), 0) << "cleared by a good write";
+    EXPECT_EQ(headless::messageBoxes().size(), 1u);
 }
 
 namespace {
 
+// Maps left by crashed editors before the start, answered in turn.
 class Restart : public Started {
 protected:
     void beforeStart() override
     {
-        mLeft = edtest::mapFileBytes([](int32_t c, int32_t r) { return c == 3 && r == 4 ? 9 : 0; });
-        if (!mRecoveryBytes.empty())
-            edtest::writeBytes(kRecovery, mRecoveryBytes);
-        if (mAnswer)
-            headless::queueMessageBoxAnswer(mAnswer);
+        mMaps = mDir + "/maps";
+        leaveMap("older", 9, RecoveryInfo{mMaps + "/forest_level_03.bkm", mDir}, 30, 27);
+        leaveMap("newer", 10, RecoveryInfo{"", mDir}, 3, -1);
+        for (int answer : mAnswers)
+            headless::queueMessageBoxAnswer(answer);
+        // A live editor's: its lock is held.
+        mLive = std::make_unique<RecoveryFile>(recoveryFolder());
+        MapDocument document;
+        document.setCell(Cell{1, 1}, 5);
+        document.history().endStep();
+        mLive->writeIfChanged(document);
+        ASSERT_FALSE(mLive->path().empty());
     }
 
-    std::vector<uint8_t> mLeft;
-    std::vector<uint8_t> mRecoveryBytes;
-    int mAnswer = 0;
+    std::vector<std::string> questions() const
+    {
+        std::vector<std::string> texts;
+        for (const headless::MessageBoxRecord& box : headless::messageBoxes()) {
+            EXPECT_EQ(box.caption, "Brisoka Level Ed");
+            EXPECT_EQ(box.type, kRestoreType);
+            texts.push_back(box.text);
+        }
+        return texts;
+    }
+
+    std::string question(const std::string& what) const
+    {
+        return "The last session ended without saving. Restore its map?\n\n" + what;
+    }
+
+    std::vector<int> mAnswers;
+    std::string mMaps;
+    std::unique_ptr<RecoveryFile> mLive;
+};
+
+class RestoreNoNo : public Restart {
+protected:
+    void beforeStart() override
+    {
+        mAnswers = {plat::kIdNo, plat::kIdNo};
+        Restart::beforeStart();
+    }
 };
 
 class RestoreYes : public Restart {
 protected:
     void beforeStart() override
     {
-        mRecoveryBytes = edtest::mapFileBytes([](int32_t c, int32_t r) { return c == 3 && r == 4 ? 9 : 0; });
-        mAnswer = plat::kIdYes;
+        mAnswers = {plat::kIdNo, plat::kIdYes};
         Restart::beforeStart();
     }
 };
 
-class RestoreNo : public Restart {
+class RestoreBroken : public Started {
 protected:
     void beforeStart() override
     {
-        mRecoveryBytes = edtest::mapFileBytes([](int32_t c, int32_t r) { return c == 3 && r == 4 ? 9 : 0; });
-        mAnswer = plat::kIdNo;
-        Restart::beforeStart();
+        std::filesystem::create_directories(std::filesystem::u8path(recoveryFolder()));
+        edtest::writeBytes(inRecovery("broken.bkm"),
+                           edtest::mapFileBytes([](int32_t, int32_t) { return 9; }, 1, 20740));
     }
 };
-
-class RestoreBroken : public Restart {
-protected:
-    void beforeStart() override
-    {
-        mRecoveryBytes = edtest::mapFileBytes([](int32_t, int32_t) { return 9; }, 1, 20740);
-        Restart::beforeStart();
-    }
-};
-
-void expectRestoreQuestion()
-{
-    ASSERT_EQ(headless::messageBoxes().size(), 1u);
-    const headless::MessageBoxRecord& box = headless::messageBoxes()[0];
-    EXPECT_EQ(box.caption, "Brisoka Level Ed");
-    EXPECT_EQ(box.text, "The last session ended without saving. Restore its map?");
-    EXPECT_EQ(box.type, kRestoreType);
-}
 
 }  // namespace
 
-TEST_F(RestoreYes, RestoresTheMapAsModified)
+TEST_F(RestoreNoNo, OffersEachLeftMapOnceByNameNewestFirstAndKeepsTheDeclinedAside)
 {
-    expectRestoreQuestion();
+    const std::string folder = mDir;
+    EXPECT_EQ(questions(), (std::vector<std::string>{
+                               question("untitled in " + folder),
+                               question("forest_level_03.bkm in " + folder + ", 3 minutes before the editor stopped"),
+                           }));
+    EXPECT_EQ(editor().getCells(), MapCells{});
+    EXPECT_FALSE(editor().isModified());
+    const std::string live = std::filesystem::u8path(mLive->path()).filename().u8string();
+    const std::string liveLock = std::filesystem::u8path(live).stem().u8string() + ".lock";
+    std::vector<std::string> expected{live, liveLock, "declined"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(recoveryEntries(), expected) << "the live editor's file stays";
+    const std::vector<std::string> declined = edtest::folderEntries(inRecovery("declined"));
+    ASSERT_EQ(declined.size(), 2u);
+    EXPECT_NE(declined[0].find("newer.bkm"), std::string::npos) << "declined first";
+    EXPECT_NE(declined[1].find("older.bkm"), std::string::npos);
+    EXPECT_EQ(cellsOfFile(inRecovery("declined/" + declined[1]))[cellIndex(3, 4)], 9) << "a map file still";
+}
+
+TEST_F(RestoreYes, RestoresTheMapWithItsFileAsModifiedAndTheRestWait)
+{
+    ASSERT_EQ(questions().size(), 2u);
     EXPECT_EQ(editor().getCells()[cellIndex(3, 4)], 9);
     EXPECT_TRUE(editor().isModified()) << "not saved anywhere yet";
-    EXPECT_TRUE(exists(kRecovery)) << "kept until the map is saved";
+    EXPECT_EQ(editor().getFileName(), "forest_level_03.bkm");
     // The canvas shows it: cell (3, 4) in tile 9's colour (column 1, row 1).
-    const edtest::Rgba expected = edtest::tileColor(1, 1);
-    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 3 * 32 + 5, 4 * 32 + 5), expected);
+    EXPECT_EQ(edtest::pixelAt(editor().getCanvas(), 3 * 32 + 5, 4 * 32 + 5), edtest::tileColor(1, 1));
     // Nothing to undo: the restored map is where the history starts.
     editor().undo();
     EXPECT_EQ(editor().getCells()[cellIndex(3, 4)], 9);
-    // Escape asks before the restored map is thrown away.
-    headless::queueMessageBoxAnswer(plat::kIdCancel);
-    headless::postKeyDown(headless::lastWindow(), kEscape);
-    EXPECT_TRUE(handleQueuedMessages(editor()));
-    EXPECT_EQ(headless::messageBoxes().size(), 2u);
-}
+    EXPECT_EQ(editor().getRecovery().path(), inRecovery("older.bkm")) << "its file is this editor's now";
 
-TEST_F(RestoreNo, RemovesTheFileAndStartsEmpty)
-{
-    expectRestoreQuestion();
-    EXPECT_EQ(editor().getCells(), MapCells{});
+    // A second editor starting now is offered nothing: one file is this
+    // editor's, one the live one's, the declined one is aside.
+    RecoveryFile another(recoveryFolder());
+    EXPECT_TRUE(another.findLeft().empty());
+
+    // Ctrl+Shift+S saves it to its own file, with no dialog.
+    pressChord(editor(), {kCtrl, kShift, 'S'});
+    EXPECT_TRUE(headless::dialogs().empty());
+    EXPECT_EQ(cellsOfFile(mMaps + "/forest_level_03.bkm")[cellIndex(3, 4)], 9);
     EXPECT_FALSE(editor().isModified());
-    EXPECT_FALSE(exists(kRecovery));
+    EXPECT_FALSE(exists(inRecovery("older.bkm").c_str()));
 }
 
-TEST_F(RestoreBroken, RemovesTheFileWithoutAQuestion)
+TEST_F(RestoreBroken, RemovesAFileThatIsNoMapWithoutAQuestion)
 {
     EXPECT_TRUE(headless::messageBoxes().empty());
     EXPECT_EQ(editor().getCells(), MapCells{});
-    EXPECT_FALSE(exists(kRecovery));
+    EXPECT_EQ(recoveryEntries(), std::vector<std::string>{});
 }
 
-TEST_F(Restart, StartWithoutARecoveryFileAsksNothing)
+TEST_F(Started, StartWithoutARecoveryFileAsksNothing)
 {
     EXPECT_TRUE(headless::messageBoxes().empty());
     EXPECT_FALSE(editor().isModified());
-    EXPECT_FALSE(exists(kRecovery));
     EXPECT_EQ(edtest::folderEntries("."), (std::vector<std::string>{"images", "maps", "tiles"}));
 }
 
-TEST_F(Restart, LoadOrExitLeavesARecoveryFileOfAnotherSessionAlone)
+TEST_F(Started, LoadOrExitLeavesAnotherEditorsRecoveryFileAlone)
 {
-    // Written after start-up by someone else (another editor in this folder).
-    const std::vector<uint8_t> other = edtest::mapFileBytes([](int32_t, int32_t) { return 3; });
-    edtest::writeBytes(kRecovery, other);
+    RecoveryFile other(recoveryFolder());
+    MapDocument document;
+    document.setCell(Cell{2, 2}, 3);
+    document.history().endStep();
+    other.writeIfChanged(document);
+    const std::vector<uint8_t> bytes = edtest::readBytes(other.path());
+    click(editor(), 60, 60);
+    ASSERT_NE(editor().getRecovery().path(), other.path()) << "a file of its own";
     const std::string path = mDir + "/maps/a.bkm";
     edtest::writeBytes(path, edtest::mapFileBytes([](int32_t, int32_t) { return 1; }));
     editor().loadMap(path.c_str());
@@ -513,5 +723,5 @@ TEST_F(Restart, LoadOrExitLeavesARecoveryFileOfAnotherSessionAlone)
     armWatchdog(60);
     EXPECT_EQ(runMainLoop(editor()), 0);
     armWatchdog(0);
-    EXPECT_EQ(edtest::readBytes(kRecovery), other);
+    EXPECT_EQ(edtest::readBytes(other.path()), bytes);
 }

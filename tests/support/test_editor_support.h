@@ -283,9 +283,11 @@ inline void writeSolidData()
 }
 
 // A folder holding tiles/worldtile.png (and images/, maps/), made the working
-// directory, as the program expects to find its data.
+// directory, as the program expects to find its data; the per-user state in
+// a folder of its own.
 inline std::string enterDataDir()
 {
+    useStateFolder(makeTempDir());
     const std::string dir = makeTempDir();
     std::filesystem::create_directories(dir + "/tiles");
     std::filesystem::create_directories(dir + "/images");

@@ -52,3 +52,12 @@ std::string assertionPattern(const std::string& expression, const std::string& s
     };
     return "Assertion failed: " + escaped(expression) + ", file .*" + escaped(sourceFile) + ", line " JOV_DIGITS;
 }
+
+void useStateFolder(const std::string& dir)
+{
+#ifdef _WIN32
+    _putenv_s("LOCALAPPDATA", dir.c_str());
+#else
+    setenv("XDG_STATE_HOME", dir.c_str(), 1);
+#endif
+}

@@ -6,6 +6,10 @@
 // A fresh, empty folder for one test; removed with its contents at exit.
 std::string makeTempDir();
 
+// Programs started from here on keep their per-user state in dir
+// (XDG_STATE_HOME; LOCALAPPDATA on Windows), never in the user's own.
+void useStateFolder(const std::string& dir);
+
 // The death-test pattern of a failed JOV_ASSERT of this expression in the
 // named source file.
 std::string assertionPattern(const std::string& expression, const std::string& sourceFile);

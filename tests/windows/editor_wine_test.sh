@@ -7,7 +7,7 @@
 #   editor_wine_test.sh SCENARIO BINDIR OUTDIR
 #
 # SCENARIO is one of: start paint scroll open badmap export close utf8 chords
-# reload beside.
+# reload beside recovery.
 # BINDIR holds mapeditor.exe, winrun.exe and winprobe.exe. Runs inside the
 # Wine session of scripts/windows.sh (test_windows): its prefix, its server
 # and its X server. Each run copies the exe and tiles/, images/, maps/ into
@@ -21,6 +21,7 @@ E2E_OUT="${3:?usage: editor_wine_test.sh SCENARIO BINDIR OUTDIR}"
 ASSETS="$(cd "$HERE/../../assets" && pwd)"
 CHECK=(python3 "$HERE/../e2e/editor_check.py")
 source "$HERE/../e2e/quick_chords.sh"
+source "$HERE/../e2e/recovery_files.sh"
 TITLE="Brisoka Level Ed - v.1 (BETA)"
 T_START=40   # Wine up, window shown, first frame drawn
 T_SHOW=5     # one key press or click shows on the screen
@@ -43,6 +44,17 @@ rm -rf "$E2E_OUT"
 mkdir -p "$E2E_OUT"
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/jov-wine-$SCENARIO.XXXXXX")"
 DATA="$WORK"
+
+# The editors' recovery files go under the prefix's local application data;
+# each run starts without any, so one left by an earlier run asks nothing.
+local_app_data() {
+  local win
+  win="$(timeout 20 wine cmd /c echo %LOCALAPPDATA% </dev/null 2>/dev/null | tr -d '\r')"
+  [ -n "$win" ] && [ "$win" != "%LOCALAPPDATA%" ] && timeout 20 winepath -u "$win" 2>/dev/null
+}
+APPDATA_LOCAL="$(local_app_data)" || fail "cannot tell the prefix's local application data"
+RECOVERY="$APPDATA_LOCAL/Brisoka Level Ed/recovery"
+rm -rf "$RECOVERY"
 
 # A folder as the zip lays it out: the program beside its data.
 lay_out() {
@@ -381,7 +393,7 @@ quit_without_saving() {
   wait_exit "after No"
   [ "$EXIT_STATUS" -eq 0 ] || fail "exit code after No: expected 0, saw $EXIT_STATUS
 $(editor_logs)"
-  [ ! -e "$DATA/.recovery.bkm" ] || fail "after No: .recovery.bkm is still there"
+  recovery_absent "after No"
 }
 
 # open_file_unsaved NAME: Ctrl+O asks first; No goes on to the open dialog.
@@ -649,6 +661,33 @@ close_dialog() {
   point $((WIN_X + 900)) $((WIN_Y + 700))
 }
 
+# The recovery file under the local application data survives the
+# editor's end by TerminateProcess, and the next start restores it.
+scenario_recovery() {
+  lay_out "$DATA"
+  start_editor
+  expect "first frame" "${START_VIEW[@]}"
+  local ops="paint:0,0,4;"
+  click 60 60 1
+  expect "a painted cell" --view 0,0 --ops "$ops"
+  step "a recovery file in $RECOVERY"
+  poll 15 recovery_holds "$ops" || fail "no recovery file with the painted cell in $RECOVERY"
+  step "the editor ended by taskkill /F"
+  timeout 20 wine taskkill /F /IM mapeditor.exe </dev/null >/dev/null 2>&1
+  wait "$EDITOR_PID" 2>/dev/null
+  EDITOR_PID=""
+  recovery_holds "$ops" || fail "the recovery file went with the editor"
+
+  start_editor
+  poll "$T_DIALOG" window_titled "$QUESTION" || fail "no restore question at start-up
+$(editor_logs)"
+  point_at_dialog
+  sleep 0.3
+  answer Return
+  expect "the restored cell" --view 0,0 --ops "$ops" --preview 4 --background
+  quit_without_saving
+}
+
 scenario_chords() {
   lay_out "$DATA"
   start_editor
@@ -695,7 +734,7 @@ scenario_reload() {
 }
 
 case "$SCENARIO" in
-  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload | beside) ;;
+  start | paint | scroll | open | badmap | export | close | utf8 | chords | reload | beside | recovery) ;;
   *) fail "unknown scenario '$SCENARIO'" ;;
 esac
 "scenario_$SCENARIO"

@@ -1,6 +1,7 @@
 // File dialogs and message boxes, with no one to answer them: a dialog is
 // cancelled, a message box is written to standard error and answered as
 // Escape would. The test controls answer them instead.
+#include "../common/beforemodal.h"
 #include "headless_internal.h"
 
 #include <cstdio>
@@ -39,16 +40,19 @@ namespace plat {
 
 bool getOpenFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return headless::runDialog(dialog, false);
 }
 
 bool getSaveFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return headless::runDialog(dialog, true);
 }
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
+    detail::beforeModal();
     int answer = headless::escapeAnswer(type);
     if (headless::detail::gHooks.messageBox)
         headless::detail::gHooks.messageBox(owner, text, caption, type, answer);

@@ -1,6 +1,7 @@
 // File dialogs and message boxes: each one is shown by the dialog program
 // (jovdialogs, beside the executable), which holds GTK; this process waits
 // for its answer and so stays modal.
+#include "../common/beforemodal.h"
 #include "../common/dialogpaths.h"
 #include "dialog_request.h"
 #include "sdl_internal.h"
@@ -161,16 +162,19 @@ namespace plat {
 
 bool getOpenFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runFileDialog(dialog, false);
 }
 
 bool getSaveFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runFileDialog(dialog, true);
 }
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
+    detail::beforeModal();
     dialogs::Request request;
     request.kind = dialogs::Kind::Message;
     request.owner = ownerWindow(owner);

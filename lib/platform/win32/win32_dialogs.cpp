@@ -1,4 +1,5 @@
 // Win32 backend: the common file dialogs and message boxes.
+#include "../common/beforemodal.h"
 #include "win32_internal.h"
 
 #include <cderr.h>
@@ -58,16 +59,19 @@ bool runDialog(FileDialog& dialog, bool save)
 
 bool getOpenFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runDialog(dialog, false);
 }
 
 bool getSaveFileName(FileDialog& dialog)
 {
+    detail::beforeModal();
     return runDialog(dialog, true);
 }
 
 int messageBox(NativeWindow* owner, const char* text, const char* caption, unsigned type)
 {
+    detail::beforeModal();
     // Without an owner the box still belongs over the program's window.
     HWND hwnd = ownerOf(owner);
     if (!hwnd)
