@@ -33,7 +33,10 @@ import desktop
 OUR_WHEEL = "347,384:343,50,8,668"
 OUR_CLICK = "200,200:192,192,16,16"
 OUR_KEY = "347,384:700,50,100,100"
+# Tiled's window at this size has its map view between its docks, from
+# about x 550 to 910 and y 90 to 850.
 TILED_SIZE = (1200, 900)
+TILED_WHEEL = "730,450:726,150,8,600"
 
 
 def window_of(pattern, seconds=20):
@@ -93,12 +96,13 @@ def main():
         desktop.xdotool("windowmove", floor, "0", "800")
         desktop.xdotool("windowmove", tiled, "1100", "0", "windowsize", tiled, *map(str, TILED_SIZE))
         time.sleep(2.0)
+        # Tiled fits a new map to its view: Ctrl+0 shows it at 100 %.
+        desktop.xdotool("windowfocus", "--sync", tiled, "key", "ctrl+0")
+        time.sleep(1.0)
         desktop.xdotool("windowfocus", "--sync", our_window)
         time.sleep(0.3)
 
-        # Tiled's map view fills the middle of its window between the docks.
-        tw, th = TILED_SIZE
-        tiled_wheel = f"{tw // 2},{th // 2}:{tw // 2 - 4},{th // 6},8,{th * 2 // 3}"
+        tiled_wheel = TILED_WHEEL
         cases = [f"ours_wheel:{ours.window}:wheel:{OUR_WHEEL}",
                  f"tiled_wheel:{hex(int(tiled))}:wheel:{tiled_wheel}",
                  f"sdl_floor:{hex(int(floor))}:wheel:512,384:0,380,1024,8",
