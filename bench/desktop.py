@@ -202,6 +202,15 @@ def paint_tiled(contender):
         raise RuntimeError("tiled: painting changed nothing")
 
 
+def copy_work(root, assets):
+    """A working folder under root with copies of the bundled data."""
+    work = os.path.join(root, "work")
+    os.makedirs(work)
+    for folder in ("tiles", "images", "maps"):
+        shutil.copytree(os.path.join(assets, folder), os.path.join(work, folder))
+    return work
+
+
 def fresh_env(root, name):
     home = tempfile.mkdtemp(prefix=name + "-home.", dir=root)
     env = dict(os.environ, DISPLAY=DISPLAY, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -294,10 +303,7 @@ def main():
     os.environ["DISPLAY"] = DISPLAY  # for xdotool
     root = tempfile.mkdtemp(prefix="jov-desktop.")
     try:
-        WORK = os.path.join(root, "work")
-        os.makedirs(WORK)
-        for folder in ("tiles", "images", "maps"):
-            shutil.copytree(os.path.join(args.assets, folder), os.path.join(WORK, folder))
+        WORK = copy_work(root, args.assets)
         TMX = os.path.join(root, "example.tmx")
         write_tmx(os.path.join(WORK, "maps", "example.bkm"), os.path.join(WORK, "tiles", "worldtile.png"), TMX)
         # Ours keeps one HOME over the repetitions, as a designer's machine

@@ -68,10 +68,7 @@ def main():
     root = tempfile.mkdtemp(prefix="jov-latency.")
     programs = []
     try:
-        work = os.path.join(root, "work")
-        os.makedirs(work)
-        for folder in ("tiles", "images", "maps"):
-            shutil.copytree(os.path.join(args.assets, folder), os.path.join(work, folder))
+        work = desktop.copy_work(root, args.assets)
         tmx = os.path.join(root, "example.tmx")
         subprocess.run([os.path.join(desktop.BIN, "bkmtool"), "convert", "-t",
                         os.path.join(work, "tiles", "worldtile.png"),
