@@ -720,7 +720,8 @@ TEST_F(ContractInput, CursorAndButtonsInClientCoordinates)
 }
 
 // Each kind of input is reported once it has come in; asking clears the
-// report, and with nothing coming in there is nothing to report.
+// report, and with nothing coming in there is nothing to report. A held
+// key's repeats (past the system's repeat delay) are no input.
 TEST_F(ContractInput, InputArrivalIsReportedForEveryKindOfInput)
 {
     TestWindow window(300, 200);
@@ -737,12 +738,23 @@ TEST_F(ContractInput, InputArrivalIsReportedForEveryKindOfInput)
     contract::letTimePass();
     pump();
     EXPECT_FALSE(takeInputArrived()) << "nothing came in";
+    contract::holdKey(window.handle, "x", true);
+    EXPECT_TRUE(waitFor([] {
+        pump();
+        return takeInputArrived();
+    })) << "a key's press";
+    bool repeated = false;
+    for (int i = 0; i < 100; ++i) {
+        contract::letTimePass();
+        pump();
+        repeated = takeInputArrived() || repeated;
+    }
+    EXPECT_FALSE(repeated) << "a held key's repeats";
     struct Row {
         const char* what;
         std::function<void()> act;
     };
     const Row rows[] = {
-        {"a key's press", [&] { contract::holdKey(window.handle, "x", true); }},
         {"its release", [&] { contract::holdKey(window.handle, "x", false); }},
         {"a move", [&] { contract::moveCursor(window.handle, 60, 40); }},
         {"a click", [&] { contract::click(window.handle); }},

@@ -137,7 +137,8 @@ void setKeyDown(int virtualKey, bool down)
 {
     if (!validKey(virtualKey))
         return;
-    if (down || gKeyDown[size_t(virtualKey)])
+    // A press of a key already down is a repeat: no news.
+    if (down != gKeyDown[size_t(virtualKey)])
         gInputArrived = true;
     gKeyDown[size_t(virtualKey)] = down;
     if (!down)

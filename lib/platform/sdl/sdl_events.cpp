@@ -247,8 +247,9 @@ void handleWheelEvent(const SDL_MouseWheelEvent& event)
 
 void handleEvent(const SDL_Event& event)
 {
+    // A held key's repeats are no news: the key table already has it down.
     switch (event.type) {
-    case SDL_KEYDOWN:
+    case SDL_KEYDOWN: gInputArrived = gInputArrived || !event.key.repeat; break;
     case SDL_KEYUP:
     case SDL_MOUSEMOTION:
     case SDL_MOUSEBUTTONDOWN:

@@ -143,7 +143,10 @@ bool peekMessage(Message& msg)
         return false;
     gLast = system;
     latchPress(system);
-    if ((system.message >= WM_KEYFIRST && system.message <= WM_KEYLAST)
+    // A held key's repeats (bit 30: the key was down already) are no news.
+    const bool repeat =
+        (system.message == WM_KEYDOWN || system.message == WM_SYSKEYDOWN) && (system.lParam & (1 << 30));
+    if (((system.message >= WM_KEYFIRST && system.message <= WM_KEYLAST) && !repeat)
         || (system.message >= WM_MOUSEFIRST && system.message <= WM_MOUSELAST))
         gInputArrived = true;
     msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
