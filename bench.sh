@@ -6,12 +6,13 @@
 # longer --benchmark_min_time).
 #
 # ./bench.sh idle runs only the editor at rest in a real window
-# (bench/idle.sh), which otherwise follows the table.
+# (bench/idle.sh), and ./bench.sh latency only input to screen beside Tiled
+# (bench/latency.py); both otherwise follow the table.
 source "$(dirname "$0")/scripts/setup.sh"
 
 # Only the benchmark's anchors need these; tiled is the desktop benchmarks'
-# peer.
-JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev libx11-dev python3 tiled)
+# peer, XTEST sends the latency benchmark's events.
+JOV_BENCH_PACKAGES=(libpixman-1-dev libsdl2-dev libx11-dev libxtst-dev python3 tiled)
 ensure_packages "${JOV_PACKAGES[@]}" "${JOV_BENCH_PACKAGES[@]}"
 
 if [ "${1:-}" = idle ]; then
@@ -19,11 +20,21 @@ if [ "${1:-}" = idle ]; then
 fi
 
 cmake -S "$ROOT" -B "$ROOT/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_BENCH=ON >/dev/null
-cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer mapeditor_benchloop startprobe presentscale
+cmake --build "$ROOT/build" -j "$JOBS" --target jovbench make_assets bkmtool encode_anchor mapeditor mapeditor_frametimer mapeditor_benchloop startprobe presentscale latencyprobe sdlfloor
+
+# Input to screen: JOV_BENCH_LATENCY_REPS (default 50) events of each kind.
+latency() {
+  python3 "$ROOT/bench/latency.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets" \
+    --reps "${JOV_BENCH_LATENCY_REPS:-50}"
+}
 
 # The editor's benchmarks start it on the bundled data.
 if [ ! -f "$ROOT/assets/tiles/worldtile.png" ] || [ ! -f "$ROOT/assets/images/UIBackground.bmp" ]; then
   "$ROOT/build/bin/make_assets" "$ROOT/assets"
+fi
+if [ "${1:-}" = latency ]; then
+  latency
+  exit
 fi
 
 json="$ROOT/build/jovbench.json"
@@ -48,6 +59,8 @@ python3 "$ROOT/bench/bkmtool_git_bench.py" "$ROOT/build/bin" "$ROOT/assets" "${J
 echo
 python3 "$ROOT/bench/desktop.py" --bin "$ROOT/build/bin" --assets "$ROOT/assets" \
   --reps "${JOV_BENCH_DESKTOP_REPS:-3}"
+echo
+latency
 echo
 "$ROOT/bench/idle.sh"
 # The Windows editor at rest under Wine, where Wine is installed.

@@ -13,11 +13,13 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 
-ensure_packages "${JOV_PACKAGES[@]}"
+ensure_packages "${JOV_EDITOR_PACKAGES[@]}"
 
-BUILD="$ROOT/build"
+# A tree of its own, without the tests, the benchmarks and bkmtool (and
+# what they need): build/ stays the whole build.
+BUILD="$ROOT/build-editor"
 echo "Building the editor in $BUILD ..."
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DJOV_TESTS=OFF -DJOV_BENCH=OFF -DJOV_BKMTOOL=OFF >/dev/null
 cmake --build "$BUILD" -j "$JOBS" --target mapeditor
 
 ASSETS="$ROOT/assets"

@@ -58,10 +58,10 @@ def poll(seconds, check, step=0.05):
     return None
 
 
-def start_xvfb():
+def start_xvfb(screen="1280x1024x24"):
     read_fd, write_fd = os.pipe()
     server = subprocess.Popen(
-        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+        ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
         pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_fd)
     number = b""
@@ -202,6 +202,15 @@ def paint_tiled(contender):
         raise RuntimeError("tiled: painting changed nothing")
 
 
+def copy_work(root, assets):
+    """A working folder under root with copies of the bundled data."""
+    work = os.path.join(root, "work")
+    os.makedirs(work)
+    for folder in ("tiles", "images", "maps"):
+        shutil.copytree(os.path.join(assets, folder), os.path.join(work, folder))
+    return work
+
+
 def fresh_env(root, name):
     home = tempfile.mkdtemp(prefix=name + "-home.", dir=root)
     env = dict(os.environ, DISPLAY=DISPLAY, HOME=home, XDG_CONFIG_HOME=os.path.join(home, ".config"),
@@ -293,10 +302,7 @@ def main():
     os.environ["DISPLAY"] = DISPLAY  # for xdotool
     root = tempfile.mkdtemp(prefix="jov-desktop.")
     try:
-        WORK = os.path.join(root, "work")
-        os.makedirs(WORK)
-        for folder in ("tiles", "images", "maps"):
-            shutil.copytree(os.path.join(args.assets, folder), os.path.join(WORK, folder))
+        WORK = copy_work(root, args.assets)
         TMX = os.path.join(root, "example.tmx")
         write_tmx(os.path.join(WORK, "maps", "example.bkm"), os.path.join(WORK, "tiles", "worldtile.png"), TMX)
         # Ours keeps one HOME over the repetitions, as a designer's machine

@@ -23,7 +23,9 @@ endif()
 if(TARGET jovdialogs)
   install(TARGETS jovdialogs RUNTIME DESTINATION ${BRISOKA_LIBEXEC_DIR})
 endif()
-install(TARGETS bkmtool RUNTIME DESTINATION bin)
+if(TARGET bkmtool)
+  install(TARGETS bkmtool RUNTIME DESTINATION bin)
+endif()
 install(PROGRAMS ${PROJECT_SOURCE_DIR}/editor/brisoka-level-ed DESTINATION bin)
 
 install(FILES ${PROJECT_SOURCE_DIR}/assets/tiles/worldtile.png DESTINATION ${BRISOKA_DATA_DIR}/tiles)
@@ -33,8 +35,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/assets/maps/example.bkm DESTINATION ${BRISOK
 install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.desktop DESTINATION share/applications)
 # The map file type (application/x-brisoka-map), which the menu entry opens.
 install(FILES ${BRISOKA_LINUX_DIR}/${BRISOKA_PACKAGE}.xml DESTINATION share/mime/packages)
-configure_file(${BRISOKA_LINUX_DIR}/bkmtool.1.in ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 DESTINATION share/man/man1)
+if(TARGET bkmtool)
+  configure_file(${BRISOKA_LINUX_DIR}/bkmtool.1.in ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 @ONLY)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/bkmtool.1 DESTINATION share/man/man1)
+endif()
 # The editor's page gets its key list at build time (tools/CMakeLists.txt).
 install(FILES ${BRISOKA_MANUAL_PAGE} DESTINATION share/man/man1)
 install(FILES ${BRISOKA_LINUX_DIR}/copyright DESTINATION share/doc/${BRISOKA_PACKAGE})

@@ -22,6 +22,11 @@ int32_t gRegisterCount = 0;
 
 // Frame limiter and rate counter, shared by every Window.
 float gFrameAccumulator = 0.0f;
+// Input that no frame has taken yet, and the seconds since the last frame
+// that took input: a frame follows input at once, but such frames come at
+// most at the target rate.
+bool gInputWaiting = false;
+float gSinceInputFrame = 0.0f;
 float gFpsTimeTotal = 0.0f;
 int32_t gFpsFrameCount = 0;
 
@@ -260,11 +265,19 @@ bool Window::tick()
     JOV_ASSERT(mTimer);
     mTimer->update();
     gFrameAccumulator += mTimer->getDelta();
-    if (!(gFrameAccumulator > mTargetFrameTime))
+    // Capped: past the target it only has to stay past it.
+    gSinceInputFrame = std::min(gSinceInputFrame + mTimer->getDelta(), 1.0f);
+    gInputWaiting = plat::takeInputArrived() || gInputWaiting;
+    const bool forInput = gInputWaiting && !mTimer->isPaused() && gSinceInputFrame > mTargetFrameTime;
+    if (!(gFrameAccumulator > mTargetFrameTime) && !forInput)
         return false;
     mElapsed = gFrameAccumulator;
     // The excess over the target is dropped, not carried into the next frame.
     gFrameAccumulator = 0.0f;
+    if (gInputWaiting) {
+        gInputWaiting = false;
+        gSinceInputFrame = 0.0f;
+    }
     updateFPS(mElapsed);
     updateInput(mElapsed);
     return true;
@@ -272,7 +285,9 @@ bool Window::tick()
 
 uint32_t Window::getMicrosecondsToFrame() const
 {
-    const double remaining = double(mTargetFrameTime) - double(gFrameAccumulator);
+    // Waiting input is taken once its own interval has passed; that
+    // interval never ends after the frame's.
+    const double remaining = double(mTargetFrameTime) - double(gInputWaiting ? gSinceInputFrame : gFrameAccumulator);
     if (!(remaining > 0.0))
         return 0;
     return uint32_t(std::ceil(std::min(remaining, 3600.0) * 1e6));

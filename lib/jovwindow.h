@@ -17,6 +17,7 @@ public:
     float getDelta() const { return mDelta; }
     float getTotal() const;  // seconds from start to the latest update
     void setPaused(bool paused) { mPaused = paused; }
+    bool isPaused() const { return mPaused; }
 
 private:
     int64_t mStartCount;

@@ -5,11 +5,18 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 JOBS="$(nproc 2>/dev/null || echo 2)"
 
-# Packages the build, the real backend and the tests need.
-JOV_PACKAGES=(
-  build-essential cmake pkg-config
-  libgtest-dev libgmock-dev libbenchmark-dev libpng-dev zlib1g-dev
+# What building and running the editor needs, and no more: ./run.sh
+# installs these alone.
+JOV_EDITOR_PACKAGES=(
+  build-essential cmake pkg-config libpng-dev zlib1g-dev
   libsdl2-dev libsdl2-ttf-dev libgtk-3-dev libfontconfig-dev libx11-dev fonts-dejavu-core adwaita-icon-theme
+)
+
+# Packages the whole build (bkmtool, the tests, the benchmarks), the real
+# backend and the tests need.
+JOV_PACKAGES=(
+  "${JOV_EDITOR_PACKAGES[@]}"
+  libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth xdotool x11-utils x11-apps imagemagick python3
   libpugixml-dev nlohmann-json3-dev libcli11-dev libzstd-dev tiled
   man-db desktop-file-utils shared-mime-info xdg-utils libfile-mimeinfo-perl libglib2.0-bin git

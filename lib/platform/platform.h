@@ -274,6 +274,11 @@ bool peekMessage(Message& msg);
 // backend wakes no later than the timeout plus its timer's latency; the
 // headless backend returns at once (its test controls record the span).
 bool waitMessage(uint32_t timeoutMicroseconds);
+// True when keyboard or mouse input (a key's press or release, a button, the
+// wheel, a move) came in for this thread's windows since the last call; a
+// held key's repeats do not count. The frame limiter asks it so that a frame
+// can follow input at once.
+bool takeInputArrived();
 void translateMessage(const Message& msg);
 LResult dispatchMessage(const Message& msg);
 LResult defWindowProc(NativeWindow* window, uint32_t msg, WParam wParam, LParam lParam);

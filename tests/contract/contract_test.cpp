@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -716,6 +717,58 @@ TEST_F(ContractInput, CursorAndButtonsInClientCoordinates)
         getCursorPos(screen);
         return screen.x == 140 && screen.y == 90;
     }));
+}
+
+// Each kind of input is reported once it has come in; asking clears the
+// report, and with nothing coming in there is nothing to report. A held
+// key's repeats (past the system's repeat delay) are no input.
+TEST_F(ContractInput, InputArrivalIsReportedForEveryKindOfInput)
+{
+    TestWindow window(300, 200);
+    ASSERT_NE(window.handle, nullptr);
+    ASSERT_TRUE(window.showAndFocus());
+    contract::moveCursor(window.handle, 20, 20);
+    auto quiet = [] {
+        return waitFor([] {
+            pump();
+            return !takeInputArrived();
+        });
+    };
+    ASSERT_TRUE(quiet());
+    contract::letTimePass();
+    pump();
+    EXPECT_FALSE(takeInputArrived()) << "nothing came in";
+    contract::holdKey(window.handle, "x", true);
+    EXPECT_TRUE(waitFor([] {
+        pump();
+        return takeInputArrived();
+    })) << "a key's press";
+    bool repeated = false;
+    for (int i = 0; i < 100; ++i) {
+        contract::letTimePass();
+        pump();
+        repeated = takeInputArrived() || repeated;
+    }
+    EXPECT_FALSE(repeated) << "a held key's repeats";
+    struct Row {
+        const char* what;
+        std::function<void()> act;
+    };
+    const Row rows[] = {
+        {"its release", [&] { contract::holdKey(window.handle, "x", false); }},
+        {"a move", [&] { contract::moveCursor(window.handle, 60, 40); }},
+        {"a click", [&] { contract::click(window.handle); }},
+        {"a wheel notch", [&] { contract::turnWheel(window.handle, true, false); }},
+    };
+    for (const Row& row : rows) {
+        ASSERT_TRUE(quiet()) << row.what;
+        row.act();
+        EXPECT_TRUE(waitFor([] {
+            pump();
+            return takeInputArrived();
+        })) << row.what;
+    }
+    drainKeys();
 }
 
 // The wheel: a notch away from the user is +kWheelDelta in the high word of

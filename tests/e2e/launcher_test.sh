@@ -168,7 +168,7 @@ STATUS=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 [ $STATUS -eq 1 ] || fail "run.sh without a display: status $STATUS: $OUT"
 grep -q "^No display" <<<"$OUT" || fail "run.sh without a display says so: $OUT"
-[ ! -e "$CLONE/build" ] || fail "run.sh built something without a display"
+[ ! -e "$CLONE/build-editor" ] && [ ! -e "$CLONE/build" ] || fail "run.sh built something without a display"
 [ $ms -lt 5000 ] || fail "run.sh took $ms ms to say there is no display"
 echo "run.sh without a display: told after $ms ms"
 echo "launcher: all checks passed"

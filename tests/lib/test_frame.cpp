@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <initializer_list>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -64,11 +66,82 @@ TEST(FrameLimiter, APausedTimerNeverMakesAFrameDue)
 {
     ASSERT_TRUE(openWindow(kWindow));
     gWindow->getTimer()->setPaused(true);
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < 10; ++i) {
+        headless::setKeyDown('W', i % 2 == 0);  // input does not either
         EXPECT_FALSE(tickAfter(0.5)) << i;
+    }
     gWindow->getTimer()->setPaused(false);
     EXPECT_TRUE(tickAfter(0.5));
     EXPECT_EQ(gWindow->getElapsed(), 0.5f) << "the paused seconds were never counted";
+}
+
+// Input makes a frame due at once, unless the last frame that took input
+// was no more than a target frame time ago; without input the schedule is
+// the accumulator's alone.
+TEST(FrameLimiter, InputMakesAFrameDueAtOnceAtMostOnceATargetFrameTime)
+{
+    ASSERT_TRUE(openWindow(kWindow));
+    gWindow->setFPS(4);  // target exactly 0.25 s
+    enum Input { None, Key, Move, Still, Wheel, KeyMessage };
+    struct Step {
+        Input input;  // just before the step's tick
+        double seconds;
+        bool due;
+        float elapsed;          // after the step
+        uint32_t microseconds;  // to the next frame, after the step
+    } steps[] = {
+        {Key, 0.0625, true, 0.0625f, 250000},         // at once: the last frame took no input
+        {Move, 0.0625, false, 0.0625f, 187500},       // 0.0625 s after a frame that took input: it waits
+        {None, 0.1875, false, 0.0625f, 0},            // waiting input is not due at exactly the target
+        {None, 0.015625, true, 0.265625f, 250000},    // just past it: taken
+        {None, 0.125, false, 0.265625f, 125000},      // no input: the schedule holds
+        {None, 0.140625, true, 0.265625f, 250000},    // a scheduled frame
+        {Still, 0.015625, false, 0.265625f, 234375},  // the cursor put where it is: no input
+        {Wheel, 0.015625, true, 0.03125f, 250000},    // the input frame before lies 0.296875 s back
+        {None, 0.25, false, 0.03125f, 0},
+        {KeyMessage, 0.0, false, 0.03125f, 0},  // the target since the last input frame: not yet
+        {None, 0.015625, true, 0.265625f, 250000},
+    };
+    // Two frames without input first: whatever came before, the last frame
+    // that took input then lies more than the target back.
+    ASSERT_TRUE(tickAfter(0.375));
+    ASSERT_TRUE(tickAfter(0.375));
+    headless::setCursorScreenPos(10, 10);
+    ASSERT_TRUE(tickAfter(0.375));
+    ASSERT_TRUE(tickAfter(0.375));
+    bool keyDown = false;
+    for (size_t i = 0; i < std::size(steps); ++i) {
+        const Step& s = steps[i];
+        switch (s.input) {
+        case None: break;
+        case Key: headless::setKeyDown('W', keyDown = !keyDown); break;
+        case Move: headless::setCursorScreenPos(20, int32_t(i)); break;
+        case Still: headless::setCursorScreenPos(headless::cursorScreenPos().x, headless::cursorScreenPos().y); break;
+        case Wheel: headless::postMouseWheel(headless::lastWindow(), plat::kWheelDelta, false); break;
+        case KeyMessage: headless::postKeyDown(headless::lastWindow(), 'Q'); break;
+        }
+        EXPECT_EQ(tickAfter(s.seconds), s.due) << "step " << i;
+        EXPECT_EQ(gWindow->getElapsed(), s.elapsed) << "step " << i;
+        EXPECT_EQ(gWindow->getMicrosecondsToFrame(), s.microseconds) << "step " << i;
+    }
+}
+
+// A cursor that never stops moving gets a frame each target frame time and
+// a little more, as the schedule alone would give.
+TEST(FrameLimiter, InputThatNeverStopsIsTakenAtTheTargetRate)
+{
+    ASSERT_TRUE(openWindow(kWindow));
+    gWindow->setFPS(4);
+    ASSERT_TRUE(tickAfter(0.375));
+    ASSERT_TRUE(tickAfter(0.375));
+    std::vector<int> dueSteps;
+    for (int step = 1; step <= 128; ++step) {
+        headless::setCursorScreenPos(step, 0);
+        if (tickAfter(0.015625))
+            dueSteps.push_back(step);
+    }
+    // At once, then every 17 steps: 17/64 s is the first sum past 0.25 s.
+    EXPECT_EQ(dueSteps, (std::vector<int>{1, 18, 35, 52, 69, 86, 103, 120}));
 }
 
 TEST(FrameLimiter, TheInputTableIsRefreshedOnlyOnDueFrames)

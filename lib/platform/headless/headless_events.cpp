@@ -47,6 +47,8 @@ constexpr int kVkRControl = 0xA3;
 std::array<bool, 256> gKeyDown{};
 std::array<bool, 256> gKeyLatched{};
 plat::Point gCursor{0, 0};
+// A key, a button, the wheel or a move since takeInputArrived last asked.
+bool gInputArrived = false;
 
 bool validKey(int virtualKey)
 {
@@ -135,6 +137,9 @@ void setKeyDown(int virtualKey, bool down)
 {
     if (!validKey(virtualKey))
         return;
+    // A press of a key already down is a repeat: no news.
+    if (down != gKeyDown[size_t(virtualKey)])
+        gInputArrived = true;
     gKeyDown[size_t(virtualKey)] = down;
     if (!down)
         return;
@@ -156,6 +161,7 @@ void releaseAllKeys()
 
 void setCursorScreenPos(int32_t x, int32_t y)
 {
+    gInputArrived = gInputArrived || x != gCursor.x || y != gCursor.y;
     gCursor = plat::Point{x, y};
 }
 
@@ -169,8 +175,8 @@ void setCursorClientPos(int32_t x, int32_t y)
     plat::NativeWindow* window = lastWindow();
     const plat::Box client = window ? detail::clientBox(*window) : plat::Box{0, 0, 0, 0};
     const int64_t scale = window ? window->presentScale : 1;
-    gCursor = plat::Point{offset(int32_t(std::clamp<int64_t>(x * scale, INT32_MIN, INT32_MAX)), -client.left),
-                          offset(int32_t(std::clamp<int64_t>(y * scale, INT32_MIN, INT32_MAX)), -client.top)};
+    setCursorScreenPos(offset(int32_t(std::clamp<int64_t>(x * scale, INT32_MIN, INT32_MAX)), -client.left),
+                       offset(int32_t(std::clamp<int64_t>(y * scale, INT32_MIN, INT32_MAX)), -client.top));
 }
 
 void postClose(plat::NativeWindow* window)
@@ -187,6 +193,7 @@ void postActivate(plat::NativeWindow* window, bool active, bool minimised)
 
 void postKeyDown(plat::NativeWindow* window, int virtualKey)
 {
+    gInputArrived = true;
     detail::postMessage(window, plat::kMsgKeyDown, plat::WParam(virtualKey), 0);
 }
 
@@ -195,11 +202,13 @@ void postMouseWheel(plat::NativeWindow* window, int delta, bool shift)
     const plat::WParam turn = plat::WParam(uint16_t(int16_t(delta))) << 16;
     const plat::WParam keys = shift ? plat::kMouseShift : 0;
     const plat::LParam where = plat::LParam(uint16_t(gCursor.x)) | plat::LParam(uint16_t(gCursor.y)) << 16;
+    gInputArrived = true;
     detail::postMessage(window, plat::kMsgMouseWheel, turn | keys, where);
 }
 
 void postKeyUp(plat::NativeWindow* window, int virtualKey)
 {
+    gInputArrived = true;
     detail::postMessage(window, plat::kMsgKeyUp, plat::WParam(virtualKey), 0);
 }
 
@@ -236,6 +245,7 @@ void resetEvents()
     gCounter = 0;
     releaseAllKeys();
     gCursor = plat::Point{0, 0};
+    gInputArrived = false;
 }
 
 }  // namespace detail
@@ -265,6 +275,13 @@ bool waitMessage(uint32_t timeoutMicroseconds)
     if (headless::detail::gHooks.waited)
         headless::detail::gHooks.waited(timeoutMicroseconds);
     return !headless::gQueue.empty() || headless::gQuitPending;
+}
+
+bool takeInputArrived()
+{
+    const bool arrived = headless::gInputArrived;
+    headless::gInputArrived = false;
+    return arrived;
 }
 
 void translateMessage(const Message& msg)

@@ -41,8 +41,9 @@ std::deque<Queued> gQueue;
 bool gRetrievedShift = false;  // modifiers of the message peekMessage returned last
 bool gRetrievedControl = false;
 bool gDown[kKeyCount];
-bool gLatched[kKeyCount];  // pressed since the previous poll of that key
-Point gCursor{0, 0};       // screen position from the latest motion or warp
+bool gLatched[kKeyCount];    // pressed since the previous poll of that key
+Point gCursor{0, 0};         // screen position from the latest motion or warp
+bool gInputArrived = false;  // a key, button, wheel or motion event since takeInputArrived
 // Where the latest button press happened, until a poll of the cursor has
 // reported it: a press and a quick move within one frame would otherwise
 // show the program only the end of the move, and a stroke would begin
@@ -246,6 +247,16 @@ void handleWheelEvent(const SDL_MouseWheelEvent& event)
 
 void handleEvent(const SDL_Event& event)
 {
+    // A held key's repeats are no news: the key table already has it down.
+    switch (event.type) {
+    case SDL_KEYDOWN: gInputArrived = gInputArrived || !event.key.repeat; break;
+    case SDL_KEYUP:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL: gInputArrived = true; break;
+    default: break;
+    }
     switch (event.type) {
     case SDL_WINDOWEVENT: handleWindowEvent(event.window); break;
     case SDL_KEYDOWN:
@@ -351,6 +362,13 @@ bool peekMessage(Message& msg)
     gRetrievedControl = gQueue.front().control;
     gQueue.pop_front();
     return true;
+}
+
+bool takeInputArrived()
+{
+    const bool arrived = gInputArrived;
+    gInputArrived = false;
+    return arrived;
 }
 
 void translateMessage(const Message& msg)

@@ -15,6 +15,8 @@ constexpr int16_t kDownBit = int16_t(0x8000);
 // The message peekMessage handed out last, whole (time, cursor position),
 // for translateMessage and dispatchMessage.
 MSG gLast{};
+// A key, button, wheel or mouse-move message since takeInputArrived.
+bool gInputArrived = false;
 
 // Presses taken from the queue since the last poll of each key: the system
 // reports only whether a key is down at the call.
@@ -234,6 +236,12 @@ bool peekMessage(Message& msg)
     gLast = system;
     latchPress(system);
     noteCursor(system);
+    // A held key's repeats (bit 30: the key was down already) are no news.
+    const bool repeat =
+        (system.message == WM_KEYDOWN || system.message == WM_SYSKEYDOWN) && (system.lParam & (1 << 30));
+    if (((system.message >= WM_KEYFIRST && system.message <= WM_KEYLAST) && !repeat)
+        || (system.message >= WM_MOUSEFIRST && system.message <= WM_MOUSELAST))
+        gInputArrived = true;
     msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
                   system.lParam};
     return true;
@@ -270,6 +278,13 @@ bool waitMessage(uint32_t timeoutMicroseconds)
     if (frequency > 0)
         learnLateness(double(now - start) * 1e6 / double(frequency) - double(span));
     return false;
+}
+
+bool takeInputArrived()
+{
+    const bool arrived = gInputArrived;
+    gInputArrived = false;
+    return arrived;
 }
 
 void translateMessage(const Message& msg)
