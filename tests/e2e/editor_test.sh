@@ -349,8 +349,12 @@ scenario_start() {
   local class
   class=$(xprop -id "$WID" WM_CLASS)
   [ "$class" = 'WM_CLASS(STRING) = "brisoka-level-ed", "brisoka-level-ed"' ] || fail "window class: $class"
-  xprop -id "$WID" _NET_WM_ICON | head -n 1 | grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' \
-    || fail "no 64 x 64 icon on the window: $(xprop -id "$WID" _NET_WM_ICON | head -n 2)"
+  # Read whole: xprop's picture of the icon is long, and a reader that stops
+  # early makes it die of SIGPIPE, which pipefail reports as a failure.
+  local icon
+  icon=$(xprop -id "$WID" _NET_WM_ICON)
+  [[ "${icon%%$'\n'*}" =~ ^_NET_WM_ICON\(CARDINAL\)\ =.*Icon\ \(64\ x\ 64\) ]] \
+    || fail "no 64 x 64 icon on the window: $(head -n 2 <<<"$icon")"
   # The background around everything, tile 0 in every cell of the view, the
   # preview of tile 4 and the caption.
   expect_first "first frame: background, view of tile 0, preview of tile 4, caption" "${START_VIEW[@]}" \

@@ -82,8 +82,12 @@ title=$(xwininfo -id "$WID" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1
 # What a dock reads: the class the menu entry names, and an icon.
 class=$(xprop -id "$WID" WM_CLASS)
 [ "$class" = 'WM_CLASS(STRING) = "brisoka-level-ed", "brisoka-level-ed"' ] || fail "window class: $class"
-xprop -id "$WID" _NET_WM_ICON | head -n 1 | grep -q '^_NET_WM_ICON(CARDINAL) = .*Icon (64 x 64)' \
-  || fail "no 64 x 64 icon on the window: $(xprop -id "$WID" _NET_WM_ICON | head -n 2)"
+# Read whole: xprop's picture of the icon is long, and a reader that stops
+# early makes it die of SIGPIPE, which pipefail reports as a failure.
+icon
+icon=$(xprop -id "$WID" _NET_WM_ICON)
+[[ "${icon%%$'\n'*}" =~ ^_NET_WM_ICON\(CARDINAL\)\ =.*Icon\ \(64\ x\ 64\) ]] \
+  || fail "no 64 x 64 icon on the window: $(head -n 2 <<<"$icon")"
 read -r WIN_X WIN_Y < <(xwininfo -id "$WID" | awk '
   /Absolute upper-left X:/ { x = $NF }
   /Absolute upper-left Y:/ { y = $NF }
