@@ -904,6 +904,9 @@ scenario_recovery() {
   [ "$(xdotool getwindowname "$WID")" = "$TITLE - forest_level_03.bkm *" ] \
     || fail "title after the restore: saw \"$(xdotool getwindowname "$WID")\""
   one_declined || fail "declined: expected one file, saw [$(declined_maps)]"
+  # The screen already shows what the save keeps, so press_until would not
+  # press again: wait out the S key's delay after the start first.
+  sleep 0.6
   press_until ctrl+shift+s "Ctrl+Shift+S: saved to its file" --view 0,0 --ops "$ops" --preview 4 --background
   poll "$T_DIALOG" eval '"${CHECK[@]}" checkmap "$WORK/maps/forest_level_03.bkm" --ops "$ops" >/dev/null 2>&1' \
     || fail "maps/forest_level_03.bkm does not hold the restored cells"
