@@ -231,17 +231,19 @@ bool peekMessage(Message& msg)
     MSG system;
     if (!PeekMessageA(&system, nullptr, 0, 0, PM_REMOVE))
         return false;
-    if (isInputMessage(system.message))
+    if (isInputMessage(system.message)) {
         gQueueKeysStale = true;
+        // A frame follows input over the client area; a held key's repeats
+        // (bit 30: the key was down already) are no news.
+        const bool nonClient = system.message <= WM_NCXBUTTONDBLCLK;
+        const bool repeat =
+            (system.message == WM_KEYDOWN || system.message == WM_SYSKEYDOWN) && (system.lParam & (1 << 30));
+        if (!nonClient && !repeat)
+            gInputArrived = true;
+    }
     gLast = system;
     latchPress(system);
     noteCursor(system);
-    // A held key's repeats (bit 30: the key was down already) are no news.
-    const bool repeat =
-        (system.message == WM_KEYDOWN || system.message == WM_SYSKEYDOWN) && (system.lParam & (1 << 30));
-    if (((system.message >= WM_KEYFIRST && system.message <= WM_KEYLAST) && !repeat)
-        || (system.message >= WM_MOUSEFIRST && system.message <= WM_MOUSELAST))
-        gInputArrived = true;
     msg = Message{win32::toNative(system.hwnd), system.message, win32::platformWParam(system.message, system.wParam),
                   system.lParam};
     return true;
